@@ -1,0 +1,91 @@
+// The walker's only way of reading folders: open a folder, read its entries
+// (start/next/close), close it. Tests drive the walker with a scripted fake.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lister/Listing.h"
+
+namespace tavrin {
+
+// What makes a folder the same folder wherever it is reached from.
+struct FolderIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+};
+
+// How much a read of entries must report.
+enum class EntryDetails {
+    kKindOnly,     // name and folder bit; size and time may be left unset
+    kSizeAndTime,  // also size and local last-write time (following links)
+};
+
+class EntryEnumeration {
+public:
+    // `parent` for a path taken from the current folder (or an absolute path).
+    static constexpr int kCurrentFolder = -100;
+
+    virtual ~EntryEnumeration() = default;
+
+    // Opens the folder `name` inside the open folder `parent` (or the path `name`
+    // when `parent` is kCurrentFolder), following links, and gives its identity.
+    // Returns a handle >= 0, or -errno (-ENOTDIR for something that is not a folder).
+    virtual int openFolder(int parent, const std::string& name, FolderIdentity& identity) = 0;
+
+    // Opens the parent ("..") of the open folder `child`; a handle or -errno.
+    // Used to get back to a folder whose handle was given up to save descriptors;
+    // the caller checks the identity, since ".." of a folder reached through a link
+    // is not the folder it was reached from.
+    virtual int openParent(int child, FolderIdentity& identity) = 0;
+
+    // Releases a handle given by openFolder or openParent.
+    virtual void closeFolder(int handle) = 0;
+
+    // Starts reading the entries of the open folder `handle`. Returns 0, or the errno
+    // of the failure (the folder then yields no entries). At most one read runs at a time.
+    virtual int start(int handle, EntryDetails details) = 0;
+
+    // The next entry of the current read: true with `entry` filled; false at the end.
+    // At the end `error` is 0, or the errno of a failed read (what was read stands).
+    // Hidden entries (names starting with ".", "." and ".." included) are never
+    // reported; the order is the file system's own.
+    virtual bool next(FolderEntry& entry, int& error) = 0;
+
+    // Ends the current read; called once per start, also after a failed start.
+    virtual void close() = 0;
+};
+
+// The real enumeration: openat/getdents64/fstatat on POSIX descriptors.
+// FIFOs, sockets and devices are reported as files and never opened. A link is
+// reported as what it leads to; a broken link as a file with the link's own size
+// and time.
+class PosixEnumeration final : public EntryEnumeration {
+public:
+    PosixEnumeration();
+    ~PosixEnumeration() override;
+    PosixEnumeration(const PosixEnumeration&) = delete;
+    PosixEnumeration& operator=(const PosixEnumeration&) = delete;
+
+    int openFolder(int parent, const std::string& name, FolderIdentity& identity) override;
+    int openParent(int child, FolderIdentity& identity) override;
+    void closeFolder(int handle) override;
+    int start(int handle, EntryDetails details) override;
+    bool next(FolderEntry& entry, int& error) override;
+    void close() override;
+
+private:
+    bool fill(int& error);
+
+    char* buffer_;
+    std::size_t bufferSize_;
+    std::size_t used_ = 0;
+    std::size_t offset_ = 0;
+    int fd_ = -1;
+    bool reading_ = false;
+    bool atEnd_ = false;
+    EntryDetails details_ = EntryDetails::kKindOnly;
+};
+
+}  // namespace tavrin

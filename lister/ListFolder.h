@@ -1,0 +1,40 @@
+// The folder walker.
+#pragma once
+
+#include <string_view>
+
+#include "lister/EntryEnumeration.h"
+#include "lister/Listing.h"
+
+namespace tavrin {
+
+// Told about every folder of a listing that could not be read. The listing itself
+// goes on without that folder's lines.
+class WalkObserver {
+public:
+    virtual ~WalkObserver() = default;
+    // `folder` is the folder's full path; `error` the errno of the failure.
+    virtual void cannotRead(std::string_view folder, int error) = 0;
+};
+
+struct WalkLimits {
+    // Folder handles kept open at once (at least 2). Deeper folders give up the
+    // handles of their shallower ancestors and get them back when needed, so any
+    // depth lists within a small fixed number of descriptors.
+    int maxOpenFolders = 16;
+};
+
+// Lists request.folder: the lines of its admitted entries go to `sink` in
+// enumeration order, then, when sub-folders are scanned, each sub-folder in the
+// order met, depth first. The folder itself never gets a line. Each folder is
+// walked at most once per listing: a link or mount leading to a folder already
+// walked is listed but not entered again. A folder that cannot be read yields no
+// lines (and is told to `observer`); nothing is reported to the caller otherwise.
+// Exceptions thrown by the sink propagate, with every handle released.
+void ListFolder(const ListingRequest& request, LineSink& sink, EntryEnumeration& enumeration,
+                WalkObserver* observer = nullptr, WalkLimits limits = {});
+
+// The same over the real file system.
+void ListFolder(const ListingRequest& request, LineSink& sink, WalkObserver* observer = nullptr);
+
+}  // namespace tavrin

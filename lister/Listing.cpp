@@ -1,0 +1,140 @@
+#include "lister/Listing.h"
+
+#include <time.h>
+
+#include <charconv>
+
+namespace tavrin {
+namespace {
+
+void appendPadded(std::string& out, std::int64_t value, int width) {
+    char digits[24];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    (void)ec;
+    for (int pad = width - static_cast<int>(end - digits); pad > 0; --pad) out.push_back('0');
+    out.append(digits, end);
+}
+
+// Days since 1970-01-01 to a proleptic Gregorian date, valid for every int64 day
+// count that fits; used where localtime_r gives up (times far outside time_t's
+// calendar range), so that the date column never fails.
+void civilFromDays(std::int64_t z, std::int64_t& y, int& m, int& d) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+}
+
+}  // namespace
+
+bool IsShown(ShowMode mode, const FolderEntry& entry) {
+    if (entry.name == "." || entry.name == "..") return false;
+    switch (mode) {
+        case kShowFiles:
+            return !entry.isFolder();
+        case kShowFolders:
+            return entry.isFolder();
+        case kShowFilesAndFolders:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != 0x7F) continue;
+        out.append(text.data() + start, i - start);
+        out.push_back('\\');
+        out.push_back(static_cast<char>('0' + ((c >> 6) & 7)));
+        out.push_back(static_cast<char>('0' + ((c >> 3) & 7)));
+        out.push_back(static_cast<char>('0' + (c & 7)));
+        start = i + 1;
+    }
+    out.append(text.data() + start, text.size() - start);
+}
+
+void AppendDateText(std::string& out, const LocalTime& time, std::string_view timeSeparator) {
+    std::int64_t year = time.year;
+    if (year < 0) {
+        out.push_back('-');
+        year = -year;
+    }
+    appendPadded(out, year, 4);
+    out.push_back('-');
+    appendPadded(out, time.month, 2);
+    out.push_back('-');
+    appendPadded(out, time.day, 2);
+    out.push_back(' ');
+    appendPadded(out, time.hour, 2);
+    out.append(timeSeparator);
+    appendPadded(out, time.minute, 2);
+}
+
+void AppendListingLine(std::string& out, const FolderEntry& entry, std::string_view folderFullPath,
+                       const ListingColumns& columns, std::string_view timeSeparator) {
+    const bool folder = entry.isFolder();
+    AppendEscaped(out, entry.name);
+    if (folder) out.push_back('/');
+    if (columns.fullPath) {
+        out.push_back('\t');
+        AppendEscaped(out, folderFullPath);
+        out.push_back('/');
+        AppendEscaped(out, entry.name);
+    }
+    if (columns.size) {
+        out.push_back('\t');
+        if (folder) {
+            out.push_back('-');
+        } else {
+            char digits[24];
+            auto [end, ec] = std::to_chars(digits, digits + sizeof digits, entry.size);
+            (void)ec;
+            out.append(digits, end);
+        }
+    }
+    if (columns.date) {
+        out.push_back('\t');
+        AppendDateText(out, entry.lastWrite, timeSeparator);
+    }
+}
+
+ListingLine BuildListingLine(const FolderEntry& entry, std::string_view folderFullPath,
+                             const ListingColumns& columns, std::string_view timeSeparator) {
+    ListingLine line;
+    AppendListingLine(line, entry, folderFullPath, columns, timeSeparator);
+    return line;
+}
+
+LocalTime ToLocalTime(std::int64_t secondsSinceEpoch) {
+    LocalTime result;
+    const time_t t = static_cast<time_t>(secondsSinceEpoch);
+    struct tm tm {};
+    if (static_cast<std::int64_t>(t) == secondsSinceEpoch && localtime_r(&t, &tm) != nullptr) {
+        result.year = static_cast<std::int64_t>(tm.tm_year) + 1900;
+        result.month = tm.tm_mon + 1;
+        result.day = tm.tm_mday;
+        result.hour = tm.tm_hour;
+        result.minute = tm.tm_min;
+        return result;
+    }
+    std::int64_t days = secondsSinceEpoch / 86400;
+    std::int64_t rest = secondsSinceEpoch % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    civilFromDays(days, result.year, result.month, result.day);
+    result.hour = static_cast<int>(rest / 3600);
+    result.minute = static_cast<int>(rest / 60 % 60);
+    return result;
+}
+
+}  // namespace tavrin

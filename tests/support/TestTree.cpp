@@ -1,0 +1,171 @@
+#include "tests/support/TestTree.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace tavrin::test {
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+int makeWritable(const char* path, const struct stat* st, int type, struct FTW*) {
+    if (type == FTW_D || type == FTW_DNR) chmod(path, (st->st_mode & 07777) | S_IRWXU);
+    return 0;
+}
+
+int removeOne(const char* path, const struct stat*, int type, struct FTW*) {
+    if (type == FTW_DP || type == FTW_D || type == FTW_DNR)
+        rmdir(path);
+    else
+        unlink(path);
+    return 0;
+}
+
+}  // namespace
+
+TestTree::TestTree() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/tavrin-test-XXXXXX";
+    if (!mkdtemp(templ.data())) fail("mkdtemp");
+    root_ = templ;
+    // Other users (the unprivileged test child) must be able to reach the tree.
+    chmod(root_.c_str(), 0755);
+}
+
+TestTree::TestTree(std::string_view description) : TestTree() { build(description); }
+
+TestTree::~TestTree() {
+    // Mode-000 folders made by a test must not stop the clean-up.
+    nftw(root_.c_str(), makeWritable, 16, FTW_PHYS);
+    nftw(root_.c_str(), removeOne, 16, FTW_PHYS | FTW_DEPTH);
+}
+
+std::string TestTree::path(std::string_view relative) const {
+    if (relative.empty()) return root_;
+    return root_ + "/" + std::string(relative);
+}
+
+void TestTree::folder(std::string_view p) {
+    if (mkdir(path(p).c_str(), 0755) != 0 && errno != EEXIST) fail("mkdir " + std::string(p));
+}
+
+void TestTree::file(std::string_view p, std::int64_t size) {
+    int fd = open(path(p).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) fail("create " + std::string(p));
+    if (ftruncate(fd, size) != 0) {
+        close(fd);
+        fail("truncate " + std::string(p));
+    }
+    close(fd);
+}
+
+void TestTree::link(std::string_view p, std::string_view target) {
+    if (symlink(std::string(target).c_str(), path(p).c_str()) != 0) fail("symlink " + std::string(p));
+}
+
+void TestTree::fifo(std::string_view p) {
+    if (mkfifo(path(p).c_str(), 0644) != 0) fail("mkfifo " + std::string(p));
+}
+
+void TestTree::setTime(std::string_view p, std::int64_t mtime) {
+    struct timespec times[2] = {{static_cast<time_t>(mtime), 0}, {static_cast<time_t>(mtime), 0}};
+    if (utimensat(AT_FDCWD, path(p).c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        fail("utimensat " + std::string(p));
+}
+
+void TestTree::build(std::string_view description) {
+    std::istringstream in{std::string(description)};
+    std::string line;
+    std::vector<std::pair<std::string, std::int64_t>> folderTimes;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind, p;
+        if (!(words >> kind) || kind[0] == '#') continue;
+        words >> p;
+        if (kind == "d") {
+            folder(p);
+            std::int64_t t;
+            if (words >> t) folderTimes.emplace_back(p, t);
+        } else if (kind == "f") {
+            std::int64_t size = 0, t;
+            words >> size;
+            file(p, size);
+            if (words >> t) setTime(p, t);
+        } else if (kind == "l") {
+            std::string arrow, target;
+            words >> arrow >> target;
+            if (arrow != "->") target = arrow;
+            link(p, target);
+        } else if (kind == "p") {
+            fifo(p);
+        } else {
+            throw std::invalid_argument("unknown tree line: " + line);
+        }
+    }
+    // Deepest first, so setting a folder's time is not undone by its children.
+    for (auto it = folderTimes.rbegin(); it != folderTimes.rend(); ++it) setTime(it->first, it->second);
+}
+
+std::vector<std::string> TestTree::readdirOrder(std::string_view relative) const {
+    std::vector<std::string> names;
+    DIR* dir = opendir(path(relative).c_str());
+    if (!dir) fail("opendir " + std::string(relative));
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+    }
+    closedir(dir);
+    return names;
+}
+
+ScopedTimeZone::ScopedTimeZone(const char* tz) {
+    const char* old = std::getenv("TZ");
+    hadOld_ = old != nullptr;
+    if (old) old_ = old;
+    setenv("TZ", tz, 1);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+    if (hadOld_)
+        setenv("TZ", old_.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+int RunUnprivileged(const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid < 0) fail("fork");
+    if (pid == 0) {
+        if (geteuid() == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+        }
+        int rc = 126;
+        try {
+            rc = body();
+        } catch (...) {
+        }
+        _exit(rc);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return 128 + WTERMSIG(status);
+}
+
+}  // namespace tavrin::test
