@@ -1,0 +1,144 @@
+// The text of one listing line, for every kind of entry and column combination.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+#include "lister/Listing.h"
+
+namespace tavrin {
+namespace {
+
+FolderEntry File(std::string name, std::int64_t size, LocalTime t = {2012, 5, 4, 9, 7}) {
+    FolderEntry e;
+    e.name = std::move(name);
+    e.size = size;
+    e.lastWrite = t;
+    return e;
+}
+
+FolderEntry Folder(std::string name, LocalTime t = {2012, 5, 4, 9, 7}) {
+    FolderEntry e = File(std::move(name), 4096, t);
+    e.attributes = kFolderAttribute;
+    return e;
+}
+
+constexpr ListingColumns kNone{};
+constexpr ListingColumns kAll{true, true, true};
+constexpr ListingColumns kPath{true, false, false};
+constexpr ListingColumns kSize{false, true, false};
+constexpr ListingColumns kDate{false, false, true};
+constexpr ListingColumns kSizeDate{false, true, true};
+constexpr ListingColumns kPathDate{true, false, true};
+
+struct LineCase {
+    const char* label;
+    FolderEntry entry;
+    std::string folder;
+    ListingColumns columns;
+    std::string separator;
+    std::string expected;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.label; }
+
+class LineFormat : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineFormat, BuildsTheExactLine) {
+    const LineCase& c = GetParam();
+    EXPECT_EQ(BuildListingLine(c.entry, c.folder, c.columns, c.separator), c.expected);
+    // The appending form adds exactly the same bytes after what is there.
+    std::string out = "prefix";
+    AppendListingLine(out, c.entry, c.folder, c.columns, c.separator);
+    EXPECT_EQ(out, "prefix" + c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineFormat,
+    ::testing::Values(
+        LineCase{"file_no_columns", File("a.txt", 1536), "/data", kNone, ":", "a.txt"},
+        LineCase{"file_all_columns", File("a.txt", 1536), "/data", kAll, ":",
+                 "a.txt\t/data/a.txt\t1536\t2012-05-04 09:07"},
+        LineCase{"folder_size_and_date", Folder("Old"), "/data", kSizeDate, ":",
+                 "Old/\t-\t2012-05-04 09:07"},
+        LineCase{"folder_full_path_only", Folder("Old"), "/data", kPath, ":", "Old/\t/data/Old"},
+        LineCase{"folder_no_columns", Folder("Old"), "/data", kNone, ":", "Old/"},
+        LineCase{"folder_all_columns", Folder("Old"), "/data", kAll, ":",
+                 "Old/\t/data/Old\t-\t2012-05-04 09:07"},
+        LineCase{"empty_file_size_zero", File("empty", 0), "/d", kSize, ":", "empty\t0"},
+        LineCase{"file_over_4_GiB", File("big.iso", 5'000'000'000LL), "/d", kSize, ":",
+                 "big.iso\t5000000000"},
+        LineCase{"largest_size", File("huge", 9'223'372'036'854'775'807LL), "/d", kSize, ":",
+                 "huge\t9223372036854775807"},
+        LineCase{"entry_in_root", File("vmlinuz", 1), "", kPath, ":", "vmlinuz\t/vmlinuz"},
+        LineCase{"spaces_and_punctuation", File("my file (1), 'x' & y;.txt", 3), "/a b", kPath,
+                 ":", "my file (1), 'x' & y;.txt\t/a b/my file (1), 'x' & y;.txt"},
+        LineCase{"non_ascii_name", File("Ünïcödé 日本.txt", 7), "/données", kPath, ":",
+                 "Ünïcödé 日本.txt\t/données/Ünïcödé 日本.txt"},
+        LineCase{"invalid_utf8_copied_raw", File("bad\xff\xfe.bin", 1), "/x\xc3", kPath, ":",
+                 "bad\xff\xfe.bin\t/x\xc3/bad\xff\xfe.bin"},
+        LineCase{"tab_in_name_escaped", File("a\tb", 1), "/d", kPath, ":", "a\\011b\t/d/a\\011b"},
+        LineCase{"newline_in_folder_name_escaped", Folder("x\ny"), "/d", kPath, ":",
+                 "x\\012y/\t/d/x\\012y"},
+        LineCase{"control_bytes_in_path_escaped", File("f", 1), "/p\r\x01\x1f\x7f", kPath, ":",
+                 "f\t/p\\015\\001\\037\\177/f"},
+        LineCase{"backslash_kept", File("a\\b", 1), "/c\\d", kPath, ":", "a\\b\t/c\\d/a\\b"},
+        LineCase{"dot_time_separator", File("a", 1), "/d", kDate, ".", "a\t2012-05-04 09.07"},
+        LineCase{"multibyte_time_separator", File("a", 1), "/d", kDate, "\xe2\x88\xb6",
+                 "a\t2012-05-04 09\xe2\x88\xb6" "07"},
+        LineCase{"before_1980", File("old", 1, {1969, 12, 31, 23, 59}), "/d", kDate, ":",
+                 "old\t1969-12-31 23:59"},
+        LineCase{"after_2107", File("new", 1, {2200, 1, 2, 3, 4}), "/d", kDate, ":",
+                 "new\t2200-01-02 03:04"},
+        LineCase{"year_below_1000_padded", File("y", 1, {5, 1, 1, 0, 0}), "/d", kDate, ":",
+                 "y\t0005-01-01 00:00"},
+        LineCase{"five_digit_year", File("y", 1, {12345, 6, 7, 8, 9}), "/d", kDate, ":",
+                 "y\t12345-06-07 08:09"},
+        LineCase{"negative_year", File("y", 1, {-44, 3, 15, 12, 0}), "/d", kDate, ":",
+                 "y\t-0044-03-15 12:00"},
+        LineCase{"path_and_date_skip_size", File("a", 10), "/d", kPathDate, ":",
+                 "a\t/d/a\t2012-05-04 09:07"},
+        LineCase{"date_only_folder", Folder("f"), "/d", kDate, ":", "f/\t2012-05-04 09:07"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(LineFormat, HasOneFieldPerColumnSwitchedOn) {
+    const FolderEntry entry = File("name", 12);
+    for (int mask = 0; mask < 8; ++mask) {
+        const ListingColumns columns{(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0};
+        const std::string line = BuildListingLine(entry, "/d", columns, ":");
+        const auto tabs = std::count(line.begin(), line.end(), '\t');
+        EXPECT_EQ(tabs, __builtin_popcount(mask)) << line;
+        EXPECT_NE(line.back(), '\t') << line;
+    }
+}
+
+struct ShowCase {
+    const char* label;
+    ShowMode mode;
+    bool file, folder;
+};
+
+void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.label; }
+
+class Show : public ::testing::TestWithParam<ShowCase> {};
+
+TEST_P(Show, AdmitsTheRightKinds) {
+    const ShowCase& c = GetParam();
+    EXPECT_EQ(IsShown(c.mode, File("f", 1)), c.file);
+    EXPECT_EQ(IsShown(c.mode, Folder("d")), c.folder);
+    EXPECT_FALSE(IsShown(c.mode, Folder(".")));
+    EXPECT_FALSE(IsShown(c.mode, Folder("..")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Show,
+                         ::testing::Values(ShowCase{"files", kShowFiles, true, false},
+                                           ShowCase{"folders", kShowFolders, false, true},
+                                           ShowCase{"both", kShowFilesAndFolders, true, true},
+                                           ShowCase{"none", kShowNothing, false, false},
+                                           ShowCase{"three", 3, false, false},
+                                           ShowCase{"minus_two", -2, false, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace tavrin
