@@ -14,6 +14,8 @@ packages=(
   # for the desktop entry and AppStream metadata; a second locale for the time separator
   googletest libgtest-dev libgmock-dev xvfb xdotool xclip x11-utils xauth
   desktop-file-utils appstream locales
+  # Rendering the icons from the SVG (and checking them), and window screenshots
+  librsvg2-bin imagemagick
   # Packaging (cpack -G DEB computes the dependencies with dpkg-shlibdeps)
   dpkg-dev file
   # Fuzzing (libFuzzer ships with clang's runtime)
