@@ -75,7 +75,8 @@ std::string FullPathOf(std::string_view path) {
 }
 
 bool FolderExists(std::string_view path) {
-    if (path.empty()) return false;
+    // The system would read the text only up to a NUL and test another folder.
+    if (path.empty() || path.find('\0') != std::string_view::npos) return false;
     std::string p(path);
     if (p.size() > 1 && p.back() == '/') p.pop_back();
     struct stat st {};

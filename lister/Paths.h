@@ -19,7 +19,7 @@ std::string FullPathOf(std::string_view path);
 
 // Whether an existing folder (following links) is at `path`: a relative path is
 // taken from the current folder, one trailing "/" is ignored. False for a file,
-// for an empty text and for anything that cannot be examined.
+// for an empty text, a text holding a NUL and anything that cannot be examined.
 bool FolderExists(std::string_view path);
 
 }  // namespace tavrin

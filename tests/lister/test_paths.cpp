@@ -125,6 +125,8 @@ l dangling -> nowhere
         {tree.path("missing"), false},
         {"", false},
         {"/", true},
+        {tree.path("dir") + std::string(1, '\0') + "/x", false},
+        {std::string("/\0", 2), false},
     };
     for (const auto& c : cases) EXPECT_EQ(FolderExists(c.path), c.expected) << c.path;
 }

@@ -1,0 +1,211 @@
+// The application object: its names, its icon, and errors escaping an event handler
+// (OK goes on with the window as it was; Cancel ends the process with exit code 0).
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "app/TavrinApplication.h"
+#include "tavrin/version.h"
+#include "tests/support/TestTree.h"
+#include "window/MainWindow.h"
+#include "window/MessageBoxes.h"
+#include "window/OutputView.h"
+
+namespace {
+
+constexpr char kCancelChildFlag[] = "--answer-error-box-with-cancel";
+
+enum class Failure { RuntimeError, BadAlloc, NonAsciiText, NotAnException };
+
+[[noreturn]] void fail(Failure failure) {
+    switch (failure) {
+        case Failure::RuntimeError:
+            throw std::runtime_error("the disk is on fire");
+        case Failure::BadAlloc:
+            throw std::bad_alloc();
+        case Failure::NonAsciiText:
+            throw std::runtime_error("Ordner \xc3\xbc\x62\x65rall");
+        case Failure::NotAnException:
+            throw 42;
+    }
+    throw std::logic_error("unreachable");
+}
+
+// Throws from its event handler for the events it is told to fail on.
+class FailingObject : public QObject {
+  public:
+    static constexpr QEvent::Type kFailEvent = QEvent::Type(QEvent::User + 1);
+    static constexpr QEvent::Type kCountEvent = QEvent::Type(QEvent::User + 2);
+    Failure failure = Failure::RuntimeError;
+    int counted = 0;
+
+    bool event(QEvent* event) override {
+        if (event->type() == kFailEvent) fail(failure);
+        if (event->type() == kCountEvent) {
+            ++counted;
+            return true;
+        }
+        return QObject::event(event);
+    }
+};
+
+// The child: an error escapes a handler and its box is answered with Cancel.
+int runCancelChild(int argc, char** argv) {
+    tavrin::TavrinApplication application(argc, argv);
+    tavrin::SetMessageBoxHandler([](const tavrin::MessageBoxRequest& request) {
+        std::printf("box:%s|%s\n", qPrintable(request.caption), qPrintable(request.text));
+        std::fflush(stdout);
+        return tavrin::MessageBoxAnswer::Cancel;
+    });
+    QObject context;
+    QTimer::singleShot(0, &context, [] { throw std::runtime_error("cancel me"); });
+    QTimer::singleShot(0, &context, [] {
+        std::printf("went on\n");
+        std::fflush(stdout);
+        QCoreApplication::exit(3);
+    });
+    application.exec();
+    return 4;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Failure)
+
+class AppShellTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::vector<tavrin::MessageBoxRequest> boxes_;
+
+  private slots:
+    void init() {
+        boxes_.clear();
+        tavrin::SetMessageBoxHandler([this](const tavrin::MessageBoxRequest& request) {
+            boxes_.push_back(request);
+            return tavrin::MessageBoxAnswer::Ok;
+        });
+    }
+
+    void cleanup() { tavrin::SetMessageBoxHandler({}); }
+
+    void names() {
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tavrin Utility"));
+        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.1.0.0"));
+        QCOMPARE(QCoreApplication::applicationVersion(), QString::fromLatin1(tavrin::kVersion));
+        QCOMPARE(QGuiApplication::desktopFileName(),
+                 QStringLiteral("io.github.tavrin.TavrinUtility"));
+        // No display name of our own: the toolkit would append it to window titles.
+        TtavForm1 form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("Tavrin Utility 2"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    }
+
+    void icon() {
+        const QIcon icon = tavrin::LoadApplicationIcon();
+#ifdef TAVRIN_HAVE_RESOURCES
+        QVERIFY(!icon.isNull());
+        for (const int size : {16, 32, 48}) {
+            QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
+                     qPrintable(QString::number(size)));
+            QVERIFY(!icon.pixmap(size).isNull());
+        }
+#else
+        QVERIFY(icon.isNull());
+#endif
+    }
+
+    void escapedErrorIsShownAndOkGoesOn_data() {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("runtime error") << Failure::RuntimeError << "the disk is on fire";
+        QTest::newRow("out of memory")
+            << Failure::BadAlloc << QString::fromLatin1(std::bad_alloc().what());
+        QTest::newRow("UTF-8 text") << Failure::NonAsciiText << "Ordner \u00fcberall";
+        QTest::newRow("not an exception")
+            << Failure::NotAnException << "An unexpected error occurred.";
+    }
+
+    void escapedErrorIsShownAndOkGoesOn() {
+        QFETCH(Failure, failure);
+        QFETCH(QString, text);
+        FailingObject object;
+        object.failure = failure;
+        QEvent failEvent(FailingObject::kFailEvent);
+        QCoreApplication::sendEvent(&object, &failEvent);
+        QCOMPARE(boxes_.size(), std::size_t(1));
+        QCOMPARE(boxes_[0].caption, QStringLiteral("Tavrin Utility"));
+        QCOMPARE(boxes_[0].text, text);
+        QCOMPARE(boxes_[0].buttons, tavrin::MessageBoxButtons::OkCancel);
+
+        // Posted events keep flowing, also after an error in a posted event.
+        QCoreApplication::postEvent(&object, new QEvent(FailingObject::kFailEvent));
+        QCoreApplication::postEvent(&object, new QEvent(FailingObject::kCountEvent));
+        QCoreApplication::sendPostedEvents(&object);
+        QCOMPARE(boxes_.size(), std::size_t(2));
+        QCOMPARE(object.counted, 1);
+    }
+
+    // An error escaping a button's handler leaves the window as it was and working.
+    void windowSurvivesAnEscapedError() {
+        tavrin::test::TestTree tree("f one.txt 1\nf two.txt 2\n");
+        TtavForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* memo = form.findChild<OutputView*>("tavMemo1");
+        auto* folder = form.findChild<QLineEdit*>("tavDirectoryEdit1");
+        auto* copy = form.findChild<QPushButton*>("tavCopy");
+        folder->setText(QString::fromStdString(tree.root()));
+        QTest::mouseClick(form.findChild<QPushButton*>("tavList"), Qt::LeftButton);
+        QCOMPARE(memo->lineCount(), 2);
+        boxes_.clear();
+
+        connect(copy, &QPushButton::clicked, &form, [] { throw std::runtime_error("copy broke"); });
+        QTest::mouseClick(copy, Qt::LeftButton);
+        QCOMPARE(boxes_.size(), std::size_t(2));
+        QCOMPARE(boxes_[0].caption, QStringLiteral("Copy Complete"));
+        QCOMPARE(boxes_[1].caption, QStringLiteral("Tavrin Utility"));
+        QCOMPARE(boxes_[1].text, QStringLiteral("copy broke"));
+        QCOMPARE(boxes_[1].owner, &form);
+
+        QVERIFY(form.isVisible());
+        QCOMPARE(memo->lineCount(), 2);
+        QCOMPARE(folder->text(), QString::fromStdString(tree.root()));
+        QTest::mouseClick(form.findChild<QPushButton*>("tavAbout"), Qt::LeftButton);
+        QCOMPARE(boxes_.size(), std::size_t(3));
+        QCOMPARE(boxes_[2].caption, QStringLiteral("About Tavrin Utility 2"));
+    }
+
+    void cancelEndsTheProcessWithZero() {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kCancelChildFlag)});
+        QVERIFY(child.waitForFinished(120000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(out.contains(QStringLiteral("box:Tavrin Utility|cancel me\n")), qPrintable(out));
+        QVERIFY2(!out.contains(QStringLiteral("went on")), qPrintable(out));
+        QCOMPARE(child.exitCode(), 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], kCancelChildFlag) == 0) return runCancelChild(argc, argv);
+    tavrin::TavrinApplication application(argc, argv);
+    AppShellTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_app_shell.moc"

@@ -1,0 +1,554 @@
+// The main window as it first appears: controls, geometry, keyboard order, resizing,
+// the drop-down's free text, the check group's columns, the folder browser and hints.
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEnterEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+#include <vector>
+
+#include "window/FolderBrowser.h"
+#include "window/MainWindow.h"
+#include "window/MessageBoxes.h"
+#include "window/OutputView.h"
+
+namespace {
+
+QRect clientRect(const QWidget* form, const QWidget* control) {
+    return QRect(control->mapTo(form, QPoint(0, 0)), control->size());
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<TtavForm1> form_;
+    std::vector<tavrin::MessageBoxRequest> boxes_;
+
+    template <typename T>
+    T* control(const char* name) const {
+        return form_->findChild<T*>(QString::fromLatin1(name));
+    }
+    QStatusBar* statusBar() const { return control<QStatusBar>("tavStatusBar"); }
+    QComboBox* combo() const { return control<QComboBox>("tavComboBox1"); }
+    QList<QCheckBox*> groupItems() const {
+        auto* group = control<QGroupBox>("tavCheckGroup2");
+        return group ? group->findChildren<QCheckBox*>() : QList<QCheckBox*>();
+    }
+
+  private slots:
+    void init() {
+        boxes_.clear();
+        tavrin::SetMessageBoxHandler([this](const tavrin::MessageBoxRequest& request) {
+            boxes_.push_back(request);
+            return tavrin::MessageBoxAnswer::Ok;
+        });
+        form_ = std::make_unique<TtavForm1>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        QApplication::setActiveWindow(form_.get());
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    }
+
+    void cleanup() {
+        form_.reset();
+        tavrin::SetMessageBoxHandler({});
+        tavrin::SetFolderChooser({});
+    }
+
+    void windowFrame() {
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Tavrin Utility 2"));
+        QCOMPARE(form_->geometry(), QRect(50, 50, 530, 400));
+        const Qt::WindowFlags flags = form_->windowFlags();
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(flags & Qt::WindowSystemMenuHint);
+        QVERIFY(!form_->menuWidget());
+        for (auto* button : form_->findChildren<QPushButton*>()) {
+            QVERIFY2(!button->isDefault() && !button->autoDefault(),
+                     qPrintable(button->objectName()));
+        }
+    }
+
+    void initialState() {
+        QCOMPARE(statusBar()->currentMessage(),
+                 QStringLiteral("Please choose a directory to list"));
+        QCOMPARE(statusBar()->currentMessage(), DefaultStatusText);
+        QVERIFY(!statusBar()->isSizeGripEnabled());
+        QVERIFY(control<QLineEdit>("tavDirectoryEdit1")->text().isEmpty());
+        QCOMPARE(control<QLineEdit>("tavDirectoryEdit1")->maxLength(),
+                 std::numeric_limits<int>::max());
+        QCOMPARE(control<OutputView>("tavMemo1")->lineCount(), 0);
+        QCOMPARE(combo()->currentIndex(), 0);
+        QCOMPARE(combo()->currentText(), QStringLiteral("Files"));
+        QVERIFY(!control<QCheckBox>("tavCheckBox1")->isChecked());
+        const QList<QCheckBox*> items = groupItems();
+        QCOMPARE(items.size(), 3);
+        for (QCheckBox* item : items) {
+            QVERIFY(!item->isChecked());
+            QVERIFY(item->isEnabled());
+        }
+        QCOMPARE(QApplication::focusWidget(), control<QWidget>("tavDirectoryEdit1"));
+        QVERIFY(boxes_.empty());
+    }
+
+    void captions_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("tavLabel1") << "tavLabel1"
+                                   << "Directory:";
+        QTest::newRow("tavLabel2") << "tavLabel2"
+                                   << "Show:";
+        QTest::newRow("tavList") << "tavList"
+                                 << "List";
+        QTest::newRow("tavCopy") << "tavCopy"
+                                 << "Copy";
+        QTest::newRow("tavAbout") << "tavAbout"
+                                  << "About";
+        QTest::newRow("tavQuit") << "tavQuit"
+                                 << "Quit";
+        QTest::newRow("tavCheckGroup2") << "tavCheckGroup2"
+                                        << "Additional Options";
+        QTest::newRow("tavCheckBox1") << "tavCheckBox1"
+                                      << "Scan Sub-folders";
+    }
+
+    void captions() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QWidget* widget = form_->findChild<QWidget*>(name);
+        QVERIFY(widget);
+        QString shown;
+        if (auto* label = qobject_cast<QLabel*>(widget)) shown = label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) shown = button->text();
+        if (auto* group = qobject_cast<QGroupBox*>(widget)) shown = group->title();
+        QCOMPARE(shown, caption);
+    }
+
+    void checkGroupItems() {
+        const QList<QCheckBox*> items = groupItems();
+        QCOMPARE(items.size(), 3);
+        QStringList captions;
+        for (QCheckBox* item : items) captions << item->text();
+        QCOMPARE(captions,
+                 QStringList({"Show Full Path", "Show File Size", "Show Modification Date"}));
+        // Item order is left to right.
+        QVERIFY(items[0]->x() < items[1]->x() && items[1]->x() < items[2]->x());
+    }
+
+    void labels_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("buddy");
+        QTest::newRow("Directory") << "tavLabel1"
+                                   << "tavDirectoryEdit1";
+        QTest::newRow("Show") << "tavLabel2"
+                              << "tavComboBox1";
+    }
+
+    void labels() {
+        QFETCH(QString, name);
+        QFETCH(QString, buddy);
+        auto* label = form_->findChild<QLabel*>(name);
+        QVERIFY(label);
+        QVERIFY(label->font().bold());
+        QCOMPARE(label->buddy(), form_->findChild<QWidget*>(buddy));
+        QVERIFY(!label->autoFillBackground());
+    }
+
+    void accessibleNames() {
+        QVERIFY(!control<QToolButton>("tavDirectoryEdit1Button")->accessibleName().isEmpty());
+        QVERIFY(!control<OutputView>("tavMemo1")->accessibleName().isEmpty());
+    }
+
+    void outputArea() {
+        auto* memo = control<OutputView>("tavMemo1");
+        QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY(!(memo->focusPolicy() & Qt::TabFocus));
+        QVERIFY(memo->focusPolicy() & Qt::ClickFocus);
+    }
+
+    // Controls whose size is the designed one.
+    void fixedGeometry_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("tavMemo1") << "tavMemo1" << QRect(0, 115, 530, 263);
+        QTest::newRow("browse button") << "tavDirectoryEdit1Button" << QRect(310, 10, 30, 23);
+        QTest::newRow("tavList") << "tavList" << QRect(350, 10, 75, 25);
+        QTest::newRow("tavCopy") << "tavCopy" << QRect(440, 10, 75, 25);
+        QTest::newRow("tavAbout") << "tavAbout" << QRect(350, 40, 75, 25);
+        QTest::newRow("tavQuit") << "tavQuit" << QRect(440, 40, 75, 25);
+        QTest::newRow("tavCheckGroup2") << "tavCheckGroup2" << QRect(10, 72, 505, 35);
+    }
+
+    void fixedGeometry() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QWidget* widget = form_->findChild<QWidget*>(name);
+        QVERIFY(widget);
+        QCOMPARE(clientRect(form_.get(), widget), geometry);
+    }
+
+    // Labels and the check box take their natural size at their designed place.
+    void naturalGeometry_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("tavLabel1") << "tavLabel1" << QPoint(10, 13);
+        QTest::newRow("tavLabel2") << "tavLabel2" << QPoint(10, 45);
+    }
+
+    void naturalGeometry() {
+        QFETCH(QString, name);
+        QFETCH(QPoint, topLeft);
+        QWidget* widget = form_->findChild<QWidget*>(name);
+        QVERIFY(widget);
+        QCOMPARE(clientRect(form_.get(), widget), QRect(topLeft, widget->sizeHint()));
+    }
+
+    void statusBarGeometry() {
+        const QRect bar = clientRect(form_.get(), statusBar());
+        QCOMPARE(bar.height(), std::max(23, statusBar()->sizeHint().height()));
+        QCOMPARE(bar, QRect(0, 400 - bar.height(), 530, bar.height()));
+    }
+
+    // Where the toolkit's font makes a caption wider than designed, the neighbours
+    // make room; otherwise the designed geometry holds.
+    void rowsMakeRoom() {
+        auto* label1 = control<QLabel>("tavLabel1");
+        auto* edit = control<QLineEdit>("tavDirectoryEdit1");
+        const QRect editRect = clientRect(form_.get(), edit);
+        QCOMPARE(editRect.top(), 10);
+        QCOMPARE(editRect.height(), 23);
+        QCOMPARE(editRect.right() + 1, 310);  // ends at the browse button
+        QCOMPARE(editRect.left(), std::max(75, clientRect(form_.get(), label1).right() + 1 + 8));
+
+        auto* check = control<QCheckBox>("tavCheckBox1");
+        const QRect checkRect = clientRect(form_.get(), check);
+        QCOMPARE(checkRect.size(), check->sizeHint());
+        QCOMPARE(checkRect.top(), 44);
+        QCOMPARE(checkRect.left(), std::min(240, 349 - checkRect.width()));
+
+        const QRect comboRect = clientRect(form_.get(), combo());
+        QCOMPARE(comboRect.top(), 42);
+        QCOMPARE(comboRect.height(), 23);
+        QCOMPARE(comboRect.left(), 75);
+        QCOMPARE(comboRect.width(), std::min(150, checkRect.left() - 15 - 75));
+        // The longest item still fits.
+        QVERIFY(comboRect.width() >= combo()->minimumSizeHint().width());
+    }
+
+    // Nothing overlaps (the output area and the status bar share one pixel row by
+    // design) and nothing is cut by the window's edge.
+    void nothingOverlaps() {
+        const QStringList names{"tavMemo1",  "tavDirectoryEdit1", "tavDirectoryEdit1Button",
+                                "tavLabel1", "tavList",           "tavCopy",
+                                "tavAbout",  "tavQuit",           "tavCheckGroup2",
+                                "tavLabel2", "tavComboBox1",      "tavCheckBox1"};
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QWidget* a = form_->findChild<QWidget*>(names[i]);
+            QVERIFY2(a, qPrintable(names[i]));
+            const QRect ra = clientRect(form_.get(), a);
+            QVERIFY2(QRect(0, 0, 530, 400).contains(ra), qPrintable(names[i]));
+            for (qsizetype j = i + 1; j < names.size(); ++j) {
+                QWidget* b = form_->findChild<QWidget*>(names[j]);
+                QVERIFY2(!ra.intersects(clientRect(form_.get(), b)),
+                         qPrintable(names[i] + " overlaps " + names[j]));
+            }
+        }
+        for (auto* check : form_->findChildren<QCheckBox*>()) {
+            QVERIFY2(check->width() >= check->sizeHint().width(), qPrintable(check->text()));
+            QVERIFY2(check->height() >= check->sizeHint().height(), qPrintable(check->text()));
+        }
+        for (auto* label : form_->findChildren<QLabel*>()) {
+            if (label->parentWidget() == statusBar()) continue;
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        }
+    }
+
+    void checkGroupColumns() {
+        auto* group = control<QGroupBox>("tavCheckGroup2");
+        const QList<QCheckBox*> items = groupItems();
+        QCOMPARE(items.size(), 3);
+        const QRect inner = group->contentsRect().adjusted(6, 0, -6, 0);
+        QCOMPARE(items[0]->x(), inner.left());
+        const std::vector<int> columnEnds{items[1]->x(), items[2]->x(), inner.right() + 1};
+        int naturalTotal = 0;
+        for (QCheckBox* item : items) naturalTotal += item->sizeHint().width();
+        const double factor = double(inner.width()) / naturalTotal;
+        for (int i = 0; i < 3; ++i) {
+            const int column = columnEnds[i] - items[i]->x();
+            const double expected = items[i]->sizeHint().width() * factor;
+            QVERIFY2(
+                std::abs(column - expected) <= 1.0,
+                qPrintable(QStringLiteral("column %1: %2 vs %3").arg(i).arg(column).arg(expected)));
+            // Each box fits its column and inside the group, centred in the row.
+            QVERIFY(items[i]->width() >= items[i]->sizeHint().width());
+            QVERIFY(items[i]->geometry().right() < columnEnds[i]);
+            QVERIFY(QRect(QPoint(0, 0), group->size()).contains(items[i]->geometry()));
+            // Centred on the row, unless that would push it out of the group's bottom edge.
+            const int centreOffset = items[i]->geometry().center().y() - inner.center().y();
+            QVERIFY2(
+                std::abs(centreOffset) <= 1 || items[i]->geometry().bottom() == group->height() - 1,
+                qPrintable(QString::number(centreOffset)));
+        }
+    }
+
+    void tabOrder() {
+        const QStringList expected{"tavDirectoryEdit1",
+                                   "tavList",
+                                   "tavCopy",
+                                   "tavAbout",
+                                   "tavQuit",
+                                   "tavCheckGroup2Item0",
+                                   "tavCheckGroup2Item1",
+                                   "tavCheckGroup2Item2",
+                                   "tavComboBox1",
+                                   "tavCheckBox1",
+                                   "tavDirectoryEdit1"};
+        QStringList forward;
+        forward << QApplication::focusWidget()->objectName();
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            forward << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(forward, expected);
+
+        QStringList backward;
+        backward << QApplication::focusWidget()->objectName();
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            backward << QApplication::focusWidget()->objectName();
+        }
+        QStringList reversed(expected.rbegin(), expected.rend());
+        QCOMPARE(backward, reversed);
+    }
+
+    void tabIntoDropDownSelectsItsText() {
+        control<QCheckBox>("tavCheckGroup2Item2")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), combo());
+        QCOMPARE(combo()->lineEdit()->selectedText(), QStringLiteral("Files"));
+    }
+
+    void resizeMovesOnlyTheStatusBar_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("larger") << QSize(800, 600);
+        QTest::newRow("taller") << QSize(530, 700);
+        QTest::newRow("wider") << QSize(900, 400);
+        QTest::newRow("smaller") << QSize(300, 200);
+    }
+
+    void resizeMovesOnlyTheStatusBar() {
+        QFETCH(QSize, size);
+        std::vector<std::pair<QWidget*, QRect>> before;
+        for (auto* widget : form_->centralWidget()->findChildren<QWidget*>()) {
+            if (widget->isWindow()) continue;
+            before.emplace_back(widget, clientRect(form_.get(), widget));
+        }
+        QVERIFY(before.size() >= 12);
+        form_->resize(size);
+        QTRY_COMPARE(form_->size(), size);
+        for (const auto& [widget, rect] : before) {
+            QCOMPARE(clientRect(form_.get(), widget), rect);
+        }
+        const QRect bar = clientRect(form_.get(), statusBar());
+        QCOMPARE(bar, QRect(0, size.height() - bar.height(), size.width(), bar.height()));
+    }
+
+    void dropDownSettings() {
+        QVERIFY(combo()->isEditable());
+        QCOMPARE(combo()->count(), 3);
+        QCOMPARE(combo()->itemText(0), QStringLiteral("Files"));
+        QCOMPARE(combo()->itemText(1), QStringLiteral("Folders"));
+        QCOMPARE(combo()->itemText(2), QStringLiteral("Files and Folders"));
+        QCOMPARE(combo()->maxVisibleItems(), 8);
+        QCOMPARE(combo()->insertPolicy(), QComboBox::NoInsert);
+        QVERIFY(!combo()->completer());
+    }
+
+    // Typing deselects the item; neither Return nor leaving the box matches the
+    // typed text against the items or inserts it.
+    void dropDownTypedText_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pressReturn");
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("free text") << "abc" << false << false;
+        QTest::newRow("an item's caption") << "Folders" << false << false;
+        QTest::newRow("an item's caption, Return") << "Folders" << true << false;
+        QTest::newRow("an item's caption, focus leaves") << "Files and Folders" << false << true;
+        QTest::newRow("free text, Return") << "anything" << true << false;
+        QTest::newRow("the selected item's caption") << "Files" << true << true;
+    }
+
+    void dropDownTypedText() {
+        QFETCH(QString, typed);
+        QFETCH(bool, pressReturn);
+        QFETCH(bool, leave);
+        combo()->setFocus(Qt::TabFocusReason);
+        QVERIFY(combo()->hasFocus());
+        QTest::keyClicks(combo(), typed);  // replaces the selected "Files"
+        QCOMPARE(combo()->currentIndex(), -1);
+        QCOMPARE(combo()->currentText(), typed);
+        if (pressReturn) QTest::keyClick(combo(), Qt::Key_Return);
+        if (leave) control<QCheckBox>("tavCheckBox1")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(combo()->currentIndex(), -1);
+        QCOMPARE(combo()->currentText(), typed);
+        QCOMPARE(combo()->count(), 3);
+        QVERIFY(boxes_.empty());
+    }
+
+    void dropDownTypingKeepsCaret() {
+        combo()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(combo(), Qt::Key_End);
+        QTest::keyClick(combo(), Qt::Key_Left);
+        QTest::keyClick(combo(), 'X');
+        QCOMPARE(combo()->currentText(), QStringLiteral("FileXs"));
+        QCOMPARE(combo()->lineEdit()->cursorPosition(), 5);
+        QTest::keyClick(combo(), 'Y');
+        QCOMPARE(combo()->currentText(), QStringLiteral("FileXYs"));
+        QCOMPARE(combo()->currentIndex(), -1);
+    }
+
+    void dropDownItemChosenAgain_data() {
+        QTest::addColumn<int>("downPresses");
+        QTest::addColumn<int>("index");
+        QTest::newRow("arrow down once") << 1 << 0;
+        QTest::newRow("arrow down twice") << 2 << 1;
+        QTest::newRow("arrow down three times") << 3 << 2;
+    }
+
+    void dropDownItemChosenAgain() {
+        QFETCH(int, downPresses);
+        QFETCH(int, index);
+        combo()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(combo(), QStringLiteral("typed"));
+        QCOMPARE(combo()->currentIndex(), -1);
+        for (int i = 0; i < downPresses; ++i) QTest::keyClick(combo(), Qt::Key_Down);
+        QCOMPARE(combo()->currentIndex(), index);
+        QCOMPARE(combo()->currentText(), combo()->itemText(index));
+    }
+
+    void dropDownChosenFromList() {
+        combo()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(combo(), QStringLiteral("typed"));
+        QCOMPARE(combo()->currentIndex(), -1);
+        combo()->showPopup();
+        QAbstractItemView* list = combo()->view();
+        QTRY_VERIFY(list->isVisible());
+        const QModelIndex item = list->model()->index(1, 0);
+        list->setCurrentIndex(item);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(combo()->currentIndex(), 1);
+        QCOMPARE(combo()->currentText(), QStringLiteral("Folders"));
+    }
+
+    void folderBrowser_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("answer");  // empty: cancelled
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("cancel keeps text") << "/some/typed path"
+                                           << ""
+                                           << "/some/typed path";
+        QTest::newRow("cancel keeps empty box") << ""
+                                                << ""
+                                                << "";
+        QTest::newRow("ok replaces text") << "/old"
+                                          << "/chosen/folder"
+                                          << "/chosen/folder";
+        QTest::newRow("ok fills empty box") << ""
+                                            << "/tmp"
+                                            << "/tmp";
+    }
+
+    void folderBrowser() {
+        QFETCH(QString, typed);
+        QFETCH(QString, answer);
+        QFETCH(QString, expected);
+        int calls = 0;
+        QString title;
+        QString start;
+        QWidget* owner = nullptr;
+        tavrin::SetFolderChooser([&](QWidget* o, const QString& t, const QString& s) {
+            ++calls;
+            owner = o;
+            title = t;
+            start = s;
+            return answer;
+        });
+        auto* edit = control<QLineEdit>("tavDirectoryEdit1");
+        edit->setText(typed);
+        QTest::mouseClick(control<QToolButton>("tavDirectoryEdit1Button"), Qt::LeftButton);
+        QCOMPARE(calls, 1);
+        QCOMPARE(owner, form_.get());
+        QCOMPARE(title, QStringLiteral("Select Folder To List"));
+        QCOMPARE(start, typed);
+        QCOMPARE(edit->text(), expected);
+        QCOMPARE(statusBar()->currentMessage(), DefaultStatusText);
+    }
+
+    void hints_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("List") << "tavList"
+                              << "List the contents of the selected folder";
+        QTest::newRow("Copy") << "tavCopy"
+                              << "Copy the folder listing to the clipboard";
+        QTest::newRow("About") << "tavAbout"
+                               << "About Tavrin Utility";
+        QTest::newRow("Quit") << "tavQuit"
+                              << "Quit Tavrin Utility";
+    }
+
+    void hints() {
+        QFETCH(QString, button);
+        QFETCH(QString, hint);
+        auto* target = form_->findChild<QPushButton*>(button);
+        QVERIFY(target);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(target, &enter);
+        QCOMPARE(statusBar()->currentMessage(), hint);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(target, &leave);
+        QCOMPARE(statusBar()->currentMessage(), DefaultStatusText);
+        QVERIFY(form_->isVisible());
+        QVERIFY(boxes_.empty());
+    }
+
+    void hintFollowsTheMouseAcrossButtons() {
+        auto* list = control<QPushButton>("tavList");
+        auto* copy = control<QPushButton>("tavCopy");
+        QEnterEvent enterList(QPointF(5, 5), QPointF(5, 5), list->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(list, &enterList);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(list, &leave);
+        QEnterEvent enterCopy(QPointF(5, 5), QPointF(5, 5), copy->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(copy, &enterCopy);
+        QCOMPARE(statusBar()->currentMessage(),
+                 QStringLiteral("Copy the folder listing to the clipboard"));
+    }
+
+    // Only the hints write the status bar: status tips from elsewhere are dropped.
+    void statusTipsDoNotReachTheStatusBar() {
+        QStatusTipEvent tip(QStringLiteral("something else"));
+        QApplication::sendEvent(control<QLineEdit>("tavDirectoryEdit1"), &tip);
+        QCOMPARE(statusBar()->currentMessage(), DefaultStatusText);
+        QStatusTipEvent empty{QString()};
+        QApplication::sendEvent(control<OutputView>("tavMemo1"), &empty);
+        QCOMPARE(statusBar()->currentMessage(), DefaultStatusText);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "test_mainwindow.moc"

@@ -1,0 +1,13 @@
+#include "window/HintButton.h"
+
+HintButton::HintButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+void HintButton::enterEvent(QEnterEvent* event) {
+    QPushButton::enterEvent(event);
+    emit entered();
+}
+
+void HintButton::leaveEvent(QEvent* event) {
+    QPushButton::leaveEvent(event);
+    emit left();
+}
