@@ -134,10 +134,15 @@ int RunListCommand(int argc, const char* const* argv, int outFd, int errFd,
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         const int rc = app.exit(e, out, err);
-        int ignored = 0;
+        int error = 0;
         const std::string o = out.str(), r = err.str();
-        writeAll(outFd, o.data(), o.size(), ignored);
-        writeAll(errFd, r.data(), r.size(), ignored);
+        // --help or --version that could not be written did not succeed.
+        if (!writeAll(outFd, o.data(), o.size(), error)) {
+            if (error == EPIPE) return 128 + SIGPIPE;
+            message(errFd, std::string("write error: ") + std::strerror(error));
+            return kExitFailure;
+        }
+        writeAll(errFd, r.data(), r.size(), error);
         return rc == 0 ? kExitOk : kExitFailure;
     }
 

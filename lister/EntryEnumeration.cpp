@@ -51,26 +51,36 @@ PosixEnumeration::PosixEnumeration()
 
 PosixEnumeration::~PosixEnumeration() { ::operator delete(buffer_, std::align_val_t{8}); }
 
+// Between reads, fd_ holds the handle opened last while it is still at its first
+// entry, so that start() need not rewind it: one system call less per folder.
 int PosixEnumeration::openFolder(int parent, const std::string& name, FolderIdentity& identity) {
-    return openDirectoryAt(parent == kCurrentFolder ? AT_FDCWD : parent, name.c_str(), identity);
+    const int handle =
+        openDirectoryAt(parent == kCurrentFolder ? AT_FDCWD : parent, name.c_str(), identity);
+    if (handle >= 0 && !reading_) fd_ = handle;
+    return handle;
 }
 
 int PosixEnumeration::openParent(int child, FolderIdentity& identity) {
-    return openDirectoryAt(child, "..", identity);
+    const int handle = openDirectoryAt(child, "..", identity);
+    if (handle >= 0 && !reading_) fd_ = handle;
+    return handle;
 }
 
 void PosixEnumeration::closeFolder(int handle) {
-    if (handle >= 0) ::close(handle);
+    if (handle < 0) return;
+    if (!reading_ && handle == fd_) fd_ = -1;
+    ::close(handle);
 }
 
 int PosixEnumeration::start(int handle, EntryDetails details) {
+    const bool atFirstEntry = !reading_ && handle == fd_;
     fd_ = handle;
     details_ = details;
     used_ = offset_ = 0;
     atEnd_ = false;
     reading_ = true;
-    // A handle that was read before (or reopened) must start from its first entry.
-    if (lseek(fd_, 0, SEEK_SET) < 0) {
+    // A handle that was read before must start from its first entry again.
+    if (!atFirstEntry && lseek(fd_, 0, SEEK_SET) < 0) {
         atEnd_ = true;
         return errno;
     }

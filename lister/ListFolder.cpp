@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lister/Paths.h"
@@ -10,54 +11,61 @@
 namespace tavrin {
 namespace {
 
-// The (device, inode) of every folder walked so far: an open-addressing table,
-// 16 bytes a folder, because a node-based set would cost several times that on
-// trees with hundreds of thousands of folders.
+// The (device, inode) of every folder walked so far. Trees of a million entries hold
+// around a hundred thousand folders, all but a few on one device: so one
+// open-addressing table of bare inode numbers per device, 8 bytes a folder (0 marks
+// a free slot; inode 0 gets a flag of its own).
 class WalkedFolders {
 public:
     // True when `id` was not there before.
     bool insert(const FolderIdentity& id) {
-        if ((count_ + 1) * 4 > slots_.size() * 3) grow();
-        return place(slots_, id);
+        if (last_ >= devices_.size() || devices_[last_].device != id.device) {
+            last_ = 0;
+            while (last_ < devices_.size() && devices_[last_].device != id.device) ++last_;
+            if (last_ == devices_.size()) devices_.push_back(Inodes{id.device, {}, 0, false});
+        }
+        return devices_[last_].insert(id.inode);
     }
 
 private:
-    struct Slot {
-        FolderIdentity id;
-        bool used = false;
+    struct Inodes {
+        std::uint64_t device;
+        std::vector<std::uint64_t> slots;
+        std::size_t count;
+        bool hasZero;
+
+        bool insert(std::uint64_t inode) {
+            if (inode == 0) return !std::exchange(hasZero, true);
+            if ((count + 1) * 4 > slots.size() * 3) grow();
+            if (!place(slots, inode)) return false;
+            ++count;
+            return true;
+        }
+
+        static bool place(std::vector<std::uint64_t>& table, std::uint64_t inode) {
+            const std::size_t mask = table.size() - 1;
+            std::uint64_t h = inode * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 32;
+            for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+                if (table[i] == 0) {
+                    table[i] = inode;
+                    return true;
+                }
+                if (table[i] == inode) return false;
+            }
+        }
+
+        void grow() {
+            std::vector<std::uint64_t> bigger(slots.empty() ? 256 : slots.size() * 2);
+            for (const std::uint64_t inode : slots) {
+                if (inode != 0) place(bigger, inode);
+            }
+            slots.swap(bigger);
+        }
     };
 
-    static std::size_t hash(const FolderIdentity& id) {
-        std::uint64_t h = id.inode * 0x9E3779B97F4A7C15ull ^ (id.device + 0x632BE59BD9B4E019ull);
-        h ^= h >> 29;
-        h *= 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 32;
-        return static_cast<std::size_t>(h);
-    }
-
-    bool place(std::vector<Slot>& slots, const FolderIdentity& id) {
-        const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = hash(id) & mask;; i = (i + 1) & mask) {
-            if (!slots[i].used) {
-                slots[i] = {id, true};
-                ++count_;
-                return true;
-            }
-            if (slots[i].id == id) return false;
-        }
-    }
-
-    void grow() {
-        std::vector<Slot> bigger(slots_.empty() ? 64 : slots_.size() * 2);
-        count_ = 0;
-        for (const Slot& s : slots_) {
-            if (s.used) place(bigger, s.id);
-        }
-        slots_.swap(bigger);
-    }
-
-    std::vector<Slot> slots_;
-    std::size_t count_ = 0;
+    std::vector<Inodes> devices_;
+    std::size_t last_ = 0;  // the device of the previous insert, usually the next one's too
 };
 
 // One folder on the way down: its handle (or -1 once given up), what identifies

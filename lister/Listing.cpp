@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <charconv>
+#include <cstring>
 
 namespace tavrin {
 namespace {
@@ -47,8 +48,19 @@ bool IsShown(ShowMode mode, const FolderEntry& entry) {
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
+    // Nearly every name and path is free of control bytes: skip eight bytes at a
+    // time up to the first word that may hold one (a byte below 0x20, or 0x7F).
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    std::size_t first = 0;
+    for (; first + 8 <= text.size(); first += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + first, 8);
+        const std::uint64_t xor7F = word ^ (0x7F * kOnes);
+        if ((((word - 0x20 * kOnes) & ~word) | ((xor7F - kOnes) & ~xor7F)) & kHighs) break;
+    }
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = first; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c != 0x7F) continue;
         out.append(text.data() + start, i - start);
@@ -62,6 +74,32 @@ void AppendEscaped(std::string& out, std::string_view text) {
 }
 
 void AppendDateText(std::string& out, const LocalTime& time, std::string_view timeSeparator) {
+    const auto twoDigits = [](int v) { return v >= 0 && v <= 99; };
+    if (time.year >= 0 && time.year <= 9999 && twoDigits(time.month) && twoDigits(time.day) &&
+        twoDigits(time.hour) && twoDigits(time.minute) && timeSeparator.size() <= 8) {
+        // The usual case, written in one piece: it runs once per listed entry.
+        char text[32];
+        const auto put2 = [&text](int at, int v) {
+            text[at] = static_cast<char>('0' + v / 10);
+            text[at + 1] = static_cast<char>('0' + v % 10);
+        };
+        const int year = static_cast<int>(time.year);
+        put2(0, year / 100);
+        put2(2, year % 100);
+        text[4] = '-';
+        put2(5, time.month);
+        text[7] = '-';
+        put2(8, time.day);
+        text[10] = ' ';
+        put2(11, time.hour);
+        if (!timeSeparator.empty()) {
+            std::memcpy(text + 13, timeSeparator.data(), timeSeparator.size());
+        }
+        const int at = 13 + static_cast<int>(timeSeparator.size());
+        put2(at, time.minute);
+        out.append(text, static_cast<std::size_t>(at) + 2);
+        return;
+    }
     std::int64_t year = time.year;
     if (year < 0) {
         out.push_back('-');

@@ -65,6 +65,9 @@ std::string FullPathOf(std::string_view path) {
         rest.remove_prefix(slash + 1);
     }
 
+    // What "." or ".." left at the end is no separator the input ended with.
+    while (!segments.empty() && segments.back().empty()) segments.pop_back();
+
     std::string result = "/";
     for (std::size_t i = 0; i < segments.size(); ++i) {
         if (i > 0) result.push_back('/');

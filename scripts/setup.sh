@@ -18,6 +18,8 @@ packages=(
   librsvg2-bin imagemagick
   # Packaging (cpack -G DEB computes the dependencies with dpkg-shlibdeps)
   dpkg-dev file
+  # Benchmarks: the tools we compare with, and bc for the ratios
+  bfs findutils bc time
   # Fuzzing (libFuzzer ships with clang's runtime)
   clang libclang-rt-14-dev
 )

@@ -198,7 +198,9 @@ TEST(TavrinList, ControlCharactersInNamesKeepOneEntryPerLine) {
 
 TEST(TavrinList, LocaleTimeSeparator) {
     TestTree tree("f a 1 1336122420\n");
-    if (!newlocale(LC_TIME_MASK, "fi_FI.UTF-8", nullptr)) GTEST_SKIP() << "fi_FI.UTF-8 not generated";
+    locale_t finnish = newlocale(LC_TIME_MASK, "fi_FI.UTF-8", nullptr);
+    if (finnish == nullptr) GTEST_SKIP() << "fi_FI.UTF-8 not generated";
+    freelocale(finnish);
     const Result r = RunList({"--date", tree.root()}, {"LC_ALL=fi_FI.UTF-8", "TZ=UTC"});
     EXPECT_EQ(r.out, "a\t2012-05-04 09.07\n");
 }
