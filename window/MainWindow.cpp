@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -295,8 +296,13 @@ void TtavForm1::tavListClick() {
 void TtavForm1::tavCopyClick() {
     if (tavMemo1->lineCount() > 0) {
         // Every line with CR LF after it, the last one too; bytes that are not UTF-8
-        // become U+FFFD, as the output area shows them.
-        QGuiApplication::clipboard()->setText(QString::fromUtf8(tavMemo1->text("\r\n")));
+        // become U+FFFD, as the output area shows them. Kept as UTF-8 bytes: a
+        // QString of a million-line listing would take twice the memory.
+        const QByteArray text = tavMemo1->utf8Text("\r\n");
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("text/plain;charset=utf-8"), text);
+        data->setData(QStringLiteral("text/plain"), text);
+        QGuiApplication::clipboard()->setMimeData(data);
     }
     tavMemo1->setSelectionLength(0);
     tavrin::ShowMessage(

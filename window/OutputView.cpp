@@ -406,6 +406,35 @@ QByteArray OutputView::text(std::string_view terminator) const {
     return result;
 }
 
+QByteArray OutputView::utf8Text(std::string_view terminator) const {
+    const auto isValid = [this](qsizetype line) {
+        const std::string_view bytes = lineBytes(line);
+        return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8();
+    };
+    // Only lines holding bytes above 0x7F can be invalid; usually none is.
+    std::vector<qsizetype> invalid;
+    for (const NonAsciiLine& l : nonAsciiLines_) {
+        if (!isValid(l.line)) invalid.push_back(l.line);
+    }
+    if (invalid.empty()) return text(terminator);
+
+    const auto termSize = static_cast<qsizetype>(terminator.size());
+    QByteArray result;
+    result.reserve(byteCount_ + lineCount() * termSize + static_cast<qsizetype>(invalid.size()) * 16);
+    auto next = invalid.begin();
+    for (qsizetype line = 0; line < lineCount(); ++line) {
+        if (next != invalid.end() && *next == line) {
+            ++next;
+            result += lineText(line).toUtf8();
+        } else {
+            const std::string_view bytes = lineBytes(line);
+            result.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        }
+        result.append(terminator.data(), termSize);
+    }
+    return result;
+}
+
 // ---- Positions and selection ----
 
 OutputView::Position OutputView::endPosition() const {

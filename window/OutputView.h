@@ -50,6 +50,9 @@ class OutputView : public QAbstractScrollArea {
     // The whole text, raw bytes, each line followed by `terminator` (the last one too).
     // Empty when there are no lines.
     QByteArray text(std::string_view terminator) const;
+    // The same as UTF-8 text for other programs: a line that is not valid UTF-8
+    // gets U+FFFD for its bad bytes, as the view shows it; other lines are copied.
+    QByteArray utf8Text(std::string_view terminator) const;
 
     void selectAll();
     bool hasSelection() const;

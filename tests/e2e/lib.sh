@@ -74,8 +74,9 @@ e2e_start_xvfb() {
             kill -0 "$pid" 2>/dev/null || break
             sleep 0.05
         done
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
+        # Lost a race for this display to another test: its server has exited.
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
     done
     e2e_fail "could not start Xvfb on any display from :90 to :189"
 }

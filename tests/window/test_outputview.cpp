@@ -161,6 +161,29 @@ class TestOutputView : public QObject {
         QCOMPARE(view.text({terminator.constData(), std::size_t(terminator.size())}), expected);
     }
 
+    void utf8Text_data() {
+        QTest::addColumn<Lines>("lines");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("ascii as is") << Lines{"a", "b\tc"} << QByteArray("a\r\nb\tc\r\n");
+        QTest::newRow("valid utf-8 as is")
+            << Lines{"caf\xc3\xa9", "\xe6\x97\xa5"} << QByteArray("caf\xc3\xa9\r\n\xe6\x97\xa5\r\n");
+        QTest::newRow("bad byte replaced, rest kept")
+            << Lines{"ok", "bad \xff end", "caf\xc3\xa9"}
+            << QByteArray("ok\r\nbad \xef\xbf\xbd end\r\ncaf\xc3\xa9\r\n");
+        QTest::newRow("two bad bytes, two replacements")
+            << Lines{"\xfe\xff"} << QByteArray("\xef\xbf\xbd\xef\xbf\xbd\r\n");
+        QTest::newRow("no lines") << Lines{} << QByteArray();
+    }
+    void utf8Text() {
+        QFETCH(Lines, lines);
+        QFETCH(QByteArray, expected);
+        OutputView view;
+        fill(view, lines);
+        const QByteArray got = view.utf8Text("\r\n");
+        QCOMPARE(got, expected);
+        QVERIFY(got.isValidUtf8());
+    }
+
     void invalidUtf8IsShownAndPainted() {
         const Lines lines{"ok\xff\xfe", "\xc3", "x\xe2\x82", "\xf0\x9d\x84\x9e clef",
                           "\x01\x7f ctl"};
