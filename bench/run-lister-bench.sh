@@ -4,9 +4,8 @@
 #   bench/run-lister-bench.sh
 #
 # Settings (environment):
-#   TAVRIN_BENCH_BUILD  build folder holding tavrin-list and bench_gen_tree, configured
-#                       beforehand (default: build-bench at the top of the source tree):
-#                         cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
+#   TAVRIN_BENCH_BUILD  build folder holding tavrin-list and bench_gen_tree (default:
+#                       build/release, made with the release preset when missing)
 #   TAVRIN_BENCH_DIR    where the trees are made once and kept (default /tmp/tavrin-bench)
 #   TAVRIN_BENCH_SIZES  entry counts of the trees (default "200000 1000000")
 #   TAVRIN_BENCH_SEED   generator seed (default 42)
@@ -21,7 +20,7 @@
 set -euo pipefail
 
 src=$(cd "$(dirname "$0")/.." && pwd)
-build=${TAVRIN_BENCH_BUILD:-$src/build-bench}
+build=${TAVRIN_BENCH_BUILD:-$src/build/release}
 cache=${TAVRIN_BENCH_DIR:-/tmp/tavrin-bench}
 sizes=${TAVRIN_BENCH_SIZES:-"200000 1000000"}
 seed=${TAVRIN_BENCH_SEED:-42}
@@ -30,6 +29,10 @@ verify=${TAVRIN_BENCH_VERIFY:-$(command -v python3 >/dev/null && echo 1 || echo 
 
 die() { echo "run-lister-bench: $*" >&2; exit 2; }
 
+bash "$src/scripts/setup.sh"  # bfs, find, time and the build tools
+if [[ ! -f $build/CMakeCache.txt && $build == "$src/build/release" ]]; then
+    (cd "$src" && cmake --preset release >/dev/null)
+fi
 [[ -f $build/CMakeCache.txt ]] ||
     die "$build is not a configured build folder; make one with:
   cmake -S $src -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_GUI=OFF"

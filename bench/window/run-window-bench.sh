@@ -8,14 +8,15 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-$root/build/release}
 runs=${2:-5}
-tree=${1:-${TAVRIN_BENCH_DIR:-/tmp/tavrin-bench}/tree-1000000}
+tree=${1:-${TAVRIN_BENCH_DIR:-/tmp/tavrin-bench}/tree-1000000-seed42}
 
-cmake --preset release >/dev/null
+bash "$root/scripts/setup.sh"
+(cd "$root" && cmake --preset release >/dev/null)
 cmake --build "$build" --target tavrin-list bench_window_listing bench_gen_tree >/dev/null
 if [ ! -d "$tree" ]; then
   echo "generating $tree"
   mkdir -p "$(dirname "$tree")"
-  "$build/bench/bench_gen_tree" "$tree" 1000000 1
+  "$build/bench/bench_gen_tree" "$tree" 1000000 42
 fi
 
 list="$build/cli/tavrin-list"
