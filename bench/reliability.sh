@@ -23,6 +23,7 @@ faults="$build/tests/faults/tavrin_faults"
 list="$build/cli/tavrin-list"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-reliability-XXXXXX")
+# shellcheck disable=SC2317 # called by the trap
 cleanup() { chmod -R u+rwx "$work" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 

@@ -78,6 +78,7 @@ int PosixEnumeration::start(int handle, EntryDetails details) {
     details_ = details;
     used_ = offset_ = 0;
     atEnd_ = false;
+    examineError_ = 0;
     reading_ = true;
     // A handle that was read before must start from its first entry again.
     if (!atFirstEntry && lseek(fd_, 0, SEEK_SET) < 0) {
@@ -107,7 +108,10 @@ bool PosixEnumeration::next(FolderEntry& entry, int& error) {
     if (!reading_) return false;
     for (;;) {
         if (offset_ >= used_) {
-            if (atEnd_ || !fill(error)) return false;
+            if (atEnd_ || !fill(error)) {
+                if (error == 0) error = examineError_;
+                return false;
+            }
         }
         const auto* record = reinterpret_cast<const struct dirent64*>(buffer_ + offset_);
         offset_ += record->d_reclen;
@@ -141,8 +145,9 @@ bool PosixEnumeration::next(FolderEntry& entry, int& error) {
         }
         if (statError == ENOENT || errno == ENOENT) continue;  // gone since it was read
         // Known to exist but not examinable (a folder without search permission):
-        // list it by its type rather than lose it.
+        // list it by its type rather than lose it, and say so at the end of the read.
         if (type == DT_DIR) entry.attributes = kFolderAttribute;
+        if (examineError_ == 0) examineError_ = statError;
         return true;
     }
 }

@@ -48,7 +48,9 @@ public:
     virtual int start(int handle, EntryDetails details) = 0;
 
     // The next entry of the current read: true with `entry` filled; false at the end.
-    // At the end `error` is 0, or the errno of a failed read (what was read stands).
+    // At the end `error` is 0, or the errno of a failed read (what was read stands),
+    // or of an entry that could not be examined (it was reported by its kind alone,
+    // with size 0 and the epoch as its time).
     // Hidden entries (names starting with ".", "." and ".." included) are never
     // reported; the order is the file system's own.
     virtual bool next(FolderEntry& entry, int& error) = 0;
@@ -85,6 +87,7 @@ private:
     int fd_ = -1;
     bool reading_ = false;
     bool atEnd_ = false;
+    int examineError_ = 0;  // first failed stat of an entry that exists
     EntryDetails details_ = EntryDetails::kKindOnly;
 };
 

@@ -18,9 +18,10 @@ public:
 };
 
 struct WalkLimits {
-    // Folder handles kept open at once (at least 2). Deeper folders give up the
-    // handles of their shallower ancestors and get them back when needed, so any
-    // depth lists within a small fixed number of descriptors.
+    // Folder handles kept open at once (at least 2; one or two more for a moment
+    // while finding the way back up). Deeper folders give up the handles of their
+    // shallower ancestors and get them back when needed, so any depth lists within
+    // a small fixed number of descriptors.
     int maxOpenFolders = 16;
 };
 

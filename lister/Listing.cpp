@@ -8,9 +8,15 @@
 namespace tavrin {
 namespace {
 
+// Zero-padded to `width` digits after the sign; any int64, INT64_MIN included.
 void appendPadded(std::string& out, std::int64_t value, int width) {
+    std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+    if (value < 0) {
+        out.push_back('-');
+        magnitude = 0 - magnitude;
+    }
     char digits[24];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, magnitude);
     (void)ec;
     for (int pad = width - static_cast<int>(end - digits); pad > 0; --pad) out.push_back('0');
     out.append(digits, end);
@@ -100,12 +106,7 @@ void AppendDateText(std::string& out, const LocalTime& time, std::string_view ti
         out.append(text, static_cast<std::size_t>(at) + 2);
         return;
     }
-    std::int64_t year = time.year;
-    if (year < 0) {
-        out.push_back('-');
-        year = -year;
-    }
-    appendPadded(out, year, 4);
+    appendPadded(out, time.year, 4);
     out.push_back('-');
     appendPadded(out, time.month, 2);
     out.push_back('-');

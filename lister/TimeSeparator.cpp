@@ -58,6 +58,9 @@ std::string TimeSeparatorFromFormat(std::string_view format, std::string_view am
         if (conv == 'H' || conv == 'I' || conv == 'k' || conv == 'l') {
             const std::string_view after = f.substr(j + 1);
             if (after.empty() || after[0] == '%') return ":";
+            // A control character would break the listing's one-entry-a-line shape.
+            const auto first = static_cast<unsigned char>(after[0]);
+            if (first < 0x20 || first == 0x7F) return ":";
             return std::string(after.substr(0, characterLength(after)));
         }
         if (conv == '%') {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -97,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "y\t12345-06-07 08:09"},
         LineCase{"negative_year", File("y", 1, {-44, 3, 15, 12, 0}), "/d", kDate, ":",
                  "y\t-0044-03-15 12:00"},
+        LineCase{"most_negative_year", File("y", 1, {INT64_MIN, 1, 1, 0, 0}), "/d", kDate, ":",
+                 "y\t-9223372036854775808-01-01 00:00"},
         LineCase{"path_and_date_skip_size", File("a", 10), "/d", kPathDate, ":",
                  "a\t/d/a\t2012-05-04 09:07"},
         LineCase{"date_only_folder", Folder("f"), "/d", kDate, ":", "f/\t2012-05-04 09:07"}),

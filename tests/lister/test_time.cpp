@@ -44,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SeparatorCase{"no_separator", "%H%M", "", ":"},
                       SeparatorCase{"no_hour", "%M minutes", "", ":"},
                       SeparatorCase{"empty", "", "", ":"},
-                      SeparatorCase{"hour_at_end", "%H", "", ":"}),
+                      SeparatorCase{"hour_at_end", "%H", "", ":"},
+                      SeparatorCase{"control_character_refused", "%H\n%M", "", ":"},
+                      SeparatorCase{"tab_refused", "%H\t%M", "", ":"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(LocaleSeparator, CLocaleGivesColon) {

@@ -1,0 +1,379 @@
+#include "tests/faults/FaultSupport.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <stdexcept>
+#include <system_error>
+
+#include "lister/EntryEnumeration.h"
+#include "tests/support/TestTree.h"
+
+#ifndef TAVRIN_LIST_PROGRAM
+#error "TAVRIN_LIST_PROGRAM must name the tavrin-list program under test"
+#endif
+
+namespace tavrin::faults {
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+int ShellStatus(int raw) {
+    if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+    return -1;
+}
+
+// Writes a walk's lines to the child's output as it goes, in large pieces. A walk
+// that does not end (a loop) would fill memory long before the watchdog: past a
+// generous size it is stopped as one.
+class SerializingSink final : public LineSink {
+  public:
+    explicit SerializingSink(int fd) : fd_(fd) {}
+    void append(std::string_view line) override {
+        written_ += line.size() + 2;
+        if (written_ > kMaxBytes) {
+            throw std::length_error("the walk gave over 64 MiB of lines: it does not end");
+        }
+        buffer_.push_back('L');
+        buffer_.append(line);
+        buffer_.push_back('\n');
+        if (buffer_.size() > (1u << 20)) flush();
+    }
+    void raw(std::string_view text) { buffer_.append(text); }
+    void flush() {
+        WriteAll(fd_, buffer_);
+        buffer_.clear();
+    }
+
+  private:
+    static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
+    int fd_;
+    std::string buffer_;
+    std::size_t written_ = 0;
+};
+
+class SerializingObserver final : public WalkObserver {
+  public:
+    explicit SerializingObserver(SerializingSink& sink) : sink_(sink) {}
+    void cannotRead(std::string_view folder, int error) override {
+        std::string text = "R" + std::to_string(error) + "\t";
+        AppendEscaped(text, folder);
+        text.push_back('\n');
+        sink_.raw(text);
+    }
+
+  private:
+    SerializingSink& sink_;
+};
+
+}  // namespace
+
+void PrintTo(const Report& report, std::ostream* os) {
+    *os << "{" << report.folder << ", " << std::strerror(report.error) << "}";
+}
+
+void WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("write");
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+std::string ReadWholeFile(int fd) {
+    std::string text;
+    char buffer[1 << 16];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail("pread");
+        if (n == 0) return text;
+        text.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
+MemoryFile::MemoryFile() : fd_(memfd_create("tavrin-faults", MFD_CLOEXEC)) {
+    if (fd_ < 0) fail("memfd_create");
+}
+
+MemoryFile::~MemoryFile() { ::close(fd_); }
+
+std::string DescribeStatus(int status) {
+    if (status > 128) {
+        return "signal " + std::to_string(status - 128) + " (" + strsignal(status - 128) + ")";
+    }
+    return "exit " + std::to_string(status);
+}
+
+ChildOutcome RunInChild(const ChildSetup& setup, const std::function<void(int outFd)>& body) {
+    MemoryFile out;
+    const auto run = [&]() -> int {
+        if (setup.openFileLimit) {
+            const rlimit limit{*setup.openFileLimit, *setup.openFileLimit};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 4;
+        }
+        alarm(setup.watchdogSeconds);
+        try {
+            body(out.fd());
+        } catch (const std::exception& e) {
+            std::string text = "\nexception: ";
+            text += e.what();
+            ::write(out.fd(), text.data(), text.size());
+            return 3;
+        }
+        return 0;
+    };
+
+    ChildOutcome outcome;
+    if (setup.unprivileged) {
+        outcome.status = test::RunUnprivileged(run);
+    } else {
+        const pid_t pid = fork();
+        if (pid < 0) fail("fork");
+        if (pid == 0) _exit(run());
+        int raw = 0;
+        while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+        }
+        outcome.status = ShellStatus(raw);
+    }
+    outcome.output = out.contents();
+    return outcome;
+}
+
+WalkOutcome WalkInChild(const ListingRequest& request, const ChildSetup& setup, WalkLimits limits) {
+    return WalkInChild(setup, [&](LineSink& sink, WalkObserver& observer) {
+        PosixEnumeration enumeration;
+        ListFolder(request, sink, enumeration, &observer, limits);
+    });
+}
+
+WalkOutcome WalkInChild(const ChildSetup& setup, const WalkBody& walk) {
+    const ChildOutcome child = RunInChild(setup, [&](int fd) {
+        SerializingSink sink(fd);
+        SerializingObserver observer(sink);
+        walk(sink, observer);
+        sink.raw("E\n");
+        sink.flush();
+    });
+
+    WalkOutcome outcome;
+    outcome.status = child.status;
+    bool ended = false;
+    std::string_view rest = child.output;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view record = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (record.empty()) continue;
+        if (record[0] == 'L') {
+            outcome.lines.emplace_back(record.substr(1));
+        } else if (record[0] == 'R') {
+            const std::size_t tab = record.find('\t');
+            outcome.reports.push_back({std::string(record.substr(tab + 1)),
+                                       std::atoi(std::string(record.substr(1, tab - 1)).c_str())});
+        } else if (record == "E") {
+            ended = true;
+        } else {
+            outcome.diagnostics.append(record).push_back('\n');
+        }
+    }
+    // A body that returned without its end mark did not finish the walk.
+    if (outcome.status == 0 && !ended) outcome.status = 5;
+    return outcome;
+}
+
+void MakeChain(const std::string& parent, int depth, std::string_view name, std::string_view leaf) {
+    const std::string folderName(name);
+    int fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) fail("open " + parent);
+    for (int i = 0; i < depth; ++i) {
+        if (mkdirat(fd, folderName.c_str(), 0755) != 0) fail("mkdirat");
+        const int next = openat(fd, folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (next < 0) fail("openat");
+        ::close(fd);
+        fd = next;
+    }
+    if (!leaf.empty() && mknodat(fd, std::string(leaf).c_str(), S_IFREG | 0644, 0) != 0) {
+        fail("mknodat");
+    }
+    ::close(fd);
+}
+
+void RemoveTree(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) {
+        chmod(path.c_str(), 0700);
+        fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        if (errno == ENOENT) return;
+        if (errno == ENOTDIR || errno == ELOOP) {
+            unlink(path.c_str());
+            return;
+        }
+        fail("open " + path);
+    }
+    // The names from `path` down to the open folder: the way back up is "..", the
+    // name tells what to remove there.
+    std::vector<std::string> below;
+    for (;;) {
+        std::string folder;
+        DIR* dir = fdopendir(dup(fd));
+        if (dir == nullptr) fail("fdopendir");
+        rewinddir(dir);
+        while (const dirent* e = readdir(dir)) {
+            const std::string_view name = e->d_name;
+            if (name == "." || name == "..") continue;
+            bool isFolder = e->d_type == DT_DIR;
+            if (e->d_type == DT_UNKNOWN) {
+                struct stat st {};
+                isFolder =
+                    fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+            }
+            if (!isFolder) {
+                unlinkat(fd, e->d_name, 0);
+            } else if (folder.empty()) {
+                folder = name;
+            }
+        }
+        closedir(dir);
+        if (!folder.empty()) {
+            fchmodat(fd, folder.c_str(), 0700, 0);  // a mode-000 folder must be entered
+            const int child =
+                openat(fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0) {
+                if (unlinkat(fd, folder.c_str(), AT_REMOVEDIR) != 0) fail("remove " + folder);
+                continue;
+            }
+            ::close(fd);
+            fd = child;
+            below.push_back(std::move(folder));
+            continue;
+        }
+        if (below.empty()) break;
+        const int parent = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (parent < 0) fail("open ..");
+        ::close(fd);
+        fd = parent;
+        if (unlinkat(fd, below.back().c_str(), AT_REMOVEDIR) != 0) fail("rmdir " + below.back());
+        below.pop_back();
+    }
+    ::close(fd);
+    if (rmdir(path.c_str()) != 0) fail("rmdir " + path);
+}
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const std::size_t tab = line.find('\t');
+        fields.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos) return fields;
+        line.remove_prefix(tab + 1);
+    }
+}
+
+std::string ExpectedLine(const std::string& root, std::string_view item) {
+    std::string_view path = item;
+    std::string_view size = "-";
+    if (const std::size_t bar = item.find('|'); bar != std::string_view::npos) {
+        path = item.substr(0, bar);
+        size = item.substr(bar + 1);
+    }
+    const bool folder = !path.empty() && path.back() == '/';
+    if (folder) path.remove_suffix(1);
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::string line(name);
+    if (folder) line.push_back('/');
+    line += "\t" + root + "/" + std::string(path) + "\t" + std::string(size);
+    return line;
+}
+
+std::pair<std::vector<std::string>, std::vector<std::string>> Comparable(
+    std::vector<std::string> actual, std::vector<std::string> expected) {
+    for (std::string& line : actual) {
+        const std::size_t lastTab = line.rfind('\t');
+        if (lastTab == std::string::npos) continue;
+        const std::string masked = line.substr(0, lastTab + 1) + "*";
+        if (std::find(expected.begin(), expected.end(), masked) != expected.end()) line = masked;
+    }
+    std::sort(actual.begin(), actual.end());
+    std::sort(expected.begin(), expected.end());
+    return {std::move(actual), std::move(expected)};
+}
+
+std::string ListProgramPath() { return TAVRIN_LIST_PROGRAM; }
+
+namespace {
+
+// In the child: standard streams as asked, SIGPIPE as asked, a watchdog, then exec.
+[[noreturn]] void ExecProgram(const ProgramRun& run) {
+    std::signal(SIGPIPE, run.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+    if (run.openFileLimit) {
+        const rlimit limit{*run.openFileLimit, *run.openFileLimit};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+    }
+    const int devNull = open("/dev/null", O_RDONLY);
+    if (devNull >= 0) dup2(devNull, 0);
+    if (run.stdoutFd >= 0) {
+        dup2(run.stdoutFd, 1);
+    } else {
+        ::close(1);
+    }
+    if (run.stderrFd >= 0) {
+        dup2(run.stderrFd, 2);
+    } else {
+        ::close(2);
+    }
+    if (devNull > 2) ::close(devNull);
+    std::vector<std::string> words{run.program.empty() ? ListProgramPath() : run.program};
+    words.insert(words.end(), run.arguments.begin(), run.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    alarm(run.watchdogSeconds);  // a pending alarm survives exec
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
+pid_t StartProgram(const ProgramRun& run) {
+    const pid_t pid = fork();
+    if (pid < 0) fail("fork");
+    if (pid == 0) ExecProgram(run);
+    return pid;
+}
+
+int WaitProgram(pid_t pid) {
+    int raw = 0;
+    while (waitpid(pid, &raw, 0) < 0) {
+        if (errno != EINTR) fail("waitpid");
+    }
+    return raw;
+}
+
+int RunProgram(const ProgramRun& run) { return WaitProgram(StartProgram(run)); }
+
+int RunProgramUnprivileged(const ProgramRun& run) {
+    return test::RunUnprivileged([&]() -> int { ExecProgram(run); });
+}
+
+}  // namespace tavrin::faults

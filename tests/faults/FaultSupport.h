@@ -1,0 +1,159 @@
+// Helpers shared by the fault tests: sinks and observers that record a walk,
+// walks run in a watched child process (so that a hang or a crash fails one test
+// instead of the whole run), very deep trees made and removed by descriptor, and
+// the tavrin-list program started with chosen standard streams.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lister/ListFolder.h"
+#include "lister/Listing.h"
+
+namespace tavrin::faults {
+
+// Keeps every line; a walk that does not end (a loop) is stopped with an exception
+// once it gave far more lines than any test tree holds, before it fills memory.
+class CollectingSink final : public LineSink {
+  public:
+    void append(std::string_view line) override {
+        if (lines.size() >= kMaxLines) throw std::length_error("the walk does not end");
+        lines.emplace_back(line);
+    }
+    static constexpr std::size_t kMaxLines = 1000000;
+    std::vector<std::string> lines;
+};
+
+// One unreadable folder as told to a WalkObserver.
+struct Report {
+    std::string folder;
+    int error = 0;
+    friend bool operator==(const Report&, const Report&) = default;
+};
+
+void PrintTo(const Report& report, std::ostream* os);
+
+class RecordingObserver final : public WalkObserver {
+  public:
+    void cannotRead(std::string_view folder, int error) override {
+        reports.push_back({std::string(folder), error});
+    }
+    std::vector<Report> reports;
+    std::string diagnostics;  // anything else the child said (an exception's text)
+};
+
+// How a watched child process is set up before its body runs.
+struct ChildSetup {
+    unsigned watchdogSeconds = 60;        // SIGALRM ends a child that runs longer
+    bool unprivileged = false;            // drop to nobody when running as root
+    std::optional<rlim_t> openFileLimit;  // RLIMIT_NOFILE for the child
+};
+
+// What a child process left behind.
+struct ChildOutcome {
+    int status = 0;      // exit code, or 128 + signal
+    std::string output;  // what the body wrote to its output descriptor
+};
+
+// Runs `body(outFd)` in a child process; whatever it writes to outFd comes back in
+// `output` (kept in a memory file, so a large output cannot block the child). The
+// child exits 0 when the body returns, 3 when it throws.
+ChildOutcome RunInChild(const ChildSetup& setup, const std::function<void(int outFd)>& body);
+
+// The result of a walk run in a child.
+struct WalkOutcome {
+    int status = 0;
+    std::vector<std::string> lines;
+    std::vector<Report> reports;
+    std::string diagnostics;  // anything else the child said (an exception's text)
+};
+
+// Runs `walk` in a watched child, with a sink and an observer that bring the lines
+// and the reports back.
+using WalkBody = std::function<void(LineSink& sink, WalkObserver& observer)>;
+WalkOutcome WalkInChild(const ChildSetup& setup, const WalkBody& walk);
+
+// Walks `request` over the real file system in a watched child.
+WalkOutcome WalkInChild(const ListingRequest& request, const ChildSetup& setup,
+                        WalkLimits limits = {});
+
+// Describes a child status for assertion messages ("exit 3", "signal 14 (Alarm clock)").
+std::string DescribeStatus(int status);
+
+// Writes all of `data` to `fd` (throws on failure).
+void WriteAll(int fd, std::string_view data);
+
+// Reads `fd` from its start to its end.
+std::string ReadWholeFile(int fd);
+
+// An anonymous memory file (closed by the destructor).
+class MemoryFile {
+  public:
+    MemoryFile();
+    ~MemoryFile();
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+    int fd() const { return fd_; }
+    std::string contents() const { return ReadWholeFile(fd_); }
+
+  private:
+    int fd_;
+};
+
+// Makes a chain of `depth` folders named `name` under `parent` (by descriptor, so
+// the depth is not limited by PATH_MAX); puts an empty file `leaf` in the deepest
+// one when `leaf` is not empty.
+void MakeChain(const std::string& parent, int depth, std::string_view name,
+               std::string_view leaf = {});
+
+// Removes `path` and everything below it without following links, by descriptor and
+// without recursion: works for trees of any depth, with bounded descriptors.
+void RemoveTree(const std::string& path);
+
+// Splits a listing line into its TAB-separated fields.
+std::vector<std::string_view> SplitFields(std::string_view line);
+
+// The line that a listing with the full-path and size columns gives for `item`, a
+// path relative to `root`: "PATH/" for a folder (size "-"), "PATH|SIZE" for a file.
+// SIZE "*" stands for any size (see Comparable).
+std::string ExpectedLine(const std::string& root, std::string_view item);
+
+// `actual` and `expected` lines put in a comparable form: sorted (the order within
+// a folder is the file system's), and with the size of every actual line whose
+// expected line has size "*" replaced by "*".
+std::pair<std::vector<std::string>, std::vector<std::string>> Comparable(
+    std::vector<std::string> actual, std::vector<std::string> expected);
+
+// The tavrin-list program under test.
+std::string ListProgramPath();
+
+// How to start tavrin-list.
+struct ProgramRun {
+    std::string program;                 // empty: ListProgramPath()
+    std::vector<std::string> arguments;  // without the program name
+    int stdoutFd = -1;                   // -1: a closed standard output
+    int stderrFd = -1;
+    bool ignoreSigpipe = false;           // started with SIGPIPE ignored, as some parents do
+    std::optional<rlim_t> openFileLimit;  // RLIMIT_NOFILE, as `ulimit -n` sets it
+    unsigned watchdogSeconds = 120;
+};
+
+// Starts the program and returns at once; WaitProgram gives its raw wait status
+// (for WIFSIGNALED and friends).
+pid_t StartProgram(const ProgramRun& run);
+int WaitProgram(pid_t pid);
+// Runs it to the end: the raw wait status.
+int RunProgram(const ProgramRun& run);
+// Runs it as nobody (when root): exit code, or 128 + signal.
+int RunProgramUnprivileged(const ProgramRun& run);
+
+}  // namespace tavrin::faults
