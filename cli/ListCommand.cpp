@@ -4,8 +4,8 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -41,7 +41,7 @@ bool writeAll(int fd, const char* data, std::size_t size, int& error) {
 // Lines go out through one large buffer: a write per line would cost more than
 // the walk itself on big trees.
 class BufferedFileSink final : public LineSink {
-public:
+  public:
     explicit BufferedFileSink(int fd) : fd_(fd) { buffer_.reserve(kCapacity); }
 
     void append(std::string_view line) override {
@@ -61,7 +61,7 @@ public:
         buffer_.clear();
     }
 
-private:
+  private:
     static constexpr std::size_t kCapacity = 1 << 20;
 
     void write(const char* data, std::size_t size) {
@@ -81,8 +81,16 @@ void message(int errFd, std::string_view text) {
     writeAll(errFd, out.data(), out.size(), ignored);
 }
 
+// The exit status after standard output could not be written.
+int writeFailure(int errFd, int error) {
+    // A reader that went away (| head) is not an error to report, as with find.
+    if (error == EPIPE) return 128 + SIGPIPE;
+    message(errFd, std::string("write error: ") + std::strerror(error));
+    return kExitFailure;
+}
+
 class ReportUnreadable final : public WalkObserver {
-public:
+  public:
     explicit ReportUnreadable(int errFd) : errFd_(errFd) {}
 
     void cannotRead(std::string_view folder, int error) override {
@@ -96,7 +104,7 @@ public:
 
     int count() const { return count_; }
 
-private:
+  private:
     int errFd_;
     int count_ = 0;
 };
@@ -119,7 +127,8 @@ int RunListCommand(int argc, const char* const* argv, int outFd, int errFd,
         ->check(CLI::IsMember({"files", "folders", "both", "none"}))
         ->type_name("WHAT")
         ->capture_default_str();
-    app.add_flag("-r,--recursive", request.scanSubFolders, "Also list every sub-folder, depth first");
+    app.add_flag("-r,--recursive", request.scanSubFolders,
+                 "Also list every sub-folder, depth first");
     app.add_flag("--full-path", request.columns.fullPath, "Add the full path column");
     app.add_flag("--size", request.columns.size, "Add the size column (bytes; \"-\" for folders)");
     app.add_flag("--date", request.columns.date, "Add the modification date column (local time)");
@@ -137,11 +146,7 @@ int RunListCommand(int argc, const char* const* argv, int outFd, int errFd,
         int error = 0;
         const std::string o = out.str(), r = err.str();
         // --help or --version that could not be written did not succeed.
-        if (!writeAll(outFd, o.data(), o.size(), error)) {
-            if (error == EPIPE) return 128 + SIGPIPE;
-            message(errFd, std::string("write error: ") + std::strerror(error));
-            return kExitFailure;
-        }
+        if (!writeAll(outFd, o.data(), o.size(), error)) return writeFailure(errFd, error);
         writeAll(errFd, r.data(), r.size(), error);
         return rc == 0 ? kExitOk : kExitFailure;
     }
@@ -166,10 +171,7 @@ int RunListCommand(int argc, const char* const* argv, int outFd, int errFd,
         ListFolder(request, sink, &unreadable);
         sink.flush();
     } catch (const WriteError& e) {
-        // A reader that went away (| head) is not an error to report, as with find.
-        if (e.error == EPIPE) return 128 + SIGPIPE;
-        message(errFd, std::string("write error: ") + std::strerror(e.error));
-        return kExitFailure;
+        return writeFailure(errFd, e.error);
     }
     return unreadable.count() > 0 ? kExitSomeFolderUnreadable : kExitOk;
 }

@@ -1,12 +1,9 @@
 #include "window/MainWindow.h"
 
 #include <QCheckBox>
-#include <QClipboard>
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -104,11 +101,7 @@ void TtavForm1::createControls() {
     tavMemo1 = new OutputView(client);
     tavMemo1->setObjectName(QStringLiteral("tavMemo1"));
     tavMemo1->setAccessibleName(QStringLiteral("Folder listing"));
-    tavMemo1->setGeometry(kMemo);
-    tavMemo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    tavMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Reachable by clicking (to select and copy), skipped by Tab.
-    tavMemo1->setFocusPolicy(Qt::ClickFocus);
+    tavMemo1->setGeometry(kMemo);  // both scroll bars, click focus only: the view's own
 
     tavDirectoryEdit1 = new QLineEdit(client);
     tavDirectoryEdit1->setObjectName(QStringLiteral("tavDirectoryEdit1"));
@@ -298,11 +291,7 @@ void TtavForm1::tavCopyClick() {
         // Every line with CR LF after it, the last one too; bytes that are not UTF-8
         // become U+FFFD, as the output area shows them. Kept as UTF-8 bytes: a
         // QString of a million-line listing would take twice the memory.
-        const QByteArray text = tavMemo1->utf8Text("\r\n");
-        auto* data = new QMimeData;
-        data->setData(QStringLiteral("text/plain;charset=utf-8"), text);
-        data->setData(QStringLiteral("text/plain"), text);
-        QGuiApplication::clipboard()->setMimeData(data);
+        SetClipboardUtf8(tavMemo1->utf8Text("\r\n"));
     }
     tavMemo1->setSelectionLength(0);
     tavrin::ShowMessage(

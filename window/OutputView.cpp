@@ -420,7 +420,8 @@ QByteArray OutputView::utf8Text(std::string_view terminator) const {
 
     const auto termSize = static_cast<qsizetype>(terminator.size());
     QByteArray result;
-    result.reserve(byteCount_ + lineCount() * termSize + static_cast<qsizetype>(invalid.size()) * 16);
+    result.reserve(byteCount_ + lineCount() * termSize +
+                   static_cast<qsizetype>(invalid.size()) * 16);
     auto next = invalid.begin();
     for (qsizetype line = 0; line < lineCount(); ++line) {
         if (next != invalid.end() && *next == line) {
@@ -538,21 +539,20 @@ QString OutputView::selectedText() const {
     return QString::fromUtf8(textBetween(selectionStart(), selectionEnd()));
 }
 
+void SetClipboardUtf8(const QByteArray& utf8, QClipboard::Mode mode) {
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("text/plain"), utf8);
+    QGuiApplication::clipboard()->setMimeData(mime, mode);
+}
+
 void OutputView::copy() {
     if (!hasSelection()) return;
-    // UTF-8 under text/plain is what QMimeData::setText would store too, at half the
-    // memory of a QString for a big selection.
-    auto* mime = new QMimeData;
-    mime->setData(QStringLiteral("text/plain"), textBetween(selectionStart(), selectionEnd()));
-    QGuiApplication::clipboard()->setMimeData(mime);
+    SetClipboardUtf8(textBetween(selectionStart(), selectionEnd()));
 }
 
 void OutputView::offerMouseSelection() {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!hasSelection() || !clipboard->supportsSelection()) return;
-    auto* mime = new QMimeData;
-    mime->setData(QStringLiteral("text/plain"), textBetween(selectionStart(), selectionEnd()));
-    clipboard->setMimeData(mime, QClipboard::Selection);
+    if (!hasSelection() || !QGuiApplication::clipboard()->supportsSelection()) return;
+    SetClipboardUtf8(textBetween(selectionStart(), selectionEnd()), QClipboard::Selection);
 }
 
 std::pair<OutputView::Position, OutputView::Position> OutputView::wordAround(

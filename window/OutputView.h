@@ -13,6 +13,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QByteArray>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
@@ -178,6 +179,10 @@ class OutputView : public QAbstractScrollArea {
     QElapsedTimer doubleClickTime_;
     QPoint doubleClickPoint_;
 };
+
+// Puts UTF-8 text on the clipboard (or the X11 selection) as bytes: what
+// QMimeData::setText stores too, at half the memory of a QString for big texts.
+void SetClipboardUtf8(const QByteArray& utf8, QClipboard::Mode mode = QClipboard::Clipboard);
 
 // The view's line list as the lister's LineSink.
 class OutputViewSink final : public tavrin::LineSink {
