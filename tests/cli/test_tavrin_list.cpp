@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -210,6 +211,11 @@ TEST(TavrinList, UnreadableFolderIsReportedAndExitsOne) {
     ASSERT_EQ(chmod(tree.path("locked").c_str(), 0), 0);
     const std::string outPath = tree.path("out"), errPath = tree.path("err");
     const std::string root = tree.root();
+    // A copy the unprivileged user can run, wherever the build folder is.
+    TestTree bin;
+    const std::string program = bin.path("tavrin-list");
+    std::filesystem::copy_file(TAVRIN_LIST_PATH, program);
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
     // Made here, writable by the unprivileged child.
     for (const auto& p : {outPath, errPath}) {
         tree.file(p.substr(root.size() + 1), 0);
@@ -220,7 +226,7 @@ TEST(TavrinList, UnreadableFolderIsReportedAndExitsOne) {
         const int err = open(errPath.c_str(), O_WRONLY | O_TRUNC);
         dup2(out, 1);
         dup2(err, 2);
-        execl(TAVRIN_LIST_PATH, TAVRIN_LIST_PATH, "--show", "both", "-r", root.c_str(), nullptr);
+        execl(program.c_str(), program.c_str(), "--show", "both", "-r", root.c_str(), nullptr);
         return 127;
     });
     EXPECT_EQ(status, 1);
