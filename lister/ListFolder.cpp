@@ -82,8 +82,9 @@ struct Frame {
 class Walker {
 public:
     Walker(const ListingRequest& request, LineSink& sink, EntryEnumeration& enumeration,
-           WalkObserver* observer, WalkLimits limits)
+           WalkObserver* observer, WalkLimits limits, std::stop_token stop)
         : request_(request),
+          stop_(std::move(stop)),
           sink_(sink),
           enumeration_(enumeration),
           observer_(observer),
@@ -98,6 +99,14 @@ public:
             if (f.handle >= 0) enumeration_.closeFolder(f.handle);
         }
     }
+
+    // True once a stop request has cut the walk short (a request that comes after
+    // the last entry changes nothing: the listing is complete).
+    bool stopped() {
+        if (!cut_ && stop_.stop_requested()) cut_ = true;
+        return cut_;
+    }
+    bool cut() const { return cut_; }
 
     void run() {
         const std::string normalized = NormalizeFolderPath(request_.folder);
@@ -116,7 +125,7 @@ public:
         ++open_;
         readTop();
 
-        while (!frames_.empty()) {
+        while (!frames_.empty() && !stopped()) {
             const std::size_t top = frames_.size() - 1;
             if (frames_[top].next >= frames_[top].pending.size()) {
                 pop();
@@ -226,6 +235,7 @@ private:
         if (error == 0) {
             const std::string_view folderPath(path_.data(), frame.pathLength);
             while (enumeration_.next(entry_, error)) {
+                if (stopped()) break;
                 if (request_.scanSubFolders && entry_.isFolder()) frame.pending.push_back(entry_.name);
                 if (!IsShown(request_.show, entry_)) continue;
                 line_.clear();
@@ -243,6 +253,7 @@ private:
     }
 
     const ListingRequest& request_;
+    const std::stop_token stop_;
     LineSink& sink_;
     EntryEnumeration& enumeration_;
     WalkObserver* observer_;
@@ -257,19 +268,22 @@ private:
     int open_ = 0;
     std::size_t lowestOpen_ = 1;  // frames_[lowestOpen_..] hold handles; [1, lowestOpen_) not
     bool reading_ = false;
+    bool cut_ = false;
 };
 
 }  // namespace
 
-void ListFolder(const ListingRequest& request, LineSink& sink, EntryEnumeration& enumeration,
-                WalkObserver* observer, WalkLimits limits) {
-    Walker walker(request, sink, enumeration, observer, limits);
+WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, EntryEnumeration& enumeration,
+                   WalkObserver* observer, WalkLimits limits, std::stop_token stop) {
+    Walker walker(request, sink, enumeration, observer, limits, std::move(stop));
     walker.run();
+    return walker.cut() ? WalkEnd::kStopped : WalkEnd::kComplete;
 }
 
-void ListFolder(const ListingRequest& request, LineSink& sink, WalkObserver* observer) {
+WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, WalkObserver* observer,
+                   std::stop_token stop) {
     PosixEnumeration enumeration;
-    ListFolder(request, sink, enumeration, observer);
+    return ListFolder(request, sink, enumeration, observer, {}, std::move(stop));
 }
 
 }  // namespace tavrin

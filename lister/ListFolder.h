@@ -1,6 +1,7 @@
 // The folder walker.
 #pragma once
 
+#include <stop_token>
 #include <string_view>
 
 #include "lister/EntryEnumeration.h"
@@ -25,6 +26,12 @@ struct WalkLimits {
     int maxOpenFolders = 16;
 };
 
+// How a walk ended.
+enum class WalkEnd {
+    kComplete,  // every folder was walked (some may have been unreadable: see WalkObserver)
+    kStopped,   // the stop token was triggered; the lines given so far stand
+};
+
 // Lists request.folder: the lines of its admitted entries go to `sink` in
 // enumeration order, then, when sub-folders are scanned, each sub-folder in the
 // order met, depth first. The folder itself never gets a line. Each folder is
@@ -32,10 +39,14 @@ struct WalkLimits {
 // walked is listed but not entered again. A folder that cannot be read yields no
 // lines (and is told to `observer`); nothing is reported to the caller otherwise.
 // Exceptions thrown by the sink propagate, with every handle released.
-void ListFolder(const ListingRequest& request, LineSink& sink, EntryEnumeration& enumeration,
-                WalkObserver* observer = nullptr, WalkLimits limits = {});
+// `stop` is checked between entries: once it is requested no further line is given
+// and the walk returns kStopped.
+WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, EntryEnumeration& enumeration,
+                   WalkObserver* observer = nullptr, WalkLimits limits = {},
+                   std::stop_token stop = {});
 
 // The same over the real file system.
-void ListFolder(const ListingRequest& request, LineSink& sink, WalkObserver* observer = nullptr);
+WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, WalkObserver* observer = nullptr,
+                   std::stop_token stop = {});
 
 }  // namespace tavrin

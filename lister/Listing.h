@@ -67,6 +67,15 @@ struct ListingRequest {
     bool scanSubFolders = false;
     ListingColumns columns;
     std::string timeSeparator = ":";  // read once at start-up, see ReadLocaleTimeSeparator
+
+    // The switches below default to the window's listing; the command line sets them.
+    bool showHidden = false;     // list, and enter, entries whose names start with "."
+    int maxDepth = 0;            // with scanSubFolders: 1 = the folder's own entries only,
+                                 // 2 = also its sub-folders' entries, ...; 0 = no limit
+    bool oneFileSystem = false;  // folders on another device than the start folder are
+                                 // listed but not entered
+    bool nulSeparated = false;   // each field raw (no escaping) and followed by a NUL,
+                                 // instead of TAB-separated escaped text
 };
 
 // Whether an entry of this kind, with this name, gets a line under `mode`.
