@@ -281,9 +281,9 @@ WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, EntryEnumerati
 }
 
 WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, WalkObserver* observer,
-                   std::stop_token stop) {
+                   std::stop_token stop, WalkLimits limits) {
     PosixEnumeration enumeration;
-    return ListFolder(request, sink, enumeration, observer, {}, std::move(stop));
+    return ListFolder(request, sink, enumeration, observer, limits, std::move(stop));
 }
 
 }  // namespace tavrin

@@ -24,6 +24,9 @@ struct WalkLimits {
     // shallower ancestors and get them back when needed, so any depth lists within
     // a small fixed number of descriptors.
     int maxOpenFolders = 16;
+    // Threads reading folders ahead of the one that writes the lines; 1 is a single
+    // thread doing everything, 0 the default chosen for the machine.
+    int threads = 0;
 };
 
 // How a walk ended.
@@ -47,6 +50,6 @@ WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, EntryEnumerati
 
 // The same over the real file system.
 WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, WalkObserver* observer = nullptr,
-                   std::stop_token stop = {});
+                   std::stop_token stop = {}, WalkLimits limits = {});
 
 }  // namespace tavrin
