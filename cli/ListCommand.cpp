@@ -1,12 +1,17 @@
 #include "cli/ListCommand.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,16 +24,27 @@ namespace tavrin {
 namespace {
 
 constexpr char kProgram[] = "tavrin-list";
+constexpr int kMaxThreads = 256;
 
 struct WriteError {
     int error;
 };
 
+// Writes everything, waiting when the descriptor is non-blocking (a parent may have
+// set O_NONBLOCK on a pipe or terminal we share). Allocates nothing.
 bool writeAll(int fd, const char* data, std::size_t size, int& error) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd ready{fd, POLLOUT, 0};
+                if (poll(&ready, 1, -1) < 0 && errno != EINTR) {
+                    error = errno;
+                    return false;
+                }
+                continue;  // a hang-up or error shows in the next write
+            }
             error = errno;
             return false;
         }
@@ -39,20 +55,25 @@ bool writeAll(int fd, const char* data, std::size_t size, int& error) {
 }
 
 // Lines go out through one large buffer: a write per line would cost more than
-// the walk itself on big trees.
+// the walk itself on big trees. The buffer is taken once, so a line never
+// allocates, and what it holds can still be written when memory runs out.
 class BufferedFileSink final : public LineSink {
   public:
-    explicit BufferedFileSink(int fd) : fd_(fd) { buffer_.reserve(kCapacity); }
+    BufferedFileSink(int fd, bool nulSeparated) : fd_(fd), terminator_(nulSeparated ? 0 : 1) {
+        buffer_.reserve(kCapacity);
+    }
 
     void append(std::string_view line) override {
-        if (buffer_.size() + line.size() + 1 > kCapacity) flush();
-        if (line.size() + 1 > kCapacity) {
+        // A NUL-separated line already ends in its NUL.
+        const std::size_t size = line.size() + terminator_;
+        if (buffer_.size() + size > kCapacity) flush();
+        if (size > kCapacity) {
             write(line.data(), line.size());
-            write("\n", 1);
+            write("\n", terminator_);
             return;
         }
         buffer_.append(line);
-        buffer_.push_back('\n');
+        if (terminator_ != 0) buffer_.push_back('\n');
     }
 
     void flush() {
@@ -70,23 +91,49 @@ class BufferedFileSink final : public LineSink {
     }
 
     int fd_;
+    std::size_t terminator_;
     std::string buffer_;
 };
 
+// "tavrin-list: TEXT\n" on `errFd`, without allocating (also used when memory ran out).
 void message(int errFd, std::string_view text) {
-    std::string out = std::string(kProgram) + ": ";
-    out.append(text);
-    out.push_back('\n');
+    char line[512];
+    const std::size_t prefix = sizeof kProgram - 1 + 2;
     int ignored = 0;
-    writeAll(errFd, out.data(), out.size(), ignored);
+    if (prefix + text.size() + 1 <= sizeof line) {
+        std::memcpy(line, kProgram, sizeof kProgram - 1);
+        std::memcpy(line + sizeof kProgram - 1, ": ", 2);
+        std::memcpy(line + prefix, text.data(), text.size());
+        line[prefix + text.size()] = '\n';
+        writeAll(errFd, line, prefix + text.size() + 1, ignored);
+        return;
+    }
+    writeAll(errFd, kProgram, sizeof kProgram - 1, ignored);
+    writeAll(errFd, ": ", 2, ignored);
+    writeAll(errFd, text.data(), text.size(), ignored);
+    writeAll(errFd, "\n", 1, ignored);
 }
 
 // The exit status after standard output could not be written.
 int writeFailure(int errFd, int error) {
     // A reader that went away (| head) is not an error to report, as with find.
     if (error == EPIPE) return 128 + SIGPIPE;
-    message(errFd, std::string("write error: ") + std::strerror(error));
+    char text[256] = "write error: ";
+    std::strncat(text, std::strerror(error), sizeof text - std::strlen(text) - 1);
+    message(errFd, text);
     return kExitFailure;
+}
+
+// Every line of CLI11's message in our own form, and where to read more.
+std::string usageMessage(const CLI::App*, const CLI::Error& e) {
+    std::string out;
+    std::istringstream lines(e.what());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        out += std::string(kProgram) + ": " + line + "\n";
+    }
+    out += std::string(kProgram) + ": try '" + kProgram + " --help' for more information\n";
+    return out;
 }
 
 class ReportUnreadable final : public WalkObserver {
@@ -109,15 +156,22 @@ class ReportUnreadable final : public WalkObserver {
     int count_ = 0;
 };
 
-}  // namespace
-
-int RunListCommand(int argc, const char* const* argv, int outFd, int errFd,
-                   const char* timeSeparator) {
-    CLI::App app{"Lists the contents of a folder, one line per entry, with TAB-separated columns.",
-                 kProgram};
-    app.set_version_flag("--version", std::string(kProgram) + " " + kVersion);
-
+struct Options {
     ListingRequest request;
+    WalkLimits limits;
+    std::vector<std::string> folders;
+};
+
+// Parses `argv` into `options`. Returns the exit status when the command ends here
+// (help, version, usage error), nothing when the listing is to run.
+std::optional<int> parse(int argc, const char* const* argv, int outFd, int errFd,
+                         Options& options) {
+    CLI::App app{"Lists the contents of folders, one line per entry, with TAB-separated columns.",
+                 kProgram};
+    app.set_version_flag("-V,--version", std::string(kProgram) + " " + kVersion);
+    app.failure_message(usageMessage);
+
+    ListingRequest& request = options.request;
     const std::map<std::string, ShowMode> shows{{"files", kShowFiles},
                                                 {"folders", kShowFolders},
                                                 {"both", kShowFilesAndFolders},
@@ -127,12 +181,30 @@ int RunListCommand(int argc, const char* const* argv, int outFd, int errFd,
         ->check(CLI::IsMember({"files", "folders", "both", "none"}))
         ->type_name("WHAT")
         ->capture_default_str();
-    app.add_flag("-r,--recursive", request.scanSubFolders,
-                 "Also list every sub-folder, depth first");
+    CLI::Option* recursive = app.add_flag("-r,--recursive", request.scanSubFolders,
+                                          "Also list every sub-folder, depth first");
     app.add_flag("--full-path", request.columns.fullPath, "Add the full path column");
     app.add_flag("--size", request.columns.size, "Add the size column (bytes; \"-\" for folders)");
     app.add_flag("--date", request.columns.date, "Add the modification date column (local time)");
-    app.add_option("FOLDER", request.folder, "The folder to list")->required();
+    app.add_flag("--hidden", request.showHidden,
+                 "Also list, and enter, entries whose names start with \".\"");
+    app.add_option("--max-depth", request.maxDepth,
+                   "With --recursive: 1 lists the folder's own entries, 2 also its "
+                   "sub-folders' entries, ...")
+        ->type_name("N")
+        ->check(CLI::Range(1, INT_MAX))
+        ->needs(recursive);
+    app.add_flag("-x,--one-file-system", request.oneFileSystem,
+                 "List folders on other file systems, but do not enter them");
+    app.add_flag("-0,--null", request.nulSeparated,
+                 "Write each field raw, followed by a NUL, instead of TAB-separated lines");
+    app.add_option("-j,--threads", options.limits.threads,
+                   "Threads reading folders: 1 reads in one thread; 0 (the default) chooses "
+                   "for the machine")
+        ->type_name("N")
+        ->check(CLI::Range(0, kMaxThreads));
+    app.add_option("FOLDER", options.folders,
+                   "The folders to list, one after another (default: .)");
     app.footer(
         "Columns follow the name in the fixed order full path, size, date, whatever the order of\n"
         "the options. Exit status: 0 listed, 1 some folder could not be read, 2 error.");
@@ -150,30 +222,80 @@ int RunListCommand(int argc, const char* const* argv, int outFd, int errFd,
         writeAll(errFd, r.data(), r.size(), error);
         return rc == 0 ? kExitOk : kExitFailure;
     }
-
     request.show = shows.at(show);
-    if (request.folder.empty()) {
-        message(errFd, "Please choose a folder first.");
-        return kExitFailure;
-    }
-    if (!FolderExists(request.folder)) {
-        std::string text = "Unable to locate the selected directory! (";
-        AppendEscaped(text, request.folder);
-        text += ")";
-        message(errFd, text);
-        return kExitFailure;
-    }
+    if (options.folders.empty()) options.folders.push_back(".");
+    return std::nullopt;
+}
+
+// "cannot access 'FOLDER': why", the form of every start folder that cannot be used.
+void cannotAccess(int errFd, std::string_view typed, int error) {
+    std::string text = "cannot access '";
+    AppendEscaped(text, typed);
+    text += "': ";
+    text += error == kCurrentFolderUnknown ? "the current folder cannot be found"
+                                           : std::strerror(error);
+    message(errFd, text);
+}
+
+int run(int argc, const char* const* argv, int outFd, int errFd, const char* timeSeparator,
+        std::optional<BufferedFileSink>& sink) {
+    Options options;
+    if (const std::optional<int> done = parse(argc, argv, outFd, errFd, options)) return *done;
+    ListingRequest& request = options.request;
     request.timeSeparator = timeSeparator != nullptr && *timeSeparator ? timeSeparator : ":";
 
-    BufferedFileSink sink(outFd);
+    sink.emplace(outFd, request.nulSeparated);
     ReportUnreadable unreadable(errFd);
+    int status = kExitOk;
     try {
-        ListFolder(request, sink, &unreadable);
-        sink.flush();
+        for (const std::string& typed : options.folders) {
+            const StartFolder start = ResolveStartFolder(typed);
+            if (start.error != 0) {
+                sink->flush();  // the message comes after the lines of the folders before
+                cannotAccess(errFd, typed, start.error);
+                status = kExitFailure;
+                continue;
+            }
+            // Walk the folder the full paths are built on, found by text.
+            request.folder = start.path;
+            const int before = unreadable.count();
+            ListFolder(request, *sink, &unreadable, {}, options.limits);
+            if (unreadable.count() > before) status = std::max(status, kExitSomeFolderUnreadable);
+        }
+        sink->flush();
     } catch (const WriteError& e) {
         return writeFailure(errFd, e.error);
     }
-    return unreadable.count() > 0 ? kExitSomeFolderUnreadable : kExitOk;
+    return status;
+}
+
+}  // namespace
+
+int RunListCommand(int argc, const char* const* argv, int outFd, int errFd,
+                   const char* timeSeparator) noexcept {
+    std::optional<BufferedFileSink> sink;
+    const char* failure = nullptr;
+    char detail[256] = "";
+    try {
+        return run(argc, argv, outFd, errFd, timeSeparator, sink);
+    } catch (const std::bad_alloc&) {
+        failure = "out of memory";
+    } catch (const std::exception& e) {
+        std::strncat(detail, e.what(), sizeof detail - 1);
+        failure = detail;
+    } catch (...) {
+        failure = "unexpected failure";
+    }
+    // The lines made before the failure are written; then why it ended.
+    if (sink) {
+        try {
+            sink->flush();
+        } catch (const WriteError& e) {
+            writeFailure(errFd, e.error);
+        }
+    }
+    message(errFd, failure);
+    return kExitFailure;
 }
 
 }  // namespace tavrin

@@ -3,15 +3,18 @@
 
 namespace tavrin {
 
-// Exit statuses of the command.
+// Exit statuses of the command; with several folders, the worst of them.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitSomeFolderUnreadable = 1;  // listing printed; some folder could not be read
-inline constexpr int kExitFailure = 2;               // usage error, no such folder, or write error
+inline constexpr int kExitSomeFolderUnreadable =
+    1;                                  // listing printed; some folder could not be read
+inline constexpr int kExitFailure = 2;  // usage error, a start folder that cannot be used,
+                                        // a write error, or memory ran out
 
 // Runs the command with `argv` writing listing lines to `outFd` and messages to
 // `errFd`. Returns the exit status. `timeSeparator` is the locale's, read once by
-// the caller at start-up.
+// the caller at start-up. Never throws: running out of memory writes the lines made
+// so far, says so and gives kExitFailure. A non-blocking `outFd` is waited for.
 int RunListCommand(int argc, const char* const* argv, int outFd, int errFd,
-                   const char* timeSeparator);
+                   const char* timeSeparator) noexcept;
 
 }  // namespace tavrin

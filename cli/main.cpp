@@ -1,5 +1,6 @@
 #include <clocale>
 #include <csignal>
+#include <new>
 #include <string>
 
 #include "cli/ListCommand.h"
@@ -10,6 +11,12 @@ int main(int argc, char** argv) {
     // with SIGPIPE ignored.
     std::signal(SIGPIPE, SIG_DFL);
     std::setlocale(LC_ALL, "");
-    const std::string separator = tavrin::ReadLocaleTimeSeparator();
+    std::string separator = ":";
+    try {
+        // In the locale's own character set, like the names the terminal shows.
+        separator = tavrin::ReadLocaleTimeSeparator();
+    } catch (const std::bad_alloc&) {
+        // ":" then; the command itself reports memory running out.
+    }
     return tavrin::RunListCommand(argc, argv, 1, 2, separator.c_str());
 }

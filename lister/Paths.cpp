@@ -1,8 +1,10 @@
 #include "lister/Paths.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <optional>
 #include <vector>
 
 namespace tavrin {
@@ -20,24 +22,27 @@ std::string NormalizeFolderPath(std::string_view path) {
 
 namespace {
 
-std::string currentFolder() {
+// The current folder, or nothing when it cannot be found: getcwd fails once the
+// folder is deleted, and answers "(unreachable)/..." for a folder outside our root.
+std::optional<std::string> currentFolder() {
     std::vector<char> buffer(4096);
     for (;;) {
-        if (getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
-        if (errno != ERANGE || buffer.size() > (1u << 24)) return "/";
+        if (getcwd(buffer.data(), buffer.size()) != nullptr) {
+            if (buffer[0] != '/') return std::nullopt;
+            return std::string(buffer.data());
+        }
+        if (errno != ERANGE || buffer.size() > (1u << 24)) return std::nullopt;
         buffer.resize(buffer.size() * 2);
     }
 }
 
-}  // namespace
-
-std::string FullPathOf(std::string_view path) {
+// FullPathOf with the current folder given (absolute).
+std::string resolveByText(std::string_view path, std::string_view current) {
     std::string joined;
     if (path.empty() || path.front() != '/') {
-        joined = currentFolder();
-        // getcwd may answer "(unreachable)/..." for a folder outside our root.
-        if (joined.empty() || joined.front() != '/') joined = "/";
-        joined.push_back('/');
+        joined = current;
+        // The root already ends in its separator: "/" + "tmp" is "/tmp", not "//tmp".
+        if (joined.back() != '/') joined.push_back('/');
         joined.append(path);
     } else {
         joined.assign(path);
@@ -46,7 +51,7 @@ std::string FullPathOf(std::string_view path) {
     // Segments after the leading "/"; empty ones (repeated separators) are kept.
     std::vector<std::string_view> segments;
     std::string_view rest = std::string_view(joined).substr(1);
-    bool endsWithSeparator = !path.empty() && path.back() == '/';
+    const bool endsWithSeparator = !path.empty() && path.back() == '/';
     for (;;) {
         const std::size_t slash = rest.find('/');
         std::string_view segment = rest.substr(0, slash);
@@ -77,13 +82,56 @@ std::string FullPathOf(std::string_view path) {
     return result;
 }
 
-bool FolderExists(std::string_view path) {
-    // The system would read the text only up to a NUL and test another folder.
-    if (path.empty() || path.find('\0') != std::string_view::npos) return false;
-    std::string p(path);
-    if (p.size() > 1 && p.back() == '/') p.pop_back();
-    struct stat st {};
-    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// Opens `absolute` (no "." or ".." segments) one name at a time from the root, as
+// the walk opens folders: no length limit on the whole path, and only search
+// permission needed on the way (O_PATH reads nothing). 0 or the errno.
+int folderAccessError(std::string_view absolute) {
+    int fd = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    std::string name;
+    std::size_t start = 0;
+    while (start < absolute.size()) {
+        std::size_t end = absolute.find('/', start);
+        if (end == std::string_view::npos) end = absolute.size();
+        if (end > start) {
+            name.assign(absolute.substr(start, end - start));
+            const int next = openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            const int error = errno;
+            close(fd);
+            if (next < 0) return error;
+            fd = next;
+        }
+        start = end + 1;
+    }
+    close(fd);
+    return 0;
 }
+
+}  // namespace
+
+std::string FullPathOf(std::string_view path) {
+    if (!path.empty() && path.front() == '/') return resolveByText(path, "/");
+    return resolveByText(path, currentFolder().value_or("/"));
+}
+
+StartFolder ResolveStartFolder(std::string_view typed) {
+    // The system would read the text only up to a NUL and test another folder.
+    if (typed.find('\0') != std::string_view::npos) return {{}, EINVAL};
+    if (typed.empty()) return {{}, ENOENT};
+    StartFolder result;
+    if (typed.front() == '/') {
+        result.path = resolveByText(typed, "/");
+    } else {
+        const std::optional<std::string> current = currentFolder();
+        if (!current) return {{}, kCurrentFolderUnknown};
+        result.path = resolveByText(typed, *current);
+    }
+    result.path = NormalizeFolderPath(result.path);
+    if (result.path.empty()) result.path = "/";
+    result.error = folderAccessError(result.path);
+    return result;
+}
+
+bool FolderExists(std::string_view path) { return ResolveStartFolder(path).error == 0; }
 
 }  // namespace tavrin
