@@ -1,9 +1,15 @@
-// Path normalising, textual full paths and the folder-existence test.
+// Path normalising, textual full paths, and resolving a typed start folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "lister/Paths.h"
 #include "tests/support/TestTree.h"
@@ -44,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Normalize,
 
 // Runs each case from a known current folder.
 class FullPath : public ::testing::TestWithParam<PathCase> {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
         ASSERT_EQ(chdir(tree_.root().c_str()), 0);
@@ -78,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"dotdot_above_root_dropped", "/../../etc", "/etc"},
                       PathCase{"trailing_dot", "/usr/lib/.", "/usr/lib"},
                       PathCase{"trailing_dotdot", "/usr/lib/..", "/usr"},
-                      PathCase{"root_dotdot", "/..", "/"},
-                      PathCase{"root", "/", "/"},
+                      PathCase{"root_dotdot", "/..", "/"}, PathCase{"root", "/", "/"},
                       PathCase{"trailing_separator_kept", "/usr/lib/", "/usr/lib/"},
                       PathCase{"repeated_separators_kept", "/usr//lib", "/usr//lib"},
                       PathCase{"dotdot_after_repeated_separator", "/a//../b", "/b"},
@@ -106,44 +111,184 @@ TEST(FullPathProperties, AlwaysAbsoluteWithoutDotSegments) {
     }
 }
 
-TEST(FolderExistsTest, OnlyForExistingFolders) {
-    test::TestTree tree(R"(
-d dir
-f file 3
-l linkdir -> dir
-l linkfile -> file
-l dangling -> nowhere
-)");
-    struct {
-        std::string path;
-        bool expected;
-    } cases[] = {
-        {tree.path("dir"), true},
-        {tree.path("dir") + "/", true},
-        {tree.path("file"), false},
-        {tree.path("file") + "/", false},
-        {tree.path("linkdir"), true},  // links are followed
-        {tree.path("linkfile"), false},
-        {tree.path("dangling"), false},
-        {tree.path("missing"), false},
-        {"", false},
-        {"/", true},
-        {tree.path("dir") + std::string(1, '\0') + "/x", false},
-        {std::string("/\0", 2), false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(FolderExists(c.path), c.expected) << c.path;
-}
-
-TEST(FolderExistsTest, RelativeToCurrentFolder) {
-    test::TestTree tree("d inner\n");
+// From the root the current folder already ends in its separator.
+TEST(FullPathFromRoot, NoDoubledSeparator) {
     char old[4096];
     ASSERT_NE(getcwd(old, sizeof old), nullptr);
-    ASSERT_EQ(chdir(tree.root().c_str()), 0);
-    EXPECT_TRUE(FolderExists("inner"));
-    EXPECT_TRUE(FolderExists("inner/"));
-    EXPECT_TRUE(FolderExists("."));
-    EXPECT_FALSE(FolderExists("nothing"));
+    ASSERT_EQ(chdir("/"), 0);
+    const std::string tmp = FullPathOf("tmp"), dot = FullPathOf("."), sub = FullPathOf("usr/lib/");
     ASSERT_EQ(chdir(old), 0);
+    EXPECT_EQ(tmp, "/tmp");
+    EXPECT_EQ(dot, "/");
+    EXPECT_EQ(sub, "/usr/lib/");
+}
+
+// Saves and restores the current folder around a test that moves it.
+class InFolder {
+  public:
+    explicit InFolder(const std::string& folder) {
+        if (getcwd(old_, sizeof old_) == nullptr) throw std::runtime_error("getcwd");
+        if (chdir(folder.c_str()) != 0) throw std::runtime_error("chdir " + folder);
+    }
+    ~InFolder() { (void)chdir(old_); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+  private:
+    char old_[4096];
+};
+
+constexpr char kStartTree[] = R"(
+d far
+d far/deep
+d far/deep/x
+f far/deep/in-deep 1
+d st
+d st/dir
+f st/file 3
+l st/linkdir -> dir
+l st/linkfile -> file
+l st/dangling -> nowhere
+l st/loop -> loop
+)";
+
+struct StartCase {
+    const char* label;
+    std::string typed;     // "$ROOT" stands for the tree's root, "$ST" for its folder st
+    std::string expected;  // the resolved path, same placeholders
+    int error;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.label; }
+
+// Each case typed from the folder st of a fresh tree, which also holds
+// st/farlink, a link to the absolute path of far/deep/x.
+class ResolveStart : public ::testing::TestWithParam<StartCase> {
+  protected:
+    void SetUp() override {
+        char real[4096];
+        ASSERT_NE(realpath(tree_.root().c_str(), real), nullptr);
+        root_ = real;
+        tree_.link("st/farlink", root_ + "/far/deep/x");
+    }
+
+    std::string Expand(std::string text) const {
+        for (const auto& [key, value] :
+             {std::pair<std::string, std::string>{"$ROOT", root_}, {"$ST", root_ + "/st"}}) {
+            for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+                text.replace(at, key.size(), value);
+        }
+        return text;
+    }
+
+    test::TestTree tree_{kStartTree};
+    std::string root_;
+};
+
+TEST_P(ResolveStart, ResolvesByTextThenTestsTheFolder) {
+    const StartCase& c = GetParam();
+    InFolder in(root_ + "/st");
+    const StartFolder start = ResolveStartFolder(Expand(c.typed));
+    EXPECT_EQ(start.path, Expand(c.expected));
+    EXPECT_EQ(start.error, c.error) << std::strerror(start.error);
+    EXPECT_EQ(FolderExists(Expand(c.typed)), c.error == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResolveStart,
+    ::testing::Values(StartCase{"current", ".", "$ST", 0},
+                      StartCase{"relative", "dir", "$ST/dir", 0},
+                      StartCase{"trailing_separator", "dir/", "$ST/dir", 0},
+                      StartCase{"repeated_separators", "$ROOT//st///dir//", "$ST/dir", 0},
+                      StartCase{"absolute", "$ROOT/far/deep", "$ROOT/far/deep", 0},
+                      StartCase{"link_followed", "linkdir", "$ST/linkdir", 0},
+                      // ".." after a link takes the name before it, as cd does: the folder named
+                      // is st itself, not far/deep where the link's target lies.
+                      StartCase{"dotdot_after_link", "farlink/..", "$ST", 0},
+                      StartCase{"dotdot_after_file", "file/..", "$ST", 0},
+                      StartCase{"dotdot_after_missing", "missing/../dir", "$ST/dir", 0},
+                      StartCase{"root", "/", "/", 0}, StartCase{"root_dotdot", "/../..", "/", 0},
+                      StartCase{"thousands_of_separators", std::string(5000, '/'), "/", 0},
+                      StartCase{"missing", "missing", "$ST/missing", ENOENT},
+                      StartCase{"dangling_link", "dangling", "$ST/dangling", ENOENT},
+                      StartCase{"a_file", "file", "$ST/file", ENOTDIR},
+                      StartCase{"link_to_a_file", "linkfile", "$ST/linkfile", ENOTDIR},
+                      StartCase{"below_a_file", "file/x", "$ST/file/x", ENOTDIR},
+                      StartCase{"link_loop", "loop", "$ST/loop", ELOOP},
+                      StartCase{"name_too_long", std::string(300, 'n'),
+                                "$ST/" + std::string(300, 'n'), ENAMETOOLONG},
+                      StartCase{"empty", "", "", ENOENT},
+                      StartCase{"holds_a_nul", std::string("dir\0/x", 6), "", EINVAL}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Past PATH_MAX: 20 folders of 250-byte names, made by descriptor.
+TEST(ResolveStartLong, PathPastPathMaxIsFound) {
+    test::TestTree tree;
+    const std::string name(250, 'n');
+    int fd = open(tree.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::string path = tree.root();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+        path += "/" + name;
+    }
+    close(fd);
+    ASSERT_GT(path.size(), 4096u);
+    EXPECT_TRUE(FolderExists(path));
+    EXPECT_TRUE(FolderExists(path + "/"));
+    EXPECT_FALSE(FolderExists(path + "/missing"));
+    const StartFolder start = ResolveStartFolder(path + "/../" + name + "/.");
+    EXPECT_EQ(start.path, path);
+    EXPECT_EQ(start.error, 0);
+    // The tree removes itself with nftw, which stops at PATH_MAX: undo the chain.
+    while (path.size() > tree.root().size()) {
+        const int parent = open(path.substr(0, path.size() - name.size() - 1).c_str(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (parent < 0) break;  // past PATH_MAX: go on from the shorter part below
+        unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+        close(parent);
+        path.resize(path.size() - name.size() - 1);
+    }
+}
+
+TEST(ResolveStartDeletedCurrentFolder, RelativeTextsCannotBeResolved) {
+    test::TestTree tree("d gone\nd kept\n");
+    InFolder in(tree.path("gone"));
+    ASSERT_EQ(rmdir(tree.path("gone").c_str()), 0);
+    for (const char* typed : {".", "x", "../kept"}) {
+        const StartFolder start = ResolveStartFolder(typed);
+        EXPECT_EQ(start.error, kCurrentFolderUnknown) << typed;
+        EXPECT_EQ(start.path, "") << typed;  // nothing built on a guess
+    }
+    // An absolute text needs no current folder.
+    const StartFolder kept = ResolveStartFolder(tree.path("kept"));
+    EXPECT_EQ(kept.error, 0);
+    EXPECT_EQ(kept.path, tree.path("kept"));
+}
+
+// Searching a folder needs permission; reading the folder at the end does not (the
+// walk reports that one). Run as nobody, since root may search anything.
+TEST(ResolveStartPermissions, SearchPermissionOnTheWay) {
+    test::TestTree tree("d closed\nd closed/inner\nd unreadable\n");
+    ASSERT_EQ(chmod(tree.path("closed").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(tree.path("unreadable").c_str(), 0), 0);
+    struct {
+        std::string typed;
+        int error;
+    } cases[] = {
+        {tree.path("closed/inner"), EACCES},
+        {tree.path("closed/inner/.."), 0},  // by text: closed itself, which is found
+        {tree.path("unreadable"), 0},
+        {tree.path("closed"), 0},
+    };
+    for (const auto& c : cases) {
+        const int status = test::RunUnprivileged([&] { return ResolveStartFolder(c.typed).error; });
+        EXPECT_EQ(status, c.error) << c.typed;
+    }
 }
 
 }  // namespace

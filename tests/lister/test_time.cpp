@@ -1,13 +1,19 @@
 // Local time conversion and the locale's time separator.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "lister/Listing.h"
 #include "lister/TimeSeparator.h"
 #include "tests/support/TestTree.h"
+
+extern char** environ;
 
 namespace tavrin {
 namespace {
@@ -29,24 +35,26 @@ TEST_P(Separator, IsTheFirstCharacterBetweenHourAndMinute) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, Separator,
-    ::testing::Values(SeparatorCase{"colon", "%H:%M:%S", "", ":"},
-                      SeparatorCase{"finnish_dot", "%H.%M.%S", "", "."},
-                      SeparatorCase{"percent_T", "%T", "", ":"},
-                      SeparatorCase{"percent_R", "%R", "", ":"},
-                      SeparatorCase{"percent_r_uses_ampm_format", "%r", "%I.%M.%S %p", "."},
-                      SeparatorCase{"twelve_hour", "%I:%M:%S %p", "", ":"},
-                      SeparatorCase{"k_and_l", "%k.%M", "", "."},
-                      SeparatorCase{"modifiers", "%OH\xe6\x99\x82%OM", "", "\xe6\x99\x82"},
-                      SeparatorCase{"padding_flag", "%-H h %M", "", " "},
-                      SeparatorCase{"text_before_hour", "at %H-%M", "", "-"},
-                      SeparatorCase{"literal_percent_skipped", "%%H%H_%M", "", "_"},
-                      SeparatorCase{"utf8_whole_character", "%H\xc3\xa5%M", "", "\xc3\xa5"},
-                      SeparatorCase{"no_separator", "%H%M", "", ":"},
-                      SeparatorCase{"no_hour", "%M minutes", "", ":"},
-                      SeparatorCase{"empty", "", "", ":"},
-                      SeparatorCase{"hour_at_end", "%H", "", ":"},
-                      SeparatorCase{"control_character_refused", "%H\n%M", "", ":"},
-                      SeparatorCase{"tab_refused", "%H\t%M", "", ":"}),
+    ::testing::Values(
+        SeparatorCase{"colon", "%H:%M:%S", "", ":"},
+        SeparatorCase{"finnish_dot", "%H.%M.%S", "", "."},
+        SeparatorCase{"percent_T", "%T", "", ":"}, SeparatorCase{"percent_R", "%R", "", ":"},
+        SeparatorCase{"percent_r_uses_ampm_format", "%r", "%I.%M.%S %p", "."},
+        SeparatorCase{"twelve_hour", "%I:%M:%S %p", "", ":"},
+        SeparatorCase{"k_and_l", "%k.%M", "", "."},
+        SeparatorCase{"modifiers", "%OH\xe6\x99\x82%OM", "", "\xe6\x99\x82"},
+        SeparatorCase{"padding_flag", "%-H h %M", "", " "},
+        SeparatorCase{"text_before_hour", "at %H-%M", "", "-"},
+        SeparatorCase{"literal_percent_skipped", "%%H%H_%M", "", "_"},
+        SeparatorCase{"utf8_whole_character", "%H\xc3\xa5%M", "", "\xc3\xa5"},
+        SeparatorCase{"utf8_four_bytes", "%H\xf0\x9f\x95\x90%M", "", "\xf0\x9f\x95\x90"},
+        SeparatorCase{"utf8_cut_character_refused", "%H\xe6\x99", "", ":"},
+        SeparatorCase{"stray_byte_refused", "%H\xbd%M", "", ":"},
+        SeparatorCase{"no_separator", "%H%M", "", ":"},
+        SeparatorCase{"no_hour", "%M minutes", "", ":"}, SeparatorCase{"empty", "", "", ":"},
+        SeparatorCase{"hour_at_end", "%H", "", ":"},
+        SeparatorCase{"control_character_refused", "%H\n%M", "", ":"},
+        SeparatorCase{"tab_refused", "%H\t%M", "", ":"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(LocaleSeparator, CLocaleGivesColon) {
@@ -63,6 +71,101 @@ TEST(LocaleSeparator, FinnishLocaleGivesDot) {
     }
     EXPECT_EQ(ReadLocaleTimeSeparator(), ".");
     std::setlocale(LC_TIME, old.c_str());
+}
+
+// ko_KR.EUC-KR, a locale whose time separator takes two bytes ("%H\xbd\xc3 %M..."):
+// the installed one, or one generated into a temporary folder for the test
+// (through LOCPATH). Nothing when neither can be had.
+class EucKrLocale {
+  public:
+    static constexpr char kName[] = "ko_KR.EUC-KR";
+
+    EucKrLocale() {
+        if (Available()) {
+            ok_ = true;
+            return;
+        }
+        const std::string output = folder_.path(kName);
+        const char* argv[] = {"localedef", "-i", "ko_KR", "-f", "EUC-KR", output.c_str(), nullptr};
+        pid_t pid = -1;
+        int status = -1;
+        if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char**>(argv), environ) ==
+                0 &&
+            waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            setenv("LOCPATH", folder_.root().c_str(), 1);
+            ok_ = Available();
+        }
+    }
+    ~EucKrLocale() { unsetenv("LOCPATH"); }
+    bool ok() const { return ok_; }
+
+  private:
+    static bool Available() {
+        const locale_t l = newlocale(LC_ALL_MASK, kName, nullptr);
+        if (l == nullptr) return false;
+        freelocale(l);
+        return true;
+    }
+    test::TestTree folder_;
+    bool ok_ = false;
+};
+
+// Switches LC_ALL for the life of the object.
+class ScopedLocale {
+  public:
+    explicit ScopedLocale(const char* name) : old_(std::setlocale(LC_ALL, nullptr)) {
+        ok_ = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ScopedLocale() { std::setlocale(LC_ALL, old_.c_str()); }
+    bool ok() const { return ok_; }
+
+  private:
+    std::string old_;
+    bool ok_;
+};
+
+constexpr char kEucKrSi[] = "\xbd\xc3";     // the hour sign, U+C2DC, in EUC-KR
+constexpr char kUtf8Si[] = "\xec\x8b\x9c";  // the same in UTF-8
+
+TEST(LocaleSeparator, MultibyteSeparatorIsTakenWhole) {
+    EucKrLocale korean;
+    if (!korean.ok()) {
+        GTEST_SKIP() << "ko_KR.EUC-KR is not installed and localedef cannot make it (the setup "
+                        "script generates it)";
+    }
+    const locale_t encoding = newlocale(LC_CTYPE_MASK, EucKrLocale::kName, nullptr);
+    ASSERT_NE(encoding, nullptr);
+    // Whole by the set's own rules, where UTF-8 rules would see a stray byte.
+    EXPECT_EQ(TimeSeparatorFromFormat("%H\xbd\xc3 %M\xba\xd0", "", encoding), kEucKrSi);
+    EXPECT_EQ(TimeSeparatorFromFormat("%H\xbd", "", encoding), ":");  // cut short
+    freelocale(encoding);
+
+    ScopedLocale in(EucKrLocale::kName);
+    ASSERT_TRUE(in.ok());
+    EXPECT_EQ(ReadLocaleTimeSeparator(), kEucKrSi);
+    EXPECT_EQ(ReadLocaleTimeSeparatorUtf8(), kUtf8Si);
+}
+
+// The time texts are in LC_TIME's character set, whatever LC_CTYPE says.
+TEST(LocaleSeparator, TimeCategoryDecidesTheCharacterSet) {
+    EucKrLocale korean;
+    if (!korean.ok()) GTEST_SKIP() << "ko_KR.EUC-KR cannot be had here";
+    ScopedLocale in("C.UTF-8");
+    ASSERT_TRUE(in.ok());
+    ASSERT_NE(std::setlocale(LC_TIME, EucKrLocale::kName), nullptr);
+    EXPECT_EQ(ReadLocaleTimeSeparator(), kEucKrSi);
+    EXPECT_EQ(ReadLocaleTimeSeparatorUtf8(), kUtf8Si);
+}
+
+TEST(LocaleSeparator, Utf8FormOfSingleByteAndUtf8Locales) {
+    {
+        ScopedLocale in("C");
+        ASSERT_TRUE(in.ok());
+        EXPECT_EQ(ReadLocaleTimeSeparatorUtf8(), ":");
+    }
+    ScopedLocale in("fi_FI.UTF-8");
+    if (!in.ok()) GTEST_SKIP() << "fi_FI.UTF-8 is not generated on this machine";
+    EXPECT_EQ(ReadLocaleTimeSeparatorUtf8(), ".");
 }
 
 struct TimeCase {
