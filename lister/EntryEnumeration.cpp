@@ -72,10 +72,11 @@ void PosixEnumeration::closeFolder(int handle) {
     ::close(handle);
 }
 
-int PosixEnumeration::start(int handle, EntryDetails details) {
+int PosixEnumeration::start(int handle, EntryDetails details, bool hidden) {
     const bool atFirstEntry = !reading_ && handle == fd_;
     fd_ = handle;
     details_ = details;
+    hidden_ = hidden;
     used_ = offset_ = 0;
     atEnd_ = false;
     examineError_ = 0;
@@ -116,7 +117,9 @@ bool PosixEnumeration::next(FolderEntry& entry, int& error) {
         const auto* record = reinterpret_cast<const struct dirent64*>(buffer_ + offset_);
         offset_ += record->d_reclen;
         const char* name = record->d_name;
-        if (name[0] == '.') continue;  // hidden, and "." and ".."
+        if (name[0] == '.' && (!hidden_ || name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+            continue;  // hidden unless asked for; "." and ".." never
+        }
 
         const unsigned char type = record->d_type;
         entry.name.assign(name);

@@ -45,14 +45,15 @@ public:
 
     // Starts reading the entries of the open folder `handle`. Returns 0, or the errno
     // of the failure (the folder then yields no entries). At most one read runs at a time.
-    virtual int start(int handle, EntryDetails details) = 0;
+    // `hidden`: also report entries whose names start with "." (never "." and "..").
+    virtual int start(int handle, EntryDetails details, bool hidden) = 0;
 
     // The next entry of the current read: true with `entry` filled; false at the end.
     // At the end `error` is 0, or the errno of a failed read (what was read stands),
     // or of an entry that could not be examined (it was reported by its kind alone,
     // with size 0 and the epoch as its time).
-    // Hidden entries (names starting with ".", "." and ".." included) are never
-    // reported; the order is the file system's own.
+    // "." and ".." are never reported, other names starting with "." only when the
+    // read was started with `hidden`; the order is the file system's own.
     virtual bool next(FolderEntry& entry, int& error) = 0;
 
     // Ends the current read; called once per start, also after a failed start.
@@ -73,7 +74,7 @@ public:
     int openFolder(int parent, const std::string& name, FolderIdentity& identity) override;
     int openParent(int child, FolderIdentity& identity) override;
     void closeFolder(int handle) override;
-    int start(int handle, EntryDetails details) override;
+    int start(int handle, EntryDetails details, bool hidden) override;
     bool next(FolderEntry& entry, int& error) override;
     void close() override;
 
@@ -89,6 +90,7 @@ private:
     bool atEnd_ = false;
     int examineError_ = 0;  // first failed stat of an entry that exists
     EntryDetails details_ = EntryDetails::kKindOnly;
+    bool hidden_ = false;
 };
 
 }  // namespace tavrin

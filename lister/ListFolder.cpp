@@ -90,7 +90,8 @@ public:
           observer_(observer),
           maxOpen_(std::max(2, limits.maxOpenFolders)),
           details_(request.columns.size || request.columns.date ? EntryDetails::kSizeAndTime
-                                                                : EntryDetails::kKindOnly) {}
+                                                                : EntryDetails::kKindOnly),
+          style_(request.nulSeparated ? LineStyle::kNulSeparated : LineStyle::kText) {}
 
     ~Walker() {
         // Also reached when the sink throws: no handle and no read outlives the walk.
@@ -152,6 +153,10 @@ private:
         }
         if (handle < 0) {
             report(-handle);
+            return;
+        }
+        if (request_.oneFileSystem && id.device != frames_[0].identity.device) {
+            enumeration_.closeFolder(handle);  // listed, not entered
             return;
         }
         if (!walked_.insert(id)) {  // reached again through a link or mount
@@ -230,16 +235,20 @@ private:
 
     void readTop() {
         Frame& frame = frames_.back();
-        int error = enumeration_.start(frame.handle, details_);
+        int error = enumeration_.start(frame.handle, details_, request_.showHidden);
+        const bool scan = request_.scanSubFolders &&
+                          (request_.maxDepth <= 0 ||
+                           frames_.size() < static_cast<std::size_t>(request_.maxDepth));
         reading_ = true;
         if (error == 0) {
             const std::string_view folderPath(path_.data(), frame.pathLength);
             while (enumeration_.next(entry_, error)) {
                 if (stopped()) break;
-                if (request_.scanSubFolders && entry_.isFolder()) frame.pending.push_back(entry_.name);
+                if (scan && entry_.isFolder()) frame.pending.push_back(entry_.name);
                 if (!IsShown(request_.show, entry_)) continue;
                 line_.clear();
-                AppendListingLine(line_, entry_, folderPath, request_.columns, request_.timeSeparator);
+                AppendListingLine(line_, entry_, folderPath, request_.columns, request_.timeSeparator,
+                                  style_);
                 sink_.append(line_);
             }
         }
@@ -259,6 +268,7 @@ private:
     WalkObserver* observer_;
     const int maxOpen_;
     const EntryDetails details_;
+    const LineStyle style_;
 
     std::vector<Frame> frames_;
     WalkedFolders walked_;

@@ -118,18 +118,35 @@ void AppendDateText(std::string& out, const LocalTime& time, std::string_view ti
 }
 
 void AppendListingLine(std::string& out, const FolderEntry& entry, std::string_view folderFullPath,
-                       const ListingColumns& columns, std::string_view timeSeparator) {
+                       const ListingColumns& columns, std::string_view timeSeparator,
+                       LineStyle style) {
     const bool folder = entry.isFolder();
-    AppendEscaped(out, entry.name);
+    const bool nul = style == LineStyle::kNulSeparated;
+    // Text fields are escaped and joined by TAB; NUL fields are raw and each ends in a NUL.
+    const auto appendText = [&out, nul](std::string_view text) {
+        if (nul) {
+            out.append(text);
+        } else {
+            AppendEscaped(out, text);
+        }
+    };
+    const auto endField = [&out, nul](bool last) {
+        if (nul) {
+            out.push_back('\0');
+        } else if (!last) {
+            out.push_back('\t');
+        }
+    };
+    appendText(entry.name);
     if (folder) out.push_back('/');
+    endField(!columns.fullPath && !columns.size && !columns.date);
     if (columns.fullPath) {
-        out.push_back('\t');
-        AppendEscaped(out, folderFullPath);
+        appendText(folderFullPath);
         out.push_back('/');
-        AppendEscaped(out, entry.name);
+        appendText(entry.name);
+        endField(!columns.size && !columns.date);
     }
     if (columns.size) {
-        out.push_back('\t');
         if (folder) {
             out.push_back('-');
         } else {
@@ -138,17 +155,19 @@ void AppendListingLine(std::string& out, const FolderEntry& entry, std::string_v
             (void)ec;
             out.append(digits, end);
         }
+        endField(!columns.date);
     }
     if (columns.date) {
-        out.push_back('\t');
         AppendDateText(out, entry.lastWrite, timeSeparator);
+        endField(true);
     }
 }
 
 ListingLine BuildListingLine(const FolderEntry& entry, std::string_view folderFullPath,
-                             const ListingColumns& columns, std::string_view timeSeparator) {
+                             const ListingColumns& columns, std::string_view timeSeparator,
+                             LineStyle style) {
     ListingLine line;
-    AppendListingLine(line, entry, folderFullPath, columns, timeSeparator);
+    AppendListingLine(line, entry, folderFullPath, columns, timeSeparator, style);
     return line;
 }
 

@@ -47,7 +47,8 @@ struct FolderEntry {
     bool isFolder() const { return (attributes & kFolderAttribute) != 0; }
 };
 
-// One line of the listing, without any line terminator. Bytes, not decoded text:
+// One line of the listing, without any line terminator (a NUL-separated line ends
+// in the NUL after its last field). Bytes, not decoded text:
 // names are copied as the file system stores them (control bytes escaped, see below).
 using ListingLine = std::string;
 
@@ -75,7 +76,8 @@ struct ListingRequest {
     bool oneFileSystem = false;  // folders on another device than the start folder are
                                  // listed but not entered
     bool nulSeparated = false;   // each field raw (no escaping) and followed by a NUL,
-                                 // instead of TAB-separated escaped text
+                                 // instead of TAB-separated escaped text (LineStyle);
+                                 // the line given to the sink then ends in its NUL
 };
 
 // Whether an entry of this kind, with this name, gets a line under `mode`.
@@ -91,17 +93,29 @@ void AppendEscaped(std::string& out, std::string_view text);
 // digits, years past 9999 print all their digits, years before 0 get a leading "-".
 void AppendDateText(std::string& out, const LocalTime& time, std::string_view timeSeparator);
 
-// Appends the listing line of `entry` to `out` (nothing else: no terminator).
+// How the fields of a line are written.
+enum class LineStyle {
+    kText,          // escaped fields separated by TAB, no terminator
+    kNulSeparated,  // raw fields, each followed by a NUL (the last one too): the NUL
+                    // after the last field ends the entry
+};
+
+// Appends the listing line of `entry` to `out`.
 // `folderFullPath` is the full path of the folder the entry was found in, without a
 // trailing "/" (so "" for the root): the entry's full path is folderFullPath + "/" + name.
 // Name text: the name, with "/" after it for a folder. Size text: "-" for a folder,
-// else the decimal byte count. Then a TAB and the text of each switched-on column.
+// else the decimal byte count. Then the text of each switched-on column.
+// kText: control bytes escaped, fields joined by TAB, nothing after the last one.
+// kNulSeparated: bytes as stored, a NUL after every field; the number of fields is
+// always one plus the number of columns switched on.
 void AppendListingLine(std::string& out, const FolderEntry& entry, std::string_view folderFullPath,
-                       const ListingColumns& columns, std::string_view timeSeparator);
+                       const ListingColumns& columns, std::string_view timeSeparator,
+                       LineStyle style = LineStyle::kText);
 
 // The same as a pure function returning the line.
 ListingLine BuildListingLine(const FolderEntry& entry, std::string_view folderFullPath,
-                             const ListingColumns& columns, std::string_view timeSeparator);
+                             const ListingColumns& columns, std::string_view timeSeparator,
+                             LineStyle style = LineStyle::kText);
 
 // Converts seconds since the epoch to local time (localtime_r, honouring TZ). Never
 // fails: a time that localtime_r cannot convert is given in UTC, computed directly.

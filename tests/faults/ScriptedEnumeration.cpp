@@ -117,7 +117,7 @@ void ScriptedEnumeration::closeFolder(int handle) {
     }
 }
 
-int ScriptedEnumeration::start(int handle, EntryDetails) {
+int ScriptedEnumeration::start(int handle, EntryDetails, bool) {
     if (reading_) misuses_.push_back("start while another read runs");
     reading_ = true;
     readPosition_ = 0;

@@ -50,7 +50,7 @@ class ScriptedEnumeration final : public EntryEnumeration {
     int openFolder(int parent, const std::string& name, FolderIdentity& identity) override;
     int openParent(int child, FolderIdentity& identity) override;
     void closeFolder(int handle) override;
-    int start(int handle, EntryDetails details) override;
+    int start(int handle, EntryDetails details, bool hidden) override;
     bool next(FolderEntry& entry, int& error) override;
     void close() override;
 

@@ -71,10 +71,10 @@ class HookedEnumeration final : public EntryEnumeration {
         identities_.erase(handle);
         real_.closeFolder(handle);
     }
-    int start(int handle, EntryDetails details) override {
+    int start(int handle, EntryDetails details, bool hidden) override {
         reading_ = identities_[handle];
         if (beforeRead) beforeRead(reading_);
-        return real_.start(handle, details);
+        return real_.start(handle, details, hidden);
     }
     bool next(FolderEntry& entry, int& error) override {
         const bool more = real_.next(entry, error);

@@ -116,6 +116,53 @@ TEST(LineFormat, HasOneFieldPerColumnSwitchedOn) {
     }
 }
 
+// NUL-separated lines: raw fields, each ending in a NUL.
+class NulLineFormat : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(NulLineFormat, BuildsRawFieldsEachEndingInNul) {
+    const LineCase& c = GetParam();
+    EXPECT_EQ(BuildListingLine(c.entry, c.folder, c.columns, c.separator, LineStyle::kNulSeparated),
+              c.expected);
+    std::string out = "prefix";
+    AppendListingLine(out, c.entry, c.folder, c.columns, c.separator, LineStyle::kNulSeparated);
+    EXPECT_EQ(out, "prefix" + c.expected);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NulLineFormat,
+    ::testing::Values(
+        LineCase{"file_no_columns", File("a.txt", 1536), "/data", kNone, ":", "a.txt\0"s},
+        LineCase{"file_all_columns", File("a.txt", 1536), "/data", kAll, ":",
+                 "a.txt\0/data/a.txt\0" "1536\0" "2012-05-04 09:07\0"s},
+        LineCase{"folder_keeps_its_slash", Folder("Old"), "/data", kAll, ":",
+                 "Old/\0/data/Old\0-\0" "2012-05-04 09:07\0"s},
+        LineCase{"folder_no_columns", Folder("Old"), "/data", kNone, ":", "Old/\0"s},
+        LineCase{"size_only", File("e", 0), "/d", kSize, ":", "e\0" "0\0"s},
+        LineCase{"entry_in_root", File("vmlinuz", 1), "", kPath, ":", "vmlinuz\0/vmlinuz\0"s},
+        LineCase{"tab_and_newline_raw", File("a\tb\nc", 1), "/d\t", kPath, ":",
+                 "a\tb\nc\0/d\t/a\tb\nc\0"s},
+        LineCase{"control_bytes_and_backslash_raw", File("\x01\\\x7f", 1), "/p\r", kPath, ":",
+                 "\x01\\\x7f\0/p\r/\x01\\\x7f\0"s},
+        LineCase{"path_and_date_skip_size", File("a", 10), "/d", kPathDate, ":",
+                 "a\0/d/a\0" "2012-05-04 09:07\0"s},
+        LineCase{"date_with_own_separator", File("a", 1), "/d", kDate, ".",
+                 "a\0" "2012-05-04 09.07\0"s}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(NulLineFormat, HasOneNulPerFieldAndNoTabOrNewline) {
+    const FolderEntry entry = File("name", 12);
+    for (int mask = 0; mask < 8; ++mask) {
+        const ListingColumns columns{(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0};
+        const std::string line =
+            BuildListingLine(entry, "/d", columns, ":", LineStyle::kNulSeparated);
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\0'), 1 + __builtin_popcount(mask));
+        EXPECT_EQ(line.back(), '\0');
+        EXPECT_EQ(line.find_first_of("\t\n"), std::string::npos);
+    }
+}
+
 struct ShowCase {
     const char* label;
     ShowMode mode;

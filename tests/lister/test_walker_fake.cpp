@@ -55,7 +55,7 @@ public:
         --opened;
     }
 
-    int start(int handle, EntryDetails) override {
+    int start(int handle, EntryDetails, bool) override {
         EXPECT_FALSE(reading_) << "a second read started before close";
         reading_ = true;
         ++starts;
