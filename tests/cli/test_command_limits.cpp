@@ -130,7 +130,13 @@ TEST_P(OutOfMemory, WritesWhatWasMadeAndSaysSo) {
         const rlim_t limit = MappedBytes() + (8u << 20);
         const struct rlimit rl { limit, limit };
         if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(124);
-        _exit(tavrin::RunListCommand(static_cast<int>(args.size()), argv.data(), out, err, ":"));
+        int rc = 0;
+        try {
+            rc = tavrin::RunListCommand(static_cast<int>(args.size()), argv.data(), out, err, ":");
+        } catch (...) {
+            std::abort();  // what the program itself would do with an escaping exception
+        }
+        _exit(rc);
     }
     int status = 0;
     waitpid(pid, &status, 0);
