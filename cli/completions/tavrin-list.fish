@@ -1,0 +1,17 @@
+# fish completion for tavrin-list
+
+complete -c tavrin-list -f
+complete -c tavrin-list -l show -x -a 'files folders both none' -d 'Entries to list'
+complete -c tavrin-list -s r -l recursive -d 'Also list every sub-folder, depth first'
+complete -c tavrin-list -l full-path -d 'Add the full path column'
+complete -c tavrin-list -l size -d 'Add the size column'
+complete -c tavrin-list -l date -d 'Add the modification date column'
+complete -c tavrin-list -l hidden -d 'Also list, and enter, entries starting with a dot'
+complete -c tavrin-list -l max-depth -x -d 'With --recursive: how many levels to list'
+complete -c tavrin-list -s x -l one-file-system -d 'List folders on other file systems, do not enter them'
+complete -c tavrin-list -s 0 -l null -d 'Write each field raw, followed by a NUL'
+complete -c tavrin-list -s j -l threads -x -d 'Threads reading folders (1: one, 0: chosen for the machine)'
+complete -c tavrin-list -s h -l help -d 'Show the options and exit'
+complete -c tavrin-list -s V -l version -d 'Show the version and exit'
+# Only folders are listed.
+complete -c tavrin-list -x -a '(__fish_complete_directories (commandline -ct))'

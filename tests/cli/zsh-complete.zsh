@@ -1,0 +1,24 @@
+# Types "tavrin-list WORDS<TAB>" into an interactive zsh on a pseudo-terminal, with
+# the completion found through fpath as an installed one is, and prints each match
+# the completion offers, one a line (a folder with its "/").
+# Environment: TAVRIN_WORDS (what is typed), TAVRIN_FPATH (the completions folder).
+zmodload zsh/zpty || exit 1
+zpty z zsh -f -i
+zpty -w z 'PS1=; PS2=; RPS1='
+zpty -w z 'fpath=($TAVRIN_FPATH $fpath); autoload -Uz compinit; compinit -u -D'
+# Every match that fits what is typed is also printed as "<m>MATCH</m>".
+zpty -w z 'compadd() {
+  local -a m; local x
+  builtin compadd -O m "$@"
+  for x in $m; do x=${(Q)x}; [[ -d $x ]] && x=$x/; print -r -- "<m>$x</m>" >/dev/tty; done
+  builtin compadd "$@"
+}'
+zpty -w z 'print -r -- "found: $_comps[tavrin-list] ST""ART"'
+zpty -r z got '*START*' || exit 1
+[[ $got == *'found: _tavrin-list START'* ]] || { print -u2 "not found where zsh looks"; exit 1; }
+zpty -n -w z "tavrin-list $TAVRIN_WORDS"$'\t'
+zpty -n -w z $'\x15'  # kill the line
+zpty -w z 'print E""ND'
+zpty -r z out '*END*' || exit 1
+zpty -d z
+print -r -- ${out//$'\r'/}
