@@ -1,7 +1,8 @@
 // FullPathOf on any bytes: the result is absolute, holds no "." or ".." segment,
 // keeps a trailing "/" exactly when the input had one, does not change when made
 // full again, leaves a path with nothing to resolve as it is, and joins a relative
-// path to the current folder.
+// path to the current folder. ResolveStartFolder gives the same path, without
+// repeated or trailing separators.
 #include <unistd.h>
 
 #include <cstddef>
@@ -51,8 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (input.empty() || input.front() != '/') {
         static const std::string cwd = CurrentFolder();
-        const std::string joined = input.empty() ? cwd : cwd + "/" + std::string(input);
+        const std::string joined = input.empty() ? cwd
+                                   : cwd == "/"  ? "/" + std::string(input)
+                                                 : cwd + "/" + std::string(input);
         Check(tavrin::FullPathOf(joined) == full, "not the current folder joined with it", input);
+    }
+    if (!input.empty() && input.find('\0') == std::string_view::npos) {
+        const tavrin::StartFolder start = tavrin::ResolveStartFolder(input);
+        const std::string normalized = tavrin::NormalizeFolderPath(full);
+        Check(start.path == (normalized.empty() ? "/" : normalized),
+              "the start folder is not the full path, normalised", input);
+        Check(start.error != tavrin::kCurrentFolderUnknown, "the current folder was lost", input);
     }
     return 0;
 }
