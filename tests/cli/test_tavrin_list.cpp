@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -51,8 +52,16 @@ Result RunList(const std::vector<std::string>& args, const RunSetup& setup = {})
     std::vector<char*> argv{const_cast<char*>(TAVRIN_LIST_PATH)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // The given variables replace the test's own (the first of two would win).
     std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        const std::string_view name = entry.substr(0, entry.find('='));
+        const bool replaced = std::any_of(setup.env.begin(), setup.env.end(), [&](const auto& v) {
+            return std::string_view(v).substr(0, v.find('=')) == name;
+        });
+        if (!replaced) envStore.emplace_back(entry);
+    }
     for (const auto& e : setup.env) envStore.push_back(e);
     std::vector<char*> envp;
     for (auto& e : envStore) envp.push_back(e.data());
