@@ -1,0 +1,329 @@
+// The tavrin-list command as scripts see it: messages, all in one form, and exit
+// statuses, for every way a run can go wrong.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tavrin/version.h"
+#include "tests/cli/CommandRun.h"
+#include "tests/support/TestTree.h"
+
+namespace {
+
+using namespace tavrin::test;
+
+// ---------------------------------------------------------------------------
+// Messages: one form, "tavrin-list: ...", and the exit status.
+
+struct ErrorCase {
+    const char* label;
+    std::vector<std::string> args;  // "$FILE" is a file, "$R" the tree's root
+    std::string err;                // all of stderr; for usage errors, a part of the first line
+    bool usage = false;             // a usage error: the text and a pointer to --help
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.label; }
+
+class Errors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(Errors, ExitTwoWithAMessageAndNoOutput) {
+    TestTree tree("f afile 1\n");
+    const ErrorCase& c = GetParam();
+    std::vector<std::string> args;
+    for (const auto& a : c.args)
+        args.push_back(Replace(Replace(a, "$FILE", tree.path("afile")), "$R", tree.root()));
+    const Result r = RunList(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    if (!c.usage) {
+        EXPECT_EQ(r.err, Replace(Replace(c.err, "$FILE", tree.path("afile")), "$R", tree.root()));
+        return;
+    }
+    std::istringstream in(r.err);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_EQ(lines[0].rfind("tavrin-list: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.err), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "tavrin-list: try 'tavrin-list --help' for more information");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartFolders, Errors,
+    ::testing::Values(
+        ErrorCase{"empty", {""}, "tavrin-list: cannot access '': No such file or directory\n"},
+        ErrorCase{"missing",
+                  {"/no/such/folder"},
+                  "tavrin-list: cannot access '/no/such/folder': No such file or directory\n"},
+        ErrorCase{"a_file", {"$FILE"}, "tavrin-list: cannot access '$FILE': Not a directory\n"},
+        ErrorCase{
+            "below_a_file", {"$FILE/x"}, "tavrin-list: cannot access '$FILE/x': Not a directory\n"},
+        ErrorCase{
+            "name_too_long",
+            {"$R/" + std::string(300, 'n')},
+            "tavrin-list: cannot access '$R/" + std::string(300, 'n') + "': File name too long\n"},
+        // A newline in the name cannot forge a second message.
+        ErrorCase{"control_bytes_escaped",
+                  {"/no\nsuch"},
+                  "tavrin-list: cannot access '/no\\012such': No such file or directory\n"},
+        ErrorCase{"every_one_named",
+                  {"/no/a", "$FILE", "/no/b"},
+                  "tavrin-list: cannot access '/no/a': No such file or directory\n"
+                  "tavrin-list: cannot access '$FILE': Not a directory\n"
+                  "tavrin-list: cannot access '/no/b': No such file or directory\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Usage, Errors,
+    ::testing::Values(
+        ErrorCase{"unknown_option", {"--colour", "/"}, "--colour", true},
+        ErrorCase{"unknown_show", {"--show", "everything", "/"}, "--show", true},
+        ErrorCase{"show_without_value", {"--show"}, "--show", true},
+        ErrorCase{"max_depth_without_recursive",
+                  {"--max-depth", "2", "/"},
+                  "--max-depth requires --recursive",
+                  true},
+        ErrorCase{"max_depth_zero", {"-r", "--max-depth", "0", "/"}, "--max-depth", true},
+        ErrorCase{"max_depth_negative", {"-r", "--max-depth", "-3", "/"}, "--max-depth", true},
+        ErrorCase{
+            "max_depth_not_a_number", {"-r", "--max-depth", "deep", "/"}, "--max-depth", true},
+        ErrorCase{"threads_too_many", {"-j", "257", "/"}, "--threads", true},
+        ErrorCase{"threads_negative", {"--threads", "-1", "/"}, "--threads", true},
+        ErrorCase{"threads_not_a_number", {"-j", "many", "/"}, "--threads", true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Several folders: each is listed; the exit status is the worst of them.
+TEST(TavrinList, WorstStatusOfSeveralFolders) {
+    TestTree tree("f a 1\n");
+    const Result r = RunList({"/no/such", tree.root(), "/no/such/either"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "a\n");
+    EXPECT_EQ(r.err,
+              "tavrin-list: cannot access '/no/such': No such file or directory\n"
+              "tavrin-list: cannot access '/no/such/either': No such file or directory\n");
+}
+
+TEST(TavrinList, HelpAndVersion) {
+    const Result help = RunList({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: tavrin-list"), std::string::npos);
+    for (const char* option :
+         {"--show", "--recursive", "--full-path", "--size", "--date", "--hidden", "--max-depth",
+          "--one-file-system", "--null", "--threads", "--version"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    for (const char* flag : {"-V", "--version"}) {
+        const Result version = RunList({flag});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, std::string("tavrin-list ") + tavrin::kVersion + "\n");
+    }
+    EXPECT_EQ(std::string(tavrin::kVersion), "1.1.0.0");
+}
+
+TEST(TavrinList, LocaleTimeSeparator) {
+    TestTree tree("f a 1 1336122420\n");
+    locale_t finnish = newlocale(LC_TIME_MASK, "fi_FI.UTF-8", nullptr);
+    if (finnish == nullptr) GTEST_SKIP() << "fi_FI.UTF-8 not generated";
+    freelocale(finnish);
+    RunSetup setup;
+    setup.env = {"LC_ALL=fi_FI.UTF-8", "TZ=UTC"};
+    const Result r = RunList({"--date", tree.root()}, setup);
+    EXPECT_EQ(r.out, "a\t2012-05-04 09.07\n");
+}
+
+// A two-byte separator (EUC-KR) is written whole, in the locale's own set.
+TEST(TavrinList, MultibyteLocaleTimeSeparator) {
+    TestTree tree("f a 1 1336122420\n");
+    std::vector<std::string> env{"LC_ALL=ko_KR.EUC-KR", "TZ=UTC"};
+    locale_t korean = newlocale(LC_ALL_MASK, "ko_KR.EUC-KR", nullptr);
+    TestTree generated;
+    if (korean == nullptr) {
+        const std::string made = generated.path("ko_KR.EUC-KR");
+        const std::string command = "localedef -i ko_KR -f EUC-KR '" + made + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            GTEST_SKIP() << "ko_KR.EUC-KR is not installed and localedef cannot make it";
+        env.push_back("LOCPATH=" + generated.root());
+    } else {
+        freelocale(korean);
+    }
+    RunSetup setup;
+    setup.env = env;
+    const Result r = RunList({"--date", tree.root()}, setup);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "a\t2012-05-04 09\xbd\xc3"
+              "07\n");
+}
+
+// Unprivileged runs (a copy of the program the user nobody can reach): folders that
+// cannot be read or reached, alone and among others.
+struct UnprivilegedCase {
+    const char* label;
+    std::vector<std::string> args;  // "$R" the tree's root
+    int status;
+    std::vector<std::string> lines;  // sorted
+    std::string err;
+};
+
+void PrintTo(const UnprivilegedCase& c, std::ostream* os) { *os << c.label; }
+
+class Unprivileged : public ::testing::TestWithParam<UnprivilegedCase> {};
+
+TEST_P(Unprivileged, ReportsAndExits) {
+    const UnprivilegedCase& c = GetParam();
+    TestTree tree(
+        "d t\nd t/locked\nf t/locked/secret 1\nd t/open\nf t/open/visible 1\n"
+        "d t/closed\nd t/closed/inner\nd io\n");
+    ASSERT_EQ(chmod(tree.path("t/locked").c_str(), 0), 0);
+    ASSERT_EQ(chmod(tree.path("t/closed").c_str(), 0700), 0);
+    const std::string outPath = tree.path("io/out"), errPath = tree.path("io/err");
+    TestTree bin;
+    const std::string program = bin.path("tavrin-list");
+    std::filesystem::copy_file(TAVRIN_LIST_PATH, program);
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    for (const auto& p : {outPath, errPath}) {
+        tree.file(p.substr(tree.root().size() + 1), 0);
+        ASSERT_EQ(chmod(p.c_str(), 0666), 0);
+    }
+    std::vector<std::string> args{program};
+    for (const auto& a : c.args) args.push_back(Replace(a, "$R", tree.root()));
+    const int status = tavrin::test::RunUnprivileged([&] {
+        const int out = open(outPath.c_str(), O_WRONLY | O_TRUNC);
+        const int err = open(errPath.c_str(), O_WRONLY | O_TRUNC);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        return 127;
+    });
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(SortedLines(ReadFile(outPath)), c.lines);
+    EXPECT_EQ(ReadFile(errPath), Replace(c.err, "$R", tree.root()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Unprivileged,
+    ::testing::Values(
+        UnprivilegedCase{"unreadable_folder",
+                         {"--show", "both", "-r", "$R/t"},
+                         1,
+                         {"closed/", "locked/", "open/", "visible"},
+                         "tavrin-list: cannot read folder '$R/t/locked': Permission denied\n"
+                         "tavrin-list: cannot read folder '$R/t/closed': Permission denied\n"},
+        UnprivilegedCase{"unreadable_start_folder",
+                         {"$R/t/locked", "$R/t/open"},
+                         1,
+                         {"visible"},
+                         "tavrin-list: cannot read folder '$R/t/locked': Permission denied\n"},
+        UnprivilegedCase{"unreachable_start_folder",
+                         {"$R/t/closed/inner"},
+                         2,
+                         {},
+                         "tavrin-list: cannot access '$R/t/closed/inner': Permission denied\n"},
+        UnprivilegedCase{"unreadable_then_missing",
+                         {"$R/t/locked", "$R/none"},
+                         2,
+                         {},
+                         "tavrin-list: cannot read folder '$R/t/locked': Permission denied\n"
+                         "tavrin-list: cannot access '$R/none': No such file or directory\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The current folder deleted under the command: a relative folder names nothing
+// sure, so nothing is built on a guess; absolute folders are still listed.
+struct GoneCase {
+    const char* label;
+    std::vector<std::string> args;  // "$R" the tree's root
+    std::string out;
+    std::string err;
+};
+
+void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.label; }
+
+class CurrentFolderGone : public ::testing::TestWithParam<GoneCase> {};
+
+TEST_P(CurrentFolderGone, SaysSoAndExitsTwo) {
+    TestTree tree("d g\nd kept\nf kept/k 1\n");
+    std::vector<std::string> args{TAVRIN_LIST_PATH};
+    for (const auto& a : GetParam().args) args.push_back(Replace(a, "$R", tree.root()));
+    TestTree io;
+    const std::string outPath = io.path("out"), errPath = io.path("err");
+    const std::string gone = tree.path("g");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) _exit(125);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(ReadFile(outPath), GetParam().out);
+    EXPECT_EQ(ReadFile(errPath), GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CurrentFolderGone,
+    ::testing::Values(
+        GoneCase{"dot",
+                 {"."},
+                 "",
+                 "tavrin-list: cannot access '.': the current folder cannot be found\n"},
+        GoneCase{"no_folder",
+                 {"--full-path"},
+                 "",
+                 "tavrin-list: cannot access '.': the current folder cannot be found\n"},
+        GoneCase{"relative",
+                 {"--full-path", "../kept"},
+                 "",
+                 "tavrin-list: cannot access '../kept': the current folder cannot be found\n"},
+        GoneCase{"absolute_still_listed",
+                 {".", "$R/kept"},
+                 "k\n",
+                 "tavrin-list: cannot access '.': the current folder cannot be found\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(TavrinList, FullDiskIsAnError) {
+    TestTree tree("f a 1\n");
+    RunSetup setup;
+    setup.stdoutPath = "/dev/full";
+    const Result r = RunList({tree.root()}, setup);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "tavrin-list: write error: No space left on device\n");
+}
+
+TEST(TavrinList, ClosedPipeEndsQuietly) {
+    TestTree tree;
+    for (int i = 0; i < 2000; ++i) tree.file("file-with-a-longish-name-" + std::to_string(i), i);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);  // nobody will read
+    RunSetup setup;
+    setup.stdoutFd = fds[1];
+    const Result r = RunList({"--full-path", tree.root()}, setup);
+    close(fds[1]);
+    EXPECT_EQ(r.status, 128 + SIGPIPE);
+    EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
