@@ -152,6 +152,9 @@ void TtavForm1::createControls() {
     tavComboBox1->setObjectName(QStringLiteral("tavComboBox1"));
     tavComboBox1->addItems({tr("Files"), tr("Folders"), tr("Files and Folders")});
     tavComboBox1->setMaxVisibleItems(kComboBoxRows);
+    // Its size hint fits the longest caption already before the window is shown, so
+    // the window opens at its final size.
+    tavComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     tavComboBox1->setCurrentIndex(tavrin::kShowFiles);
     tavComboBox1->setGeometry(kComboBox);
     tavLabel2->setBuddy(tavComboBox1);
