@@ -85,15 +85,16 @@ class MainWindowLayoutTest : public QObject {
             auto* widget = form->findChild<QWidget*>(name);
             QVERIFY2(widget, qPrintable(name));
             const QRect rect = clientRect(form, widget);
-            QVERIFY2(window.contains(rect),
-                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 is cut by the window's edge (%6x%7)")
-                                    .arg(name)
-                                    .arg(rect.x())
-                                    .arg(rect.y())
-                                    .arg(rect.width())
-                                    .arg(rect.height())
-                                    .arg(window.width())
-                                    .arg(window.height())));
+            QVERIFY2(
+                window.contains(rect),
+                qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 is cut by the window's edge (%6x%7)")
+                               .arg(name)
+                               .arg(rect.x())
+                               .arg(rect.y())
+                               .arg(rect.width())
+                               .arg(rect.height())
+                               .arg(window.width())
+                               .arg(window.height())));
             if (name == QStringLiteral("tavMemo1")) {
                 QVERIFY2(widget->height() >= widget->minimumSizeHint().height(),
                          qPrintable(describe(name, widget)));
