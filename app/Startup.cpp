@@ -8,7 +8,6 @@
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,9 +22,9 @@ namespace {
 
 constexpr char kProgram[] = "tavrin-utility";
 
-// While the application object starts, the toolkit's platform messages are held
-// back: if no platform starts, the toolkit ends with a fatal message and an abort,
-// and we end with one clear line and status 1 instead.
+// While the application object starts, the toolkit's messages are held back: if no
+// platform starts, the toolkit ends with a fatal message and an abort, and we end
+// with one clear line and status 1 instead.
 struct HeldMessage {
     QtMsgType type;
     std::string category;
@@ -39,20 +38,21 @@ QtMessageHandler& previousHandler() {
     static QtMessageHandler handler = nullptr;
     return handler;
 }
+// The environment as the program found it, before it chose a platform itself.
+QProcessEnvironment& startEnvironment() {
+    static QProcessEnvironment environment;
+    return environment;
+}
 
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
-        const QString line = NoDisplayMessage(QProcessEnvironment::systemEnvironment());
+        const QString line = NoDisplayMessage(startEnvironment());
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
         std::fflush(stderr);
         // Before anything of ours exists: nothing to save or tidy.
         std::_Exit(1);
     }
-    if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) {
-        heldMessages().push_back({type, context.category, text});
-        return;
-    }
-    if (previousHandler()) previousHandler()(type, context, text);
+    heldMessages().push_back({type, context.category ? context.category : "default", text});
 }
 
 // Installs the handler for the life of the object; on the way out the held messages
@@ -193,9 +193,9 @@ int RunTavrinUtility(int& argc, char** argv) {
         early.action == CommandLine::Action::ShowVersion)
         return *answerCommandLine(early);
 
-    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    startEnvironment() = QProcessEnvironment::systemEnvironment();
     if (const std::optional<QByteArray> platform =
-            PreferredPlatform(environment, WaylandPluginInstalled()))
+            PreferredPlatform(startEnvironment(), WaylandPluginInstalled()))
         qputenv("QT_QPA_PLATFORM", *platform);
 
     std::optional<StartupMessageGuard> guard(std::in_place);

@@ -105,6 +105,9 @@ class StartupTest : public QObject {
             << QStringList{} << "neither DISPLAY nor WAYLAND_DISPLAY is set";
         QTest::newRow("an X display nobody serves")
             << QStringList{"DISPLAY=:1999"} << "none answers at DISPLAY=:1999";
+        QTest::newRow("a Wayland display nobody serves")
+            << QStringList{"WAYLAND_DISPLAY=tavrin-test-none"}
+            << "none answers at WAYLAND_DISPLAY=tavrin-test-none";
         QTest::newRow("X11 asked for, no display")
             << QStringList{"QT_QPA_PLATFORM=xcb"}
             << "platform \"xcb\" from QT_QPA_PLATFORM did not start";
