@@ -26,44 +26,15 @@
 
 namespace {
 
-// The designed layout, in client-area pixels.
-constexpr QRect kClientArea(50, 50, 530, 400);
-constexpr int kStatusBarHeight = 23;
-constexpr QRect kMemo(0, 115, 530, 263);
-constexpr QRect kDirectoryEdit(75, 10, 235, 23);
-constexpr int kBrowseButtonWidth = 30;
-constexpr QPoint kLabel1(10, 13);
-constexpr QRect kList(350, 10, 75, 25);
-constexpr QRect kCopy(440, 10, 75, 25);
-constexpr QRect kAbout(350, 40, 75, 25);
-constexpr QRect kQuit(440, 40, 75, 25);
-constexpr QRect kCheckGroup(10, 72, 505, 35);
-constexpr int kCheckGroupMargin = 6;
-constexpr QPoint kLabel2(10, 45);
-constexpr QRect kComboBox(75, 42, 150, 23);
-constexpr int kComboBoxRows = 8;
-constexpr QPoint kCheckBox1(240, 44);
-// "Scan Sub-folders" must end before About starts.
-constexpr int kCheckBox1RightLimit = 349;
-// Room kept between a label and its field, and between the drop-down and the check box.
-constexpr int kLabelGap = 8;
-constexpr int kComboToCheckBoxGap = kCheckBox1.x() - (kComboBox.x() + kComboBox.width());
-
-void makeBold(QLabel* label) {
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-}
-
 QString aboutText() {
     return QStringList{
-        QStringLiteral("Tavrin Utility 2"),
-        QStringLiteral("    A utility to list the contents of a folder."),
-        QStringLiteral("Please see the \"Read Me\" for more information."),
+        TtavForm1::tr("Tavrin Utility 2"),
+        TtavForm1::tr("    A utility to list the contents of a folder."),
+        TtavForm1::tr("Please see the \"Read Me\" for more information."),
         QString(),
-        QStringLiteral("Version ") + QString::fromLatin1(tavrin::kVersion),
+        TtavForm1::tr("Version %1").arg(QString::fromLatin1(tavrin::kVersion)),
         QString(),
-        QStringLiteral("Made by the Tavrin Utility developers."),
+        TtavForm1::tr("Made by the Tavrin Utility developers."),
     }
         .join(QStringLiteral("\r\n"));
 }
@@ -76,95 +47,15 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("Tavrin Utility 2"));
-    setGeometry(kClientArea);
+    setWindowTitle(tr("Tavrin Utility 2"));
     createControls();
     connectHandlers();
     setKeyboardOrder();
+    createShortcuts();
     arrangeForFont();
 }
 
 TtavForm1::~TtavForm1() = default;
-
-void TtavForm1::createControls() {
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("tavClientArea"));
-    setCentralWidget(client);
-
-    tavStatusBar = new QStatusBar(this);
-    tavStatusBar->setObjectName(QStringLiteral("tavStatusBar"));
-    tavStatusBar->setSizeGripEnabled(false);
-    tavStatusBar->setMinimumHeight(kStatusBarHeight);
-    tavStatusBar->showMessage(DefaultStatusText);
-    setStatusBar(tavStatusBar);
-
-    tavMemo1 = new OutputView(client);
-    tavMemo1->setObjectName(QStringLiteral("tavMemo1"));
-    tavMemo1->setAccessibleName(QStringLiteral("Folder listing"));
-    tavMemo1->setGeometry(kMemo);  // both scroll bars, click focus only: the view's own
-
-    tavDirectoryEdit1 = new QLineEdit(client);
-    tavDirectoryEdit1->setObjectName(QStringLiteral("tavDirectoryEdit1"));
-    tavDirectoryEdit1->setMaxLength(std::numeric_limits<int>::max());
-    tavDirectoryEdit1->setGeometry(kDirectoryEdit);
-    tavDirectoryEdit1Button = new QToolButton(client);
-    tavDirectoryEdit1Button->setObjectName(QStringLiteral("tavDirectoryEdit1Button"));
-    tavDirectoryEdit1Button->setAccessibleName(QStringLiteral("Browse for a folder"));
-    tavDirectoryEdit1Button->setToolTip(QStringLiteral("Browse for a folder"));
-    tavDirectoryEdit1Button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    // Part of the folder box: the box is the keyboard stop, the button is for the mouse.
-    tavDirectoryEdit1Button->setFocusPolicy(Qt::NoFocus);
-    tavDirectoryEdit1Button->setGeometry(kDirectoryEdit.right() + 1, kDirectoryEdit.top(),
-                                         kBrowseButtonWidth, kDirectoryEdit.height());
-
-    tavLabel1 = new QLabel(QStringLiteral("Directory:"), client);
-    tavLabel1->setObjectName(QStringLiteral("tavLabel1"));
-    makeBold(tavLabel1);
-    tavLabel1->setBuddy(tavDirectoryEdit1);
-
-    const auto makeButton = [client](const char* name, const QString& caption, QRect geometry) {
-        auto* button = new HintButton(caption, client);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setAutoDefault(false);
-        button->setGeometry(geometry);
-        return button;
-    };
-    tavList = makeButton("tavList", QStringLiteral("List"), kList);
-    tavCopy = makeButton("tavCopy", QStringLiteral("Copy"), kCopy);
-    tavAbout = makeButton("tavAbout", QStringLiteral("About"), kAbout);
-    tavQuit = makeButton("tavQuit", QStringLiteral("Quit"), kQuit);
-
-    tavCheckGroup2 = new QGroupBox(QStringLiteral("Additional Options"), client);
-    tavCheckGroup2->setObjectName(QStringLiteral("tavCheckGroup2"));
-    tavCheckGroup2->setGeometry(kCheckGroup);
-    auto* row = new ProportionalRowLayout(tavCheckGroup2);
-    row->setContentsMargins(kCheckGroupMargin, 0, kCheckGroupMargin, 0);
-    const std::array<QString, 3> itemCaptions{QStringLiteral("Show Full Path"),
-                                              QStringLiteral("Show File Size"),
-                                              QStringLiteral("Show Modification Date")};
-    for (std::size_t i = 0; i < itemCaptions.size(); ++i) {
-        auto* item = new QCheckBox(itemCaptions[i], tavCheckGroup2);
-        item->setObjectName(QStringLiteral("tavCheckGroup2Item%1").arg(i));
-        row->addWidget(item);
-        tavCheckGroup2Items[i] = item;
-    }
-
-    tavLabel2 = new QLabel(QStringLiteral("Show:"), client);
-    tavLabel2->setObjectName(QStringLiteral("tavLabel2"));
-    makeBold(tavLabel2);
-
-    tavComboBox1 = new FreeTextComboBox(client);
-    tavComboBox1->setObjectName(QStringLiteral("tavComboBox1"));
-    tavComboBox1->addItems(
-        {QStringLiteral("Files"), QStringLiteral("Folders"), QStringLiteral("Files and Folders")});
-    tavComboBox1->setMaxVisibleItems(kComboBoxRows);
-    tavComboBox1->setCurrentIndex(tavrin::kShowFiles);
-    tavComboBox1->setGeometry(kComboBox);
-    tavLabel2->setBuddy(tavComboBox1);
-
-    tavCheckBox1 = new QCheckBox(QStringLiteral("Scan Sub-folders"), client);
-    tavCheckBox1->setObjectName(QStringLiteral("tavCheckBox1"));
-}
 
 void TtavForm1::connectHandlers() {
     connect(tavDirectoryEdit1Button, &QToolButton::clicked, this, &TtavForm1::browseForFolder);
@@ -182,39 +73,6 @@ void TtavForm1::connectHandlers() {
         connect(button, &HintButton::left, this, &TtavForm1::tavMouseLeave);
 }
 
-void TtavForm1::setKeyboardOrder() {
-    const std::array<QWidget*, 11> order{tavDirectoryEdit1,
-                                         tavList,
-                                         tavCopy,
-                                         tavAbout,
-                                         tavQuit,
-                                         tavMemo1,
-                                         tavCheckGroup2Items[0],
-                                         tavCheckGroup2Items[1],
-                                         tavCheckGroup2Items[2],
-                                         tavComboBox1,
-                                         tavCheckBox1};
-    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
-}
-
-void TtavForm1::arrangeForFont() {
-    tavLabel1->move(kLabel1);
-    tavLabel1->resize(tavLabel1->sizeHint());
-    const int editLeft =
-        std::max(kDirectoryEdit.left(), tavLabel1->geometry().right() + 1 + kLabelGap);
-    tavDirectoryEdit1->setGeometry(editLeft, kDirectoryEdit.top(),
-                                   kDirectoryEdit.right() + 1 - editLeft, kDirectoryEdit.height());
-
-    tavLabel2->move(kLabel2);
-    tavLabel2->resize(tavLabel2->sizeHint());
-    const QSize checkSize = tavCheckBox1->sizeHint();
-    const int checkLeft = std::min(kCheckBox1.x(), kCheckBox1RightLimit - checkSize.width());
-    tavCheckBox1->setGeometry(QRect(QPoint(checkLeft, kCheckBox1.y()), checkSize));
-    const int comboLeft = std::max(kComboBox.left(), tavLabel2->geometry().right() + 1 + kLabelGap);
-    const int comboWidth = std::min(kComboBox.width(), checkLeft - kComboToCheckBoxGap - comboLeft);
-    tavComboBox1->setGeometry(comboLeft, kComboBox.top(), comboWidth, kComboBox.height());
-}
-
 bool TtavForm1::event(QEvent* event) {
     // Status tips of menus and widgets would overwrite the status bar; only the
     // button hints may write it.
@@ -222,16 +80,9 @@ bool TtavForm1::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
-void TtavForm1::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        if (tavLabel1) arrangeForFont();
-    }
-}
-
 void TtavForm1::browseForFolder() {
-    const QString chosen = tavrin::ChooseFolder(this, QStringLiteral("Select Folder To List"),
-                                                tavDirectoryEdit1->text());
+    const QString chosen =
+        tavrin::ChooseFolder(this, tr("Select Folder To List"), tavDirectoryEdit1->text());
     if (!chosen.isEmpty()) tavDirectoryEdit1->setText(chosen);
 }
 
@@ -248,23 +99,17 @@ tavrin::ListingRequest TtavForm1::listingRequest() const {
     return request;
 }
 
-void TtavForm1::tavListMouseEnter() {
-    tavStatusBar->showMessage(QStringLiteral("List the contents of the selected folder"));
-}
+void TtavForm1::tavListMouseEnter() { tavStatusBar->showMessage(tavList->hint()); }
 
-void TtavForm1::tavCopyMouseEnter() {
-    tavStatusBar->showMessage(QStringLiteral("Copy the folder listing to the clipboard"));
-}
+void TtavForm1::tavCopyMouseEnter() { tavStatusBar->showMessage(tavCopy->hint()); }
 
-void TtavForm1::tavAboutMouseEnter() {
-    tavStatusBar->showMessage(QStringLiteral("About Tavrin Utility"));
-}
+void TtavForm1::tavAboutMouseEnter() { tavStatusBar->showMessage(tavAbout->hint()); }
 
-void TtavForm1::tavQuitMouseEnter() {
-    tavStatusBar->showMessage(QStringLiteral("Quit Tavrin Utility"));
-}
+void TtavForm1::tavQuitMouseEnter() { tavStatusBar->showMessage(tavQuit->hint()); }
 
-void TtavForm1::tavMouseLeave() { tavStatusBar->showMessage(DefaultStatusText); }
+void TtavForm1::tavMouseLeave() {
+    tavStatusBar->showMessage(tr(DefaultStatusText.toUtf8().constData()));
+}
 
 void TtavForm1::tavListClick() {
     if (tavDirectoryEdit1->text().isEmpty()) {
@@ -300,7 +145,7 @@ void TtavForm1::tavCopyClick() {
 }
 
 void TtavForm1::tavAboutClick() {
-    tavrin::ShowMessage(this, QStringLiteral("About Tavrin Utility 2"), aboutText());
+    tavrin::ShowMessage(this, tr("About Tavrin Utility 2"), aboutText());
 }
 
 void TtavForm1::tavQuitClick() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <string>
@@ -13,14 +14,18 @@ class FreeTextComboBox;
 class HintButton;
 class OutputView;
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QStatusBar;
 class QToolButton;
 
-// The status bar's resting text, shown at start and whenever the mouse leaves a button.
-inline const QString DefaultStatusText = QStringLiteral("Please choose a directory to list");
+// The status bar's resting text, shown at start and whenever the mouse leaves a
+// button. The English source text; the window shows its translation.
+inline const QString DefaultStatusText =
+    QStringLiteral(QT_TRANSLATE_NOOP("TtavForm1", "Please choose a directory to list"));
 
 class TtavForm1 : public QMainWindow {
     Q_OBJECT
@@ -48,22 +53,43 @@ class TtavForm1 : public QMainWindow {
     void tavAboutClick();
     void tavQuitClick();
 
+    // A folder from outside (the command line): puts `folder` in the folder box,
+    // unchanged, and runs the List command on it, with its boxes for an empty or
+    // unknown folder.
+    void listFolderFromOutside(const QString& folder);
+
   protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A dropped folder's path (a dropped file: its folder's) goes into the folder
+    // box; nothing is listed until List.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void createControls();
     void connectHandlers();
     void setKeyboardOrder();
-    // Places the labels, the folder box, the drop-down and "Scan Sub-folders" for
-    // the current font: natural label and check box sizes, designed positions as far
-    // as the neighbours leave room.
+    // Keyboard ways to the folder browser, the listing and List.
+    void createShortcuts();
+    // Places every control but the listing for the current font: the designed
+    // geometry where the text fits it, otherwise rows and columns grown to the
+    // controls' size hints. Sets the window's minimum size to keep them whole.
     void arrangeForFont();
+    // The listing fills the client area below the options, down to the status bar.
+    void placeListing();
+    // Moves the keyboard focus into the listing, or back to where it came from.
+    void toggleListingFocus();
+    // Takes a drag or drop of a local file or folder onto the folder box (true when
+    // taken); other drops (text) are the box's own.
+    bool folderBoxDropEvent(QEvent* event);
     void browseForFolder();
     tavrin::ListingRequest listingRequest() const;
 
     std::string timeSeparator_;
+    int listingTop_ = 0;
+    QPointer<QWidget> focusBeforeListing_;
 
     QStatusBar* tavStatusBar = nullptr;
     OutputView* tavMemo1 = nullptr;

@@ -1,5 +1,6 @@
-// The main window as it first appears: controls, geometry, keyboard order, resizing,
-// the drop-down's free text, the check group's columns, the folder browser and hints.
+// The main window as it first appears: controls, keyboard order, resizing, the
+// drop-down's free text, the check group's columns, the folder browser and hints.
+// Geometry over fonts and sizes: test_mainwindow_layout.cpp.
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -25,6 +26,14 @@ namespace {
 
 QRect clientRect(const QWidget* form, const QWidget* control) {
     return QRect(control->mapTo(form, QPoint(0, 0)), control->size());
+}
+
+// A caption as the user reads it: without the mnemonic marks ("&&" shows one "&").
+QString shownCaption(QString caption) {
+    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    caption.remove(QLatin1Char('&'));
+    caption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return caption;
 }
 
 }  // namespace
@@ -70,6 +79,8 @@ class MainWindowTest : public QObject {
     void windowFrame() {
         QCOMPARE(form_->windowTitle(), QStringLiteral("Tavrin Utility 2"));
         QCOMPARE(form_->geometry(), QRect(50, 50, 530, 400));
+        // At the toolkit's default font the designed size keeps every control whole.
+        QVERIFY(form_->minimumWidth() <= 530 && form_->minimumHeight() <= 400);
         const Qt::WindowFlags flags = form_->windowFlags();
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
@@ -131,9 +142,10 @@ class MainWindowTest : public QObject {
         QWidget* widget = form_->findChild<QWidget*>(name);
         QVERIFY(widget);
         QString shown;
-        if (auto* label = qobject_cast<QLabel*>(widget)) shown = label->text();
-        if (auto* button = qobject_cast<QAbstractButton*>(widget)) shown = button->text();
-        if (auto* group = qobject_cast<QGroupBox*>(widget)) shown = group->title();
+        if (auto* label = qobject_cast<QLabel*>(widget)) shown = shownCaption(label->text());
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            shown = shownCaption(button->text());
+        if (auto* group = qobject_cast<QGroupBox*>(widget)) shown = shownCaption(group->title());
         QCOMPARE(shown, caption);
     }
 
@@ -141,7 +153,7 @@ class MainWindowTest : public QObject {
         const QList<QCheckBox*> items = groupItems();
         QCOMPARE(items.size(), 3);
         QStringList captions;
-        for (QCheckBox* item : items) captions << item->text();
+        for (QCheckBox* item : items) captions << shownCaption(item->text());
         QCOMPARE(captions,
                  QStringList({"Show Full Path", "Show File Size", "Show Modification Date"}));
         // Item order is left to right.
@@ -180,101 +192,10 @@ class MainWindowTest : public QObject {
         QVERIFY(memo->focusPolicy() & Qt::ClickFocus);
     }
 
-    // Controls whose size is the designed one.
-    void fixedGeometry_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("geometry");
-        QTest::newRow("tavMemo1") << "tavMemo1" << QRect(0, 115, 530, 263);
-        QTest::newRow("browse button") << "tavDirectoryEdit1Button" << QRect(310, 10, 30, 23);
-        QTest::newRow("tavList") << "tavList" << QRect(350, 10, 75, 25);
-        QTest::newRow("tavCopy") << "tavCopy" << QRect(440, 10, 75, 25);
-        QTest::newRow("tavAbout") << "tavAbout" << QRect(350, 40, 75, 25);
-        QTest::newRow("tavQuit") << "tavQuit" << QRect(440, 40, 75, 25);
-        QTest::newRow("tavCheckGroup2") << "tavCheckGroup2" << QRect(10, 72, 505, 35);
-    }
-
-    void fixedGeometry() {
-        QFETCH(QString, name);
-        QFETCH(QRect, geometry);
-        QWidget* widget = form_->findChild<QWidget*>(name);
-        QVERIFY(widget);
-        QCOMPARE(clientRect(form_.get(), widget), geometry);
-    }
-
-    // Labels and the check box take their natural size at their designed place.
-    void naturalGeometry_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QPoint>("topLeft");
-        QTest::newRow("tavLabel1") << "tavLabel1" << QPoint(10, 13);
-        QTest::newRow("tavLabel2") << "tavLabel2" << QPoint(10, 45);
-    }
-
-    void naturalGeometry() {
-        QFETCH(QString, name);
-        QFETCH(QPoint, topLeft);
-        QWidget* widget = form_->findChild<QWidget*>(name);
-        QVERIFY(widget);
-        QCOMPARE(clientRect(form_.get(), widget), QRect(topLeft, widget->sizeHint()));
-    }
-
     void statusBarGeometry() {
         const QRect bar = clientRect(form_.get(), statusBar());
         QCOMPARE(bar.height(), std::max(23, statusBar()->sizeHint().height()));
         QCOMPARE(bar, QRect(0, 400 - bar.height(), 530, bar.height()));
-    }
-
-    // Where the toolkit's font makes a caption wider than designed, the neighbours
-    // make room; otherwise the designed geometry holds.
-    void rowsMakeRoom() {
-        auto* label1 = control<QLabel>("tavLabel1");
-        auto* edit = control<QLineEdit>("tavDirectoryEdit1");
-        const QRect editRect = clientRect(form_.get(), edit);
-        QCOMPARE(editRect.top(), 10);
-        QCOMPARE(editRect.height(), 23);
-        QCOMPARE(editRect.right() + 1, 310);  // ends at the browse button
-        QCOMPARE(editRect.left(), std::max(75, clientRect(form_.get(), label1).right() + 1 + 8));
-
-        auto* check = control<QCheckBox>("tavCheckBox1");
-        const QRect checkRect = clientRect(form_.get(), check);
-        QCOMPARE(checkRect.size(), check->sizeHint());
-        QCOMPARE(checkRect.top(), 44);
-        QCOMPARE(checkRect.left(), std::min(240, 349 - checkRect.width()));
-
-        const QRect comboRect = clientRect(form_.get(), combo());
-        QCOMPARE(comboRect.top(), 42);
-        QCOMPARE(comboRect.height(), 23);
-        QCOMPARE(comboRect.left(), 75);
-        QCOMPARE(comboRect.width(), std::min(150, checkRect.left() - 15 - 75));
-        // The longest item still fits.
-        QVERIFY(comboRect.width() >= combo()->minimumSizeHint().width());
-    }
-
-    // Nothing overlaps (the output area and the status bar share one pixel row by
-    // design) and nothing is cut by the window's edge.
-    void nothingOverlaps() {
-        const QStringList names{"tavMemo1",  "tavDirectoryEdit1", "tavDirectoryEdit1Button",
-                                "tavLabel1", "tavList",           "tavCopy",
-                                "tavAbout",  "tavQuit",           "tavCheckGroup2",
-                                "tavLabel2", "tavComboBox1",      "tavCheckBox1"};
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            QWidget* a = form_->findChild<QWidget*>(names[i]);
-            QVERIFY2(a, qPrintable(names[i]));
-            const QRect ra = clientRect(form_.get(), a);
-            QVERIFY2(QRect(0, 0, 530, 400).contains(ra), qPrintable(names[i]));
-            for (qsizetype j = i + 1; j < names.size(); ++j) {
-                QWidget* b = form_->findChild<QWidget*>(names[j]);
-                QVERIFY2(!ra.intersects(clientRect(form_.get(), b)),
-                         qPrintable(names[i] + " overlaps " + names[j]));
-            }
-        }
-        for (auto* check : form_->findChildren<QCheckBox*>()) {
-            QVERIFY2(check->width() >= check->sizeHint().width(), qPrintable(check->text()));
-            QVERIFY2(check->height() >= check->sizeHint().height(), qPrintable(check->text()));
-        }
-        for (auto* label : form_->findChildren<QLabel*>()) {
-            if (label->parentWidget() == statusBar()) continue;
-            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
-        }
     }
 
     void checkGroupColumns() {
@@ -342,29 +263,49 @@ class MainWindowTest : public QObject {
         QCOMPARE(combo()->lineEdit()->selectedText(), QStringLiteral("Files"));
     }
 
-    void resizeMovesOnlyTheStatusBar_data() {
+    // The listing follows the window's size down to its minimum; every other control
+    // keeps its place and size; the status bar stays at the bottom at full width.
+    void resizeMovesOnlyTheListingAndStatusBar_data() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("larger") << QSize(800, 600);
         QTest::newRow("taller") << QSize(530, 700);
         QTest::newRow("wider") << QSize(900, 400);
-        QTest::newRow("smaller") << QSize(300, 200);
+        QTest::newRow("smaller: stops at the minimum") << QSize(300, 200);
     }
 
-    void resizeMovesOnlyTheStatusBar() {
+    void resizeMovesOnlyTheListingAndStatusBar() {
         QFETCH(QSize, size);
+        auto* memo = control<OutputView>("tavMemo1");
         std::vector<std::pair<QWidget*, QRect>> before;
         for (auto* widget : form_->centralWidget()->findChildren<QWidget*>()) {
-            if (widget->isWindow()) continue;
+            if (widget->isWindow() || widget == memo || memo->isAncestorOf(widget)) continue;
             before.emplace_back(widget, clientRect(form_.get(), widget));
         }
-        QVERIFY(before.size() >= 12);
+        QVERIFY(before.size() >= 11);
+        const QSize expected = size.expandedTo(form_->minimumSize());
+        QVERIFY(form_->minimumSize().isValid());
         form_->resize(size);
-        QTRY_COMPARE(form_->size(), size);
+        QTRY_COMPARE(form_->size(), expected);
         for (const auto& [widget, rect] : before) {
             QCOMPARE(clientRect(form_.get(), widget), rect);
         }
         const QRect bar = clientRect(form_.get(), statusBar());
-        QCOMPARE(bar, QRect(0, size.height() - bar.height(), size.width(), bar.height()));
+        QCOMPARE(bar, QRect(0, expected.height() - bar.height(), expected.width(), bar.height()));
+        // The listing spans the width and reaches the status bar's top row.
+        const QRect listing = clientRect(form_.get(), memo);
+        QCOMPARE(listing.left(), 0);
+        QCOMPARE(listing.width(), expected.width());
+        QCOMPARE(listing.bottom(), bar.top());
+        QVERIFY(listing.height() >= memo->minimumSizeHint().height());
+    }
+
+    void listingGrowsWithTheWindow() {
+        auto* memo = control<OutputView>("tavMemo1");
+        const QSize small = memo->size();
+        form_->resize(form_->width() + 200, form_->height() + 150);
+        QTRY_COMPARE(memo->size(), small + QSize(200, 150));
+        form_->resize(form_->width() - 200, form_->height() - 150);
+        QTRY_COMPARE(memo->size(), small);
     }
 
     void dropDownSettings() {
@@ -522,6 +463,9 @@ class MainWindowTest : public QObject {
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(target, &leave);
         QCOMPARE(statusBar()->currentMessage(), DefaultStatusText);
+        // The same words for keyboard and screen-reader users.
+        QCOMPARE(target->toolTip(), hint);
+        QCOMPARE(target->accessibleDescription(), hint);
         QVERIFY(form_->isVisible());
         QVERIFY(boxes_.empty());
     }

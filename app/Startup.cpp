@@ -1,0 +1,226 @@
+#include "app/Startup.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTimer>
+#include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/TavrinApplication.h"
+#include "lister/TimeSeparator.h"
+#include "tavrin/version.h"
+#include "window/MainWindow.h"
+
+namespace tavrin {
+namespace {
+
+constexpr char kProgram[] = "tavrin-utility";
+
+// While the application object starts, the toolkit's messages are held back: if no
+// platform starts, the toolkit ends with a fatal message and an abort, and we end
+// with one clear line and status 1 instead.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+std::vector<HeldMessage>& heldMessages() {
+    static std::vector<HeldMessage> messages;
+    return messages;
+}
+QtMessageHandler& previousHandler() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+// The environment as the program found it, before it chose a platform itself.
+QProcessEnvironment& startEnvironment() {
+    static QProcessEnvironment environment;
+    return environment;
+}
+
+void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        const QString line = NoDisplayMessage(startEnvironment());
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+        // Before anything of ours exists: nothing to save or tidy.
+        std::_Exit(1);
+    }
+    heldMessages().push_back({type, context.category ? context.category : "default", text});
+}
+
+// Installs the handler for the life of the object; on the way out the held messages
+// go to the handler before it (the platform started, so they were only warnings).
+class StartupMessageGuard {
+  public:
+    StartupMessageGuard() { previousHandler() = qInstallMessageHandler(startupMessageHandler); }
+    ~StartupMessageGuard() {
+        qInstallMessageHandler(previousHandler());
+        for (const HeldMessage& message : heldMessages()) {
+            const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
+            if (previousHandler()) previousHandler()(message.type, context, message.text);
+        }
+        heldMessages().clear();
+    }
+    StartupMessageGuard(const StartupMessageGuard&) = delete;
+    StartupMessageGuard& operator=(const StartupMessageGuard&) = delete;
+};
+
+}  // namespace
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QCoreApplication::translate("tavrin", "Lists the contents of a folder as plain text."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(
+        QStringLiteral("FOLDER"),
+        QCoreApplication::translate("tavrin", "The folder to list at start."),
+        QStringLiteral("[FOLDER]"));
+
+    CommandLine result;
+    if (!parser.parse(arguments)) {
+        result.action = CommandLine::Action::UsageError;
+        result.text = parser.errorText();
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.action = CommandLine::Action::ShowHelp;
+        result.text = parser.helpText();
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.action = CommandLine::Action::ShowVersion;
+        result.text = QStringLiteral("%1 %2").arg(QString::fromLatin1(kProgram),
+                                                  QString::fromLatin1(kVersion));
+        return result;
+    }
+    const QStringList folders = parser.positionalArguments();
+    if (folders.size() > 1) {
+        result.action = CommandLine::Action::UsageError;
+        result.text = QCoreApplication::translate("tavrin", "Only one folder can be given.");
+        return result;
+    }
+    if (!folders.isEmpty()) result.folder = folders.front();
+    return result;
+}
+
+std::optional<QByteArray> PreferredPlatform(const QProcessEnvironment& environment,
+                                            bool waylandPluginInstalled) {
+    if (!environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty()) return std::nullopt;
+    const bool wayland =
+        !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() ||
+        environment.value(QStringLiteral("XDG_SESSION_TYPE")) == QStringLiteral("wayland");
+    if (!wayland || !waylandPluginInstalled) return std::nullopt;
+    // The toolkit tries the list in order.
+    return QByteArrayLiteral("wayland;xcb");
+}
+
+bool WaylandPluginInstalled() {
+    const QString platforms =
+        QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/");
+    return QFileInfo::exists(platforms + QStringLiteral("libqwayland-generic.so")) ||
+           QFileInfo::exists(platforms + QStringLiteral("libqwayland-egl.so"));
+}
+
+QString NoDisplayMessage(const QProcessEnvironment& environment) {
+    const QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+    const QString x11 = environment.value(QStringLiteral("DISPLAY"));
+    const QString wayland = environment.value(QStringLiteral("WAYLAND_DISPLAY"));
+    QString why;
+    if (!platform.isEmpty())
+        why = QStringLiteral("platform \"%1\" from QT_QPA_PLATFORM did not start").arg(platform);
+    else if (x11.isEmpty() && wayland.isEmpty())
+        why = QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    else if (!wayland.isEmpty() && !x11.isEmpty())
+        why = QStringLiteral("none answers at WAYLAND_DISPLAY=%1 or DISPLAY=%2").arg(wayland, x11);
+    else if (!wayland.isEmpty())
+        why = QStringLiteral("none answers at WAYLAND_DISPLAY=%1").arg(wayland);
+    else
+        why = QStringLiteral("none answers at DISPLAY=%1").arg(x11);
+    return QStringLiteral(
+               "%1: cannot connect to a display (%2); tavrin-list lists folders "
+               "without one")
+        .arg(QString::fromLatin1(kProgram), why);
+}
+
+bool InstallToolkitTranslations(QCoreApplication& application, const QLocale& locale) {
+    auto* translator = new QTranslator(&application);
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
+namespace {
+
+// Answers --help, --version and usage errors; none when the window is to run.
+std::optional<int> answerCommandLine(const CommandLine& commandLine) {
+    switch (commandLine.action) {
+        case CommandLine::Action::ShowHelp:
+        case CommandLine::Action::ShowVersion:
+            std::fprintf(stdout, "%s\n", commandLine.text.trimmed().toLocal8Bit().constData());
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
+        case CommandLine::Action::UsageError:
+            std::fprintf(stderr, "%s: %s\nUsage: %s [FOLDER]\n", kProgram,
+                         commandLine.text.toLocal8Bit().constData(), kProgram);
+            return 2;
+        case CommandLine::Action::Run:
+            break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int RunTavrinUtility(int& argc, char** argv) {
+    // --help and --version need no display. The toolkit's own options are not known
+    // yet here, so anything else waits for the application object.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine early = ParseCommandLine(rawArguments);
+    if (early.action == CommandLine::Action::ShowHelp ||
+        early.action == CommandLine::Action::ShowVersion)
+        return *answerCommandLine(early);
+
+    startEnvironment() = QProcessEnvironment::systemEnvironment();
+    if (const std::optional<QByteArray> platform =
+            PreferredPlatform(startEnvironment(), WaylandPluginInstalled()))
+        qputenv("QT_QPA_PLATFORM", *platform);
+
+    std::optional<StartupMessageGuard> guard(std::in_place);
+    // Creating the application also applies the user's locale (setlocale).
+    TavrinApplication application(argc, argv);
+    guard.reset();
+    InstallToolkitTranslations(application, QLocale());
+
+    const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
+    if (const std::optional<int> status = answerCommandLine(commandLine)) return *status;
+
+    application.setWindowIcon(LoadApplicationIcon());
+    // Read once: a change of the regional settings while running changes nothing.
+    std::string timeSeparator = ReadLocaleTimeSeparator();
+
+    TtavForm1 tavForm1(std::move(timeSeparator));
+    tavForm1.show();
+    if (commandLine.folder) {
+        // Once the loop runs, so the window is up before List's boxes.
+        const QString folder = *commandLine.folder;
+        QTimer::singleShot(0, &tavForm1,
+                           [&tavForm1, folder] { tavForm1.listFolderFromOutside(folder); });
+    }
+    application.exec();
+    return 0;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,56 @@
+// The program's start: the command line, the choice of display platform, a clear
+// message instead of an abort when there is no display, the translations, and the
+// window with a folder from outside.
+#pragma once
+
+#include <QByteArray>
+#include <QLocale>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QCoreApplication;
+
+namespace tavrin {
+
+// What the command line asks for.
+struct CommandLine {
+    enum class Action {
+        Run,          // open the window (with `folder` listed when given)
+        ShowHelp,     // print `text` on standard output, exit 0
+        ShowVersion,  // print `text` on standard output, exit 0
+        UsageError,   // print `text` on standard error, exit 2
+    };
+    Action action = Action::Run;
+    std::optional<QString> folder;  // FOLDER exactly as given
+    QString text;
+};
+
+// Reads `arguments` (the program's name first, the toolkit's own options already
+// taken out): `[--help | --version | [--] [FOLDER]]`. More than one FOLDER or an
+// unknown option is a usage error.
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+// The platform list to ask the toolkit for, or none to leave it the choice. With a
+// Wayland display and the toolkit's Wayland plugin installed: Wayland, then X11 if
+// that fails. The user's own QT_QPA_PLATFORM always wins.
+std::optional<QByteArray> PreferredPlatform(const QProcessEnvironment& environment,
+                                            bool waylandPluginInstalled);
+// Whether the toolkit's Wayland platform plugin is installed.
+bool WaylandPluginInstalled();
+
+// The one line printed when no display can be reached, naming what was tried.
+QString NoDisplayMessage(const QProcessEnvironment& environment);
+
+// Loads the toolkit's own translations (standard buttons and dialogs) for `locale`
+// into `application`. Returns whether a translation was found; without one the
+// English texts stay.
+bool InstallToolkitTranslations(QCoreApplication& application, const QLocale& locale);
+
+// The whole program: start-up, the window and its event loop. Returns the exit
+// status: 0 after the window closed or for --help/--version, 1 when no display can
+// be reached (one line on standard error), 2 for a usage error.
+int RunTavrinUtility(int& argc, char** argv);
+
+}  // namespace tavrin

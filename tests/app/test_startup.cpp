@@ -1,0 +1,196 @@
+// The program's start: its command line, the display platform it asks for, the
+// line and status it ends with when there is no display, and the toolkit's
+// translations for the user's language.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTranslator>
+#include <cstring>
+
+#include "app/Startup.h"
+
+Q_DECLARE_METATYPE(tavrin::CommandLine::Action)
+
+namespace {
+
+// The test program runs the real start-up in a child when given this first.
+constexpr char kRunProgramFlag[] = "--run-the-program";
+
+QProcessEnvironment environmentOf(const QStringList& assignments) {
+    QProcessEnvironment environment;
+    for (const QString& assignment : assignments) {
+        const qsizetype at = assignment.indexOf(QLatin1Char('='));
+        environment.insert(assignment.left(at), assignment.mid(at + 1));
+    }
+    return environment;
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void commandLine_data() {
+        using Action = tavrin::CommandLine::Action;
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QString>("folder");  // "<none>": no folder
+        QTest::newRow("nothing") << QStringList{} << Action::Run << "<none>";
+        QTest::newRow("a folder") << QStringList{"/tmp/some folder"} << Action::Run
+                                  << "/tmp/some folder";
+        QTest::newRow("relative, unchanged")
+            << QStringList{"./a/../b/"} << Action::Run << "./a/../b/";
+        QTest::newRow("non-ASCII")
+            << QStringList{"/tmp/caf\u00e9"} << Action::Run << "/tmp/caf\u00e9";
+        QTest::newRow("an empty folder text") << QStringList{""} << Action::Run << "";
+        QTest::newRow("a folder that looks like an option, after --")
+            << QStringList{"--", "-odd"} << Action::Run << "-odd";
+        QTest::newRow("two folders") << QStringList{"/a", "/b"} << Action::UsageError << "<none>";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << Action::UsageError << "<none>";
+        QTest::newRow("--help") << QStringList{"--help"} << Action::ShowHelp << "<none>";
+        QTest::newRow("--version") << QStringList{"--version"} << Action::ShowVersion << "<none>";
+    }
+
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(tavrin::CommandLine::Action, action);
+        QFETCH(QString, folder);
+        arguments.prepend(QStringLiteral("tavrin-utility"));
+        const tavrin::CommandLine result = tavrin::ParseCommandLine(arguments);
+        QCOMPARE(result.action, action);
+        QCOMPARE(result.folder.has_value(), folder != QStringLiteral("<none>"));
+        if (result.folder) QCOMPARE(*result.folder, folder);
+        if (action != tavrin::CommandLine::Action::Run) QVERIFY(!result.text.isEmpty());
+    }
+
+    void platform_data() {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<bool>("pluginInstalled");
+        QTest::addColumn<QString>("platform");  // empty: the toolkit's own choice
+        QTest::newRow("X11 only") << QStringList{"DISPLAY=:0"} << true << "";
+        QTest::newRow("Wayland display")
+            << QStringList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"} << true << "wayland;xcb";
+        QTest::newRow("Wayland session (GNOME)")
+            << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME"} << true
+            << "wayland;xcb";
+        QTest::newRow("Wayland without the plugin")
+            << QStringList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"} << false << "";
+        QTest::newRow("the user's choice wins")
+            << QStringList{"WAYLAND_DISPLAY=wayland-0", "QT_QPA_PLATFORM=xcb"} << true << "";
+        QTest::newRow("no display at all") << QStringList{} << true << "";
+    }
+
+    void platform() {
+        QFETCH(QStringList, environment);
+        QFETCH(bool, pluginInstalled);
+        QFETCH(QString, platform);
+        const std::optional<QByteArray> chosen =
+            tavrin::PreferredPlatform(environmentOf(environment), pluginInstalled);
+        QCOMPARE(chosen.has_value(), !platform.isEmpty());
+        if (chosen) QCOMPARE(QString::fromLatin1(*chosen), platform);
+    }
+
+    // Without a display: one line on standard error, status 1, no abort.
+    void noDisplay_data() {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("nothing set")
+            << QStringList{} << "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        QTest::newRow("an X display nobody serves")
+            << QStringList{"DISPLAY=:1999"} << "none answers at DISPLAY=:1999";
+        QTest::newRow("a Wayland display nobody serves")
+            << QStringList{"WAYLAND_DISPLAY=tavrin-test-none"}
+            << "none answers at WAYLAND_DISPLAY=tavrin-test-none";
+        QTest::newRow("X11 asked for, no display")
+            << QStringList{"QT_QPA_PLATFORM=xcb"}
+            << "platform \"xcb\" from QT_QPA_PLATFORM did not start";
+        QTest::newRow("a folder given, no display")
+            << QStringList{"DISPLAY=:1999", "TAVRIN_TEST_FOLDER=/tmp"}
+            << "none answers at DISPLAY=:1999";
+    }
+
+    void noDisplay() {
+        QFETCH(QStringList, environment);
+        QFETCH(QString, reason);
+        QProcessEnvironment env = environmentOf(environment);
+        env.insert(QStringLiteral("HOME"), QDir::tempPath());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
+        QStringList arguments{QString::fromLatin1(kRunProgramFlag)};
+        if (env.contains(QStringLiteral("TAVRIN_TEST_FOLDER")))
+            arguments << env.value(QStringLiteral("TAVRIN_TEST_FOLDER"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        QVERIFY(child.waitForFinished(60000));
+        const QString err = QString::fromLocal8Bit(child.readAllStandardError());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);  // no abort, no core
+        QCOMPARE(child.exitCode(), 1);
+        QCOMPARE(err, QStringLiteral("tavrin-utility: cannot connect to a display (%1); "
+                                     "tavrin-list lists folders without one\n")
+                          .arg(reason));
+    }
+
+    // --version and --help need no display.
+    void versionWithoutADisplay() {
+        QProcess child;
+        child.setProcessEnvironment(QProcessEnvironment());
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kRunProgramFlag), QStringLiteral("--version")});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(child.readAllStandardOutput().startsWith("tavrin-utility 1."));
+    }
+
+    // The standard buttons follow the user's language; English stays English.
+    void toolkitTranslations_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("German") << "de_DE"
+                                << "Abbrechen";
+        QTest::newRow("Finnish") << "fi_FI"
+                                 << "Peru";
+        QTest::newRow("English") << "en_GB"
+                                 << "Cancel";
+    }
+
+    void toolkitTranslations() {
+        QFETCH(QString, locale);
+        QFETCH(QString, cancel);
+        const QString file = QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                             QStringLiteral("/qtbase_") + locale.left(2) + QStringLiteral(".qm");
+        const bool english = locale.startsWith(QStringLiteral("en"));
+        if (!english && !QFileInfo::exists(file))
+            QSKIP(qPrintable(file + QStringLiteral(" is not installed (qt6-translations-l10n)")));
+        QCOMPARE(tavrin::InstallToolkitTranslations(*qApp, QLocale(locale)),
+                 QFileInfo::exists(file));
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), cancel);
+        // Leave the next case the English texts.
+        for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], kRunProgramFlag) == 0) {
+        // The child: the program's own start-up, as if it had been started directly.
+        argv[1] = argv[0];
+        int childArgc = argc - 1;
+        return tavrin::RunTavrinUtility(childArgc, argv + 1);
+    }
+    QApplication application(argc, argv);
+    StartupTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_startup.moc"

@@ -1,0 +1,43 @@
+# Checks the translation template: run with -DTEMPLATE=path/to/tavrin-utility.ts.
+# Each text below must be a source text of the template, exactly.
+file(READ ${TEMPLATE} ts)
+set(texts
+  "Tavrin Utility 2"
+  "&Directory:"
+  "&Show:"
+  "&List"
+  "&Copy"
+  "&About"
+  "&Quit"
+  "Additional &Options"
+  "Show Full &Path"
+  "Show File Si&ze"
+  "Show &Modification Date"
+  "Scan Sub-&folders"
+  "Files"
+  "Folders"
+  "Files and Folders"
+  "Please choose a directory to list"
+  "List the contents of the selected folder"
+  "Copy the folder listing to the clipboard"
+  "About Tavrin Utility"
+  "Quit Tavrin Utility"
+  "Select Folder To List"
+  "About Tavrin Utility 2"
+  "    A utility to list the contents of a folder."
+  "Please see the \"Read Me\" for more information.")
+set(missing)
+foreach(text IN LISTS texts)
+  string(REPLACE "&" "&amp;" escaped "${text}")
+  string(REPLACE "\"" "&quot;" escaped "${escaped}")
+  string(FIND "${ts}" "<source>${escaped}</source>" at)
+  if(at EQUAL -1)
+    list(APPEND missing "${text}")
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "Not in the translation template: ${missing}")
+endif()
+string(REGEX MATCHALL "<source>" sources "${ts}")
+list(LENGTH sources count)
+message(STATUS "translation template: ${count} texts, all checked texts present")
