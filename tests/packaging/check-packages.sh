@@ -11,9 +11,10 @@
 #           its documentation, and installs and uninstalls: with dpkg into a
 #           throwaway root when run as root, else unpacked with dpkg-deb.
 # lintian:  lintian reports no error and no warning (skips, exit 77, without lintian).
-set -euo pipefail
+set -eEuo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+trap 'echo "FAIL: unexpected error at line $LINENO" >&2' ERR
 skip() { echo "SKIP: $*"; exit 77; }
 
 # The files each package must hold, exactly (directories left out).
@@ -31,12 +32,12 @@ expected_files() {
         done ;;
     *) fail "no file list for package $1" ;;
     esac
-    printf '/usr/share/doc/%s/%s\n' "$1" README.md copyright changelog.gz
+    printf "/usr/share/doc/$1/%s\n" README.md copyright changelog.gz
 }
 
 # The names in a dependency field, without versions, sorted.
 dependency_names() {
-    tr ',' '\n' | sed -e 's/(.*)//' -e 's/[[:space:]]//g' | grep -v '^$' | sort
+    tr ',' '\n' | sed -e 's/(.*)//' -e 's/[[:space:]]//g' | { grep -v '^$' || true; } | sort
 }
 
 check_depends() {
