@@ -8,8 +8,9 @@
 # build:    makes the packages into OUT_DIR (emptied first).
 # contents: each package holds exactly the files expected, depends on what it
 #           should (tavrin-list on the C and C++ run-time libraries alone), has
-#           its documentation, and installs and uninstalls: with dpkg into a
-#           throwaway root when run as root, else unpacked with dpkg-deb.
+#           its documentation and hardened programs, and installs and
+#           uninstalls: with dpkg into a throwaway root when run as root, else
+#           unpacked with dpkg-deb.
 # lintian:  lintian reports no error and no warning (skips, exit 77, without lintian).
 set -eEuo pipefail
 
@@ -62,6 +63,28 @@ archive_files() {
     dpkg-deb --fsys-tarfile "$1" | tar -t | sed -e 's|^\./|/|' | grep -v '/$' | sort
 }
 
+# Debian's hardening: a position-independent executable, relocations read-only
+# after start-up (RELRO with BIND_NOW), the stack protector; and for tavrin-list,
+# whose code has calls the compiler can check, fortified C library calls.
+check_hardening() {
+    local package=$1 binary=$2 name header segments dynamic symbols
+    name=${binary##*/}
+    # Whole outputs first: grep -q ending a pipe early would fail it under pipefail.
+    header=$(readelf -hW "$binary")
+    segments=$(readelf -lW "$binary")
+    dynamic=$(readelf -dW "$binary")
+    symbols=$(readelf --dyn-syms -W "$binary")
+    grep -q 'Type:[[:space:]]*DYN' <<<"$header" || fail "$name is not a PIE"
+    grep -q 'GNU_RELRO' <<<"$segments" || fail "$name has no RELRO"
+    grep -Eq 'BIND_NOW|Flags:.* NOW' <<<"$dynamic" || fail "$name is not linked with BIND_NOW"
+    grep -q '__stack_chk_fail' <<<"$symbols" || fail "$name is built without the stack protector"
+    if [[ $package == tavrin-list ]]; then
+        grep -Eq ' __[a-z_]+_chk(@|$)' <<<"$symbols" ||
+            fail "$name calls no fortified function (_FORTIFY_SOURCE)"
+    fi
+    return 0
+}
+
 check_unpacked() {
     local package=$1 root=$2 version=$3 file changelog_version
     while read -r file; do
@@ -75,6 +98,7 @@ check_unpacked() {
     changelog_version=$(zcat "$root/usr/share/doc/$package/changelog.gz" | sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p')
     [[ $changelog_version == "$version" ]] ||
         fail "the newest changelog entry is for $changelog_version, not $version"
+    check_hardening "$package" "$root/usr/bin/$package"
     if [[ $package == tavrin-list ]]; then
         [[ $("$root/usr/bin/tavrin-list" --version) == "tavrin-list $version" ]] ||
             fail "the installed tavrin-list does not run"
