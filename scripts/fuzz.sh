@@ -3,7 +3,9 @@
 # each for a given time, one after another, keeping a corpus per target.
 #
 #   scripts/fuzz.sh [--seconds N] [--build-dir DIR] [--jobs J] [TARGET...]
+#   scripts/fuzz.sh --install
 #
+#   --install       install clang and its libFuzzer run-time (Debian), then exit
 #   --seconds N     how long each target runs (default 60)
 #   --build-dir DIR where to configure and build (default build-fuzz in the repository);
 #                   corpora go to DIR/corpus/TARGET, crashing inputs to DIR/artifacts/TARGET,
@@ -16,6 +18,9 @@
 # 2 usage or build error, 77 clang++ with libFuzzer is not available (skipped).
 set -eu
 
+# What building the fuzzers needs on Debian 12, on top of scripts/setup.sh build.
+fuzz_packages="clang libclang-rt-14-dev"
+
 repo=$(cd "$(dirname "$0")/.." && pwd)
 seconds=60
 build_dir="$repo/build-fuzz"
@@ -27,7 +32,10 @@ while [ $# -gt 0 ]; do
         --seconds) seconds=$2; shift 2 ;;
         --build-dir) build_dir=$2; shift 2 ;;
         --jobs) jobs=$2; shift 2 ;;
-        -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --install)
+            # shellcheck disable=SC2086 # one word per package
+            exec bash "$repo/scripts/setup.sh" --packages $fuzz_packages ;;
+        -h|--help) sed -n '2,/^[^#]/{/^#/p}' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         fuzz_*) targets="$targets $1"; shift ;;
         *) echo "fuzz.sh: unknown argument: $1" >&2; exit 2 ;;
     esac
@@ -45,7 +53,7 @@ for candidate in ${CXX_FUZZ:-} clang++ clang++-14; do
     fi
 done
 if [ -z "$cxx" ]; then
-    echo "fuzz.sh: skipped: clang++ is not installed (Debian: apt-get install clang)"
+    echo "fuzz.sh: skipped: clang++ is not installed (scripts/fuzz.sh --install)"
     exit 77
 fi
 # libFuzzer comes with clang's runtime libraries, which may be missing.

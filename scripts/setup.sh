@@ -1,28 +1,66 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need on Debian 12, and nothing that is
+# Installs, on Debian 12, the packages one kind of work needs, and nothing that is
 # already there. Safe to run again. Run as root or with sudo available.
+#
+#   scripts/setup.sh [GROUP...]            default group: build
+#   scripts/setup.sh --packages NAME...    exactly these packages (for other scripts)
+#
+# Groups:
+#   build    building and running the programs (scripts/start)
+#   test     what the test suite needs on top of build (scripts/check)
+#   package  making the Debian packages (cpack -G DEB)
+#   images   redrawing the icons from the SVG and taking the window's screenshot
+# The fuzzing tools come with scripts/fuzz.sh --install, the benchmark tools with
+# bench/setup.sh.
 set -euo pipefail
 
-packages=(
-  # Build
-  cmake ninja-build g++ pkgconf
-  # The window (Qt 6 Widgets), its platform plugins and GL headers Qt's CMake files ask for
-  qt6-base-dev libgl-dev
-  # Command-line parsing of tavrin-list
-  libcli11-dev
-  # Tests: GoogleTest; Xvfb and X tools for the end-to-end window tests; validators
-  # for the desktop entry and AppStream metadata; a second locale for the time separator
-  googletest libgtest-dev libgmock-dev xvfb xdotool xclip x11-utils xauth
-  desktop-file-utils appstream locales
-  # Rendering the icons from the SVG (and checking them), and window screenshots
-  librsvg2-bin imagemagick
-  # Packaging (cpack -G DEB computes the dependencies with dpkg-shlibdeps)
-  dpkg-dev file
-  # Benchmarks: the tools we compare with, and bc for the ratios
-  bfs findutils bc time
-  # Fuzzing (libFuzzer ships with clang's runtime)
-  clang libclang-rt-14-dev
-)
+group_packages() {
+  case "$1" in
+  build)
+    # Compiler and build tools; Qt 6 Widgets (with the GL headers its CMake files
+    # ask for) and its translation tools (Qt6LinguistTools, lupdate, lrelease) and
+    # Qt's own translations; CLI11 for tavrin-list's options.
+    echo cmake ninja-build g++ pkgconf \
+      qt6-base-dev libgl-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
+      libcli11-dev ;;
+  test)
+    # GoogleTest; Xvfb and X tools for the end-to-end window tests; validators of
+    # the desktop entry, the AppStream metadata and the man pages; the shells whose
+    # completions are tested; fonts of known metrics for the layout tests; locale
+    # sources for the time-separator tests; lintian and what cpack needs for the
+    # package tests; clang-format for the formatting check.
+    echo googletest libgtest-dev libgmock-dev \
+      xvfb xdotool xclip x11-utils xauth \
+      desktop-file-utils appstream groff-base \
+      bash-completion zsh fish \
+      fonts-dejavu-core fonts-cantarell \
+      locales lintian clang-format
+    group_packages package ;;
+  package)
+    # cpack -G DEB computes the dependencies with dpkg-shlibdeps, which uses file.
+    echo dpkg-dev file ;;
+  images)
+    echo librsvg2-bin imagemagick xvfb xdotool ;;
+  *)
+    echo "setup.sh: unknown group: $1 (build, test, package, images)" >&2
+    return 2 ;;
+  esac
+}
+
+packages=()
+test_locales=false
+if [[ ${1:-} == --packages ]]; then
+  shift
+  packages=("$@")
+else
+  [[ $# -gt 0 ]] || set -- build
+  for group in "$@"; do
+    list=$(group_packages "$group") || exit 2
+    read -r -a names <<<"$list"
+    packages+=("${names[@]}")
+    [[ $group == test ]] && test_locales=true
+  done
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -40,7 +78,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# A locale whose time separator is not ":" for the tests.
-if ! locale -a 2>/dev/null | grep -qi '^fi_FI.utf-\?8$'; then
-  $SUDO localedef -i fi_FI -f UTF-8 fi_FI.UTF-8 || echo "warning: could not generate fi_FI.UTF-8"
+# Locales whose time separator is not ":" (Finnish ".") and one in a legacy
+# multi-byte encoding (Korean EUC-KR), for the time-separator tests.
+if $test_locales; then
+  if ! locale -a 2>/dev/null | grep -qi '^fi_FI\.utf-\?8$'; then
+    $SUDO localedef -i fi_FI -f UTF-8 fi_FI.UTF-8 || echo "warning: could not generate fi_FI.UTF-8"
+  fi
+  if ! locale -a 2>/dev/null | grep -qi '^ko_KR\.euc-\?kr$'; then
+    $SUDO localedef -i ko_KR -f EUC-KR ko_KR.EUC-KR || echo "warning: could not generate ko_KR.EUC-KR"
+  fi
 fi

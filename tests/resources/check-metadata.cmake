@@ -53,10 +53,14 @@ capture(release "<release version=\"([^\"]*)\"" "${metainfo}")
 expect("metainfo newest release" "${release}" "${VERSION}")
 string(REGEX MATCHALL "<binary>[^<]*</binary>" binaries "${metainfo}")
 string(REGEX REPLACE "</?binary>" "" binaries "${binaries}")
-list(SORT binaries)
-set(programs ${GUI_PROGRAM} ${CLI_PROGRAM})
-list(SORT programs)
-expect("metainfo provides the programs" "${binaries}" "${programs}")
+# The metadata ships in the window's package, so it provides that program alone.
+expect("metainfo provides the window program" "${binaries}" "${GUI_PROGRAM}")
+set(screenshot "")
+if(metainfo MATCHES "<screenshot type=\"default\">.*<image[^>]*>(https://[^<]*[.]png)</image>")
+  set(screenshot "${CMAKE_MATCH_1}")
+endif()
+string(REGEX REPLACE ".*/" "" screenshot_file "${screenshot}")
+expect("metainfo default screenshot is the read-me's" "${screenshot_file}" "screenshot.png")
 
 # Man pages: one per program, each naming the version in its title line.
 foreach(program IN ITEMS ${CLI_PROGRAM} ${GUI_PROGRAM})
