@@ -1,22 +1,30 @@
 #include "window/MainWindow.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QStatusBar>
 #include <QStringList>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <chrono>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "lister/ListFolder.h"
 #include "lister/Paths.h"
 #include "tavrin/version.h"
+#include "window/BackgroundListing.h"
 #include "window/FolderBrowser.h"
 #include "window/FreeTextComboBox.h"
 #include "window/HintButton.h"
@@ -82,8 +90,20 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
     connectHandlers();
     setKeyboardOrder();
     arrangeForFont();
+
+    // The running listing's tick: lines to the view and the count to the status bar,
+    // a few times a second.
+    listingTimer_ = new QTimer(this);
+    listingTimer_->setInterval(std::chrono::milliseconds(100));
+    connect(listingTimer_, &QTimer::timeout, this, &TtavForm1::takeListedLines);
+    stopAction_ = new QAction(this);
+    stopAction_->setShortcut(QKeySequence(Qt::Key_Escape));
+    stopAction_->setEnabled(false);
+    addAction(stopAction_);
+    connect(stopAction_, &QAction::triggered, this, &TtavForm1::stopListing);
 }
 
+// Stops and waits for a running walk (the BackgroundListing member's destructor).
 TtavForm1::~TtavForm1() = default;
 
 void TtavForm1::createControls() {
@@ -249,24 +269,41 @@ tavrin::ListingRequest TtavForm1::listingRequest() const {
 }
 
 void TtavForm1::tavListMouseEnter() {
-    tavStatusBar->showMessage(QStringLiteral("List the contents of the selected folder"));
+    hoveredButton_ = tavList;
+    tavStatusBar->showMessage(listing_
+                                  ? tr("Stop the listing")
+                                  : QStringLiteral("List the contents of the selected folder"));
 }
 
 void TtavForm1::tavCopyMouseEnter() {
+    hoveredButton_ = tavCopy;
     tavStatusBar->showMessage(QStringLiteral("Copy the folder listing to the clipboard"));
 }
 
 void TtavForm1::tavAboutMouseEnter() {
+    hoveredButton_ = tavAbout;
     tavStatusBar->showMessage(QStringLiteral("About Tavrin Utility"));
 }
 
 void TtavForm1::tavQuitMouseEnter() {
+    hoveredButton_ = tavQuit;
     tavStatusBar->showMessage(QStringLiteral("Quit Tavrin Utility"));
 }
 
-void TtavForm1::tavMouseLeave() { tavStatusBar->showMessage(DefaultStatusText); }
+void TtavForm1::tavMouseLeave() {
+    hoveredButton_ = nullptr;
+    if (listing_) {
+        showProgress();
+    } else {
+        tavStatusBar->showMessage(DefaultStatusText);
+    }
+}
 
 void TtavForm1::tavListClick() {
+    if (listing_) {  // the button reads "Stop"
+        stopListing();
+        return;
+    }
     if (tavDirectoryEdit1->text().isEmpty()) {
         tavrin::ShowMessage(this, QStringLiteral("Choose A Folder"),
                             QStringLiteral("Please choose a folder first."));
@@ -280,19 +317,147 @@ void TtavForm1::tavListClick() {
         return;
     }
     tavMemo1->clear();
-    OutputViewSink sink(*tavMemo1);
-    tavrin::ListFolder(request, sink);
-    tavrin::ShowMessage(this, QStringLiteral("Listing Complete"),
-                        QStringLiteral("Listing of the selected folder is now complete."));
+    startListing(request);
+}
+
+void TtavForm1::setEnumerationFactory(EnumerationFactory factory) {
+    enumerationFactory_ = std::move(factory);
+}
+
+void TtavForm1::startListing(const tavrin::ListingRequest& request) {
+    tavrin::BackgroundListing::Walk walk = tavrin::BackgroundListing::FileSystemWalk();
+    if (enumerationFactory_) {
+        walk = [factory = enumerationFactory_](const tavrin::ListingRequest& r,
+                                               tavrin::LineSink& sink, std::stop_token stop) {
+            const std::unique_ptr<tavrin::EntryEnumeration> enumeration = factory();
+            return tavrin::ListFolder(r, sink, *enumeration, nullptr, {}, std::move(stop));
+        };
+    }
+    tavMemo1->restoreReserve();
+    listing_ = std::make_unique<tavrin::BackgroundListing>(request, std::move(walk));
+    connect(listing_.get(), &tavrin::BackgroundListing::finished, this, &TtavForm1::finishListing);
+    viewError_ = nullptr;
+    closeWhenListed_ = false;
+    clearWhenListed_ = false;
+    enterListingState();
+    listingTimer_->start();
+}
+
+void TtavForm1::takeListedLines() {
+    if (!listing_) return;
+    try {
+        tavMemo1->appendLines(listing_->takeLines());
+    } catch (...) {
+        // The view could not take the lines (memory ran out): the walk ends here.
+        if (!viewError_) viewError_ = std::current_exception();
+        listing_->requestStop();
+    }
+    if (listing_->outcome() != tavrin::BackgroundListing::Outcome::kRunning) {
+        finishListing();
+    } else {
+        showProgress();
+    }
+}
+
+void TtavForm1::stopListing() {
+    if (listing_) listing_->requestStop();
+}
+
+void TtavForm1::finishListing() {
+    if (!listing_ || listing_->outcome() == tavrin::BackgroundListing::Outcome::kRunning) return;
+    try {
+        tavMemo1->appendLines(listing_->takeLines());
+    } catch (...) {
+        if (!viewError_) viewError_ = std::current_exception();
+    }
+    tavrin::BackgroundListing::Outcome outcome = listing_->outcome();
+    std::exception_ptr error = listing_->error();
+    if (viewError_) {
+        outcome = tavrin::BackgroundListing::Outcome::kFailed;
+        error = std::exchange(viewError_, nullptr);
+    }
+    listingTimer_->stop();
+    listing_.reset();
+    leaveListingState();
+
+    if (closeWhenListed_) {
+        if (clearWhenListed_) tavMemo1->clear();
+        close();
+        return;
+    }
+    switch (outcome) {
+        case tavrin::BackgroundListing::Outcome::kFailed:
+            reportListingError(error);
+        case tavrin::BackgroundListing::Outcome::kStopped:
+            tavrin::ShowMessage(this, tr("Listing Stopped"),
+                                tr("The listing was stopped before it was complete."));
+            break;
+        default:
+            tavrin::ShowMessage(this, QStringLiteral("Listing Complete"),
+                                QStringLiteral("Listing of the selected folder is now complete."));
+            break;
+    }
+}
+
+void TtavForm1::reportListingError(std::exception_ptr error) {
+    // Thrown on from this handler, the error reaches the application's error box.
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        // Memory first, so that the box can be shown at all.
+        tavMemo1->releaseReserve();
+        throw std::runtime_error(
+            tr("The listing is incomplete because memory ran out.").toStdString());
+    } catch (const std::exception& failure) {
+        throw std::runtime_error((QString::fromLocal8Bit(failure.what()) +
+                                  QStringLiteral("\r\n\r\n") + tr("The listing is incomplete."))
+                                     .toStdString());
+    }
+}
+
+void TtavForm1::enterListingState() {
+    listCaption_ = tavList->text();
+    tavList->setText(tr("Stop"));
+    lockedControls_.clear();
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             tavDirectoryEdit1, tavDirectoryEdit1Button, tavComboBox1, tavCheckGroup2Items[0],
+             tavCheckGroup2Items[1], tavCheckGroup2Items[2], tavCheckBox1, tavCopy}) {
+        lockedControls_.emplace_back(control, control->isEnabled());
+        control->setEnabled(false);
+    }
+    stopAction_->setEnabled(true);
+    if (hoveredButton_ == tavList) {
+        tavListMouseEnter();
+    } else if (hoveredButton_ == tavCopy) {
+        hoveredButton_ = nullptr;  // a disabled button tells no leave
+    }
+    showProgress();
+}
+
+void TtavForm1::leaveListingState() {
+    stopAction_->setEnabled(false);
+    tavList->setText(listCaption_);
+    for (const auto& [control, enabled] : lockedControls_) control->setEnabled(enabled);
+    lockedControls_.clear();
+    if (hoveredButton_ == tavList) {
+        tavListMouseEnter();
+    } else if (!hoveredButton_) {
+        tavStatusBar->showMessage(DefaultStatusText);
+    }
+}
+
+void TtavForm1::showProgress() {
+    if (hoveredButton_) return;  // the hint stays while the mouse is on its button
+    tavStatusBar->showMessage(
+        tr("Listing\u2026 %1 entries").arg(QLocale().toString(tavMemo1->lineCount())));
 }
 
 void TtavForm1::tavCopyClick() {
-    if (tavMemo1->lineCount() > 0) {
-        // Every line with CR LF after it, the last one too; bytes that are not UTF-8
-        // become U+FFFD, as the output area shows them. Kept as UTF-8 bytes: a
-        // QString of a million-line listing would take twice the memory.
-        SetClipboardUtf8(tavMemo1->utf8Text("\r\n"));
-    }
+    // Every line with CR LF after it, the last one too; bytes that are not UTF-8
+    // become U+FFFD, as the output area shows them. The clipboard gets a snapshot
+    // of the lines and makes the text only when a program asks for it.
+    tavMemo1->selectAll();
+    tavMemo1->copyAllToClipboard("\r\n");
     tavMemo1->setSelectionLength(0);
     tavrin::ShowMessage(
         this, QStringLiteral("Copy Complete"),
@@ -304,6 +469,22 @@ void TtavForm1::tavAboutClick() {
 }
 
 void TtavForm1::tavQuitClick() {
+    if (listing_) {
+        closeWhenListed_ = true;
+        clearWhenListed_ = true;
+        listing_->requestStop();
+        return;
+    }
     tavMemo1->clear();
     close();
+}
+
+void TtavForm1::closeEvent(QCloseEvent* event) {
+    if (listing_) {
+        closeWhenListed_ = true;
+        listing_->requestStop();
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
