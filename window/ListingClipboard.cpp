@@ -5,6 +5,8 @@
 #include <exception>
 #include <utility>
 
+#include "window/LegacyTextRequests.h"
+
 namespace tavrin {
 namespace {
 
@@ -20,6 +22,8 @@ ListingMimeData::ListingMimeData(LineStore lines, TextPosition from, TextPositio
       to_(to),
       separator_(separator),
       terminateLast_(terminateLast) {}
+
+ListingMimeData::~ListingMimeData() { ForgetListingOwner(this); }
 
 QStringList ListingMimeData::formats() const { return {kPlainTextUtf8, kPlainText}; }
 
@@ -43,7 +47,9 @@ QVariant ListingMimeData::retrieveData(const QString& mimeType, QMetaType type) 
 }
 
 void SetClipboardData(ListingMimeData* data, QClipboard::Mode mode) {
+    InstallLegacyTextRequestFilter();
     QGuiApplication::clipboard()->setMimeData(data, mode);
+    NoteListingOwner(mode, data);
 }
 
 }  // namespace tavrin

@@ -16,15 +16,16 @@ namespace tavrin {
 
 // Clipboard data over a snapshot of lines, from `from` to `to`, joined by
 // `separator` (and ended by it when `terminateLast`), offered as UTF-8 plain text.
-// Every text request (UTF8_STRING, and the legacy STRING and TEXT, which the toolkit
-// maps to the same plain-text format) is answered from the UTF-8 bytes; no whole-text
-// UTF-16 string is ever made. When the text cannot be made (memory ran out) the
+// Every text request (UTF8_STRING, and on X11 the legacy STRING and TEXT too, see
+// LegacyTextRequests.h) is answered from the UTF-8 bytes; no whole-text UTF-16
+// string is ever made. When the text cannot be made (memory ran out) the
 // request gets no data and the program goes on.
 class ListingMimeData final : public QMimeData {
     Q_OBJECT
   public:
     ListingMimeData(LineStore lines, TextPosition from, TextPosition to, std::string_view separator,
                     bool terminateLast);
+    ~ListingMimeData() override;
 
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;
