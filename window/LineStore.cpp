@@ -278,6 +278,13 @@ qsizetype LineStore::shortfallBefore(qsizetype line) const {
            ref.chunk->shortfallBefore(static_cast<std::size_t>(line - ref.firstLine));
 }
 
+void LineStore::forEachLine(const std::function<void(std::string_view)>& use) const {
+    for (const ChunkRef& ref : chunks_) {
+        const Chunk& chunk = *ref.chunk;
+        for (std::size_t local = 0; local < chunk.ends.size(); ++local) use(chunk.line(local));
+    }
+}
+
 TextPosition LineStore::endPosition() const {
     if (lineCount_ == 0) return {};
     return {lineCount_ - 1, utf16Length(lineCount_ - 1)};

@@ -9,6 +9,7 @@
 #include <compare>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,9 @@ class LineStore {
     qsizetype utf16Length(qsizetype line) const;
     // How many fewer UTF-16 units than bytes the lines before `line` decode to.
     qsizetype shortfallBefore(qsizetype line) const;
+
+    // Calls `use` with every line in order (valid during the call only).
+    void forEachLine(const std::function<void(std::string_view)>& use) const;
 
     // The line with the most columns (TABs every 8 columns; a code point counts one),
     // and that count; -1 for both when the store is empty.

@@ -426,6 +426,7 @@ void TtavForm1::enterListingState() {
         control->setEnabled(false);
     }
     stopAction_->setEnabled(true);
+    tavMemo1->setSaveEnabled(false);  // like Copy: only a whole listing
     if (hoveredButton_ == tavList) {
         tavListMouseEnter();
     } else if (hoveredButton_ == tavCopy) {
@@ -436,6 +437,7 @@ void TtavForm1::enterListingState() {
 
 void TtavForm1::leaveListingState() {
     stopAction_->setEnabled(false);
+    tavMemo1->setSaveEnabled(true);
     tavList->setText(listCaption_);
     for (const auto& [control, enabled] : lockedControls_) control->setEnabled(enabled);
     lockedControls_.clear();

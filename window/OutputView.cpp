@@ -19,7 +19,9 @@
 #include <new>
 
 #include "window/ListingClipboard.h"
+#include "window/MessageBoxes.h"
 #include "window/OutputViewAccessible.h"
+#include "window/SaveListing.h"
 
 namespace {
 
@@ -63,9 +65,33 @@ OutputView::OutputView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setCursor(Qt::IBeamCursor);
     updateMetrics();
     updateScrollBars();
+
+    // Ctrl+S saves from anywhere in the window the view is in.
+    saveAction_ = new QAction(tr("&Save Listing As\u2026"), this);
+    saveAction_->setShortcut(QKeySequence::Save);
+    saveAction_->setShortcutContext(Qt::WindowShortcut);
+    connect(saveAction_, &QAction::triggered, this, &OutputView::saveListingAs);
+    addAction(saveAction_);
 }
 
 OutputView::~OutputView() = default;
+
+void OutputView::setSaveEnabled(bool enabled) {
+    saveEnabled_ = enabled;
+    saveAction_->setEnabled(enabled);
+}
+
+void OutputView::saveListingAs() {
+    if (!saveEnabled_ || lineCount() == 0) return;
+    const QString path = tavrin::ChooseSaveFile(window(), tr("Save Listing As"), lastSavePath_);
+    if (path.isEmpty()) return;
+    lastSavePath_ = path;
+    if (const int error = tavrin::WriteListingFile(store_, path)) {
+        tavrin::ShowMessage(window(), tr("Save Failed"),
+                            tr("The listing could not be saved to \"%1\".\r\n\r\n%2")
+                                .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+}
 
 // ---- Storage ----
 
@@ -645,6 +671,10 @@ QMenu* OutputView::createContextMenu() {
     QAction* selectAllAction = menu->addAction(tr("Select &All"), this, &OutputView::selectAll);
     selectAllAction->setShortcut(QKeySequence::SelectAll);
     selectAllAction->setEnabled(endPosition() != Position{});
+    menu->addSeparator();
+    QAction* saveAction = menu->addAction(saveAction_->text(), this, &OutputView::saveListingAs);
+    saveAction->setShortcut(QKeySequence::Save);
+    saveAction->setEnabled(saveEnabled_ && lineCount() > 0);
     return menu;
 }
 

@@ -5,9 +5,9 @@
 // never wrap), TAB stops every 8 average character widths, selection by mouse (drag,
 // shift+click, double-click for a word, triple-click for a line) and by keyboard
 // (arrows, Home/End, PgUp/PgDn with Shift; Ctrl+Home/End), Ctrl+A, Ctrl+C and a
-// context menu with Copy and Select All. It takes the focus by click only. To
-// assistive technology it is a read-only multi-line text (role EditableText) with a
-// text interface; its accessible name is the owner's to set.
+// context menu with Copy, Select All and Save Listing As (also Ctrl+S). It takes the focus by click
+// only. To assistive technology it is a read-only multi-line text (role EditableText) with a text
+// interface; its accessible name is the owner's to set.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -28,6 +28,7 @@
 
 #include "window/LineStore.h"
 
+class QAction;
 class QMenu;
 class QTextLayout;
 
@@ -83,6 +84,13 @@ class OutputView : public QAbstractScrollArea {
     void setSelectionLength(qsizetype length);
     // The selected text, lines joined by "\n"; empty when nothing is selected.
     QString selectedText() const;
+
+    // Asks for a file (through ChooseSaveFile) and writes every line to it, each
+    // followed by LF, as tavrin-list prints them; a failure gets a box naming the
+    // file and the system's reason. Ctrl+S (anywhere in the window) and the context
+    // menu's "Save Listing As…". Nothing happens while saving is off or there are no lines.
+    void saveListingAs();
+    void setSaveEnabled(bool enabled);
 
   public slots:
     // Puts the selected text on the clipboard as plain text (UTF-8, lines joined by
@@ -156,6 +164,9 @@ class OutputView : public QAbstractScrollArea {
     QMenu* createContextMenu();
 
     tavrin::LineStore store_;
+    QAction* saveAction_ = nullptr;
+    bool saveEnabled_ = true;
+    QString lastSavePath_;
     std::unique_ptr<char, FreeDeleter> reserve_;
 
     // The line with the most columns (TABs expanded) is the one whose width is
