@@ -50,8 +50,8 @@ BackgroundListing::Walk BackgroundListing::FileSystemWalk() {
     };
 }
 
-BackgroundListing::BackgroundListing(ListingRequest request, Walk walk, QObject* parent)
-    : QObject(parent), request_(std::move(request)), walk_(std::move(walk)) {
+BackgroundListing::BackgroundListing(ListingRequest request, Walk walk)
+    : request_(std::move(request)), walk_(std::move(walk)) {
     thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
 }
 
@@ -95,16 +95,9 @@ void BackgroundListing::run(std::stop_token stop) {
         } catch (...) {
         }
     }
-    {
-        const std::lock_guard lock(mutex_);
-        outcome_ = outcome;
-        error_ = error;
-    }
-    try {
-        QMetaObject::invokeMethod(this, &BackgroundListing::finished, Qt::QueuedConnection);
-    } catch (...) {
-        // Out of memory: the GUI thread's timer finds the outcome by itself.
-    }
+    const std::lock_guard lock(mutex_);
+    outcome_ = outcome;
+    error_ = error;
 }
 
 }  // namespace tavrin

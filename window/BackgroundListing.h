@@ -1,9 +1,9 @@
 // One listing walked on a thread of its own. The walking thread only collects lines
-// into batches; the GUI thread takes them (takeLines) whenever it likes, so the
-// window keeps painting and answering while the walk runs.
+// into batches; the GUI thread takes them (takeLines) and asks how the walk stands
+// (outcome) on a timer of its own, so the window keeps painting and answering while
+// the walk runs, and nothing has to be posted from the walking thread.
 #pragma once
 
-#include <QObject>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -16,8 +16,7 @@
 
 namespace tavrin {
 
-class BackgroundListing final : public QObject {
-    Q_OBJECT
+class BackgroundListing final {
   public:
     // The walk to run: lines of `request` to `sink`, returning how it ended; it must
     // stop soon after `stop` is requested. Runs on the walking thread.
@@ -35,24 +34,21 @@ class BackgroundListing final : public QObject {
 
     // Starts walking `request` at once. Throws std::system_error when no thread can
     // be started, std::bad_alloc when memory runs out.
-    BackgroundListing(ListingRequest request, Walk walk, QObject* parent = nullptr);
+    BackgroundListing(ListingRequest request, Walk walk);
     // Stops the walk and waits for its thread.
-    ~BackgroundListing() override;
+    ~BackgroundListing();
+    BackgroundListing(const BackgroundListing&) = delete;
+    BackgroundListing& operator=(const BackgroundListing&) = delete;
 
     // Asks the walk to stop; it does between two entries. Any thread.
     void requestStop();
     // The lines walked since the last call, in order (GUI thread).
     LineStore takeLines();
-    // How the walk ended; kRunning while it runs.
+    // How the walk ended; kRunning while it runs. Once it is not kRunning, every
+    // line of the walk is ready for takeLines.
     Outcome outcome() const;
     // The exception that ended a failed walk; null otherwise.
     std::exception_ptr error() const;
-
-  signals:
-    // Posted once from the walking thread when the walk has ended (outcome() is then
-    // final and every line is ready for takeLines). If posting fails for want of
-    // memory, outcome() still tells.
-    void finished();
 
   private:
     class BatchingSink;

@@ -56,6 +56,10 @@ constexpr int kCheckBox1RightLimit = 349;
 // Room kept between a label and its field, and between the drop-down and the check box.
 constexpr int kLabelGap = 8;
 constexpr int kComboToCheckBoxGap = kCheckBox1.x() - (kComboBox.x() + kComboBox.width());
+// How often a running listing's lines are taken and its end looked for, and how
+// many such ticks go by between two refreshes of the progress text.
+constexpr std::chrono::milliseconds kListingTick(20);
+constexpr int kTicksPerProgress = 5;
 
 void makeBold(QLabel* label) {
     QFont font = label->font();
@@ -91,10 +95,10 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
     setKeyboardOrder();
     arrangeForFont();
 
-    // The running listing's tick: lines to the view and the count to the status bar,
-    // a few times a second.
+    // The running listing's tick: lines to the view, the count to the status bar,
+    // and the end of the walk noticed within a tick.
     listingTimer_ = new QTimer(this);
-    listingTimer_->setInterval(std::chrono::milliseconds(100));
+    listingTimer_->setInterval(kListingTick);
     connect(listingTimer_, &QTimer::timeout, this, &TtavForm1::takeListedLines);
     stopAction_ = new QAction(this);
     stopAction_->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -335,8 +339,8 @@ void TtavForm1::startListing(const tavrin::ListingRequest& request) {
     }
     tavMemo1->restoreReserve();
     listing_ = std::make_unique<tavrin::BackgroundListing>(request, std::move(walk));
-    connect(listing_.get(), &tavrin::BackgroundListing::finished, this, &TtavForm1::finishListing);
     viewError_ = nullptr;
+    ticks_ = 0;
     closeWhenListed_ = false;
     clearWhenListed_ = false;
     enterListingState();
@@ -354,7 +358,7 @@ void TtavForm1::takeListedLines() {
     }
     if (listing_->outcome() != tavrin::BackgroundListing::Outcome::kRunning) {
         finishListing();
-    } else {
+    } else if (++ticks_ % kTicksPerProgress == 0) {
         showProgress();
     }
 }

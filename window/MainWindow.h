@@ -112,6 +112,7 @@ class TtavForm1 : public QMainWindow {
     std::exception_ptr viewError_;  // an append to the view that failed during a listing
     bool closeWhenListed_ = false;  // a close came during the listing
     bool clearWhenListed_ = false;  // ... by Quit, which empties the area first
+    unsigned ticks_ = 0;            // of the listing timer
 
     QStatusBar* tavStatusBar = nullptr;
     OutputView* tavMemo1 = nullptr;

@@ -271,14 +271,20 @@ void OutputView::moveCaret(Position caret, bool keepAnchor) {
 
 QString OutputView::displayText(qsizetype line) const {
     QString text = lineText(line);
-    // Control characters and Unicode line breaks would break or hide the line: show
-    // them as visible symbols, one character for one, so columns stay the same.
+    // Control characters and Unicode line breaks would break or hide the line, and
+    // bidirectional controls would reorder whole columns of it: show them all as
+    // visible symbols, one character for one, so columns stay the same. Without
+    // explicit controls each TAB (a segment separator, laid out at the paragraph's
+    // left-to-right level) keeps a right-to-left field within its own column.
     for (QChar& c : text) {
         const char16_t u = c.unicode();
         if ((u < 0x20 && u != u'\t') || u == 0x7F) {
             c = QChar(u == 0x7F ? char16_t{0x2421} : char16_t(0x2400 + u));
         } else if (u == 0x2028 || u == 0x2029) {
             c = QChar::ReplacementCharacter;
+        } else if (u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+                   (u >= 0x2066 && u <= 0x2069)) {
+            c = QChar(char16_t{0x25C7});  // a white diamond marks the hidden control
         }
     }
     return text;

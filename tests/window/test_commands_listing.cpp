@@ -367,6 +367,9 @@ class ListingTest : public QObject {
     // Memory running out in the sink (a child under a limit on address space): the
     // walk ends, the box says why, the lines so far stay and the window works on.
     void outOfMemoryKeepsTheWindow() {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+        QSKIP("a limit on address space leaves no room for a sanitizer's shadow memory");
+#endif
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
                     {QString::fromLatin1(kMemoryChildFlag)});
