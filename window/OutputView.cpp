@@ -29,6 +29,8 @@ constexpr int kLeftMargin = 4;
 constexpr int kTopMargin = 2;
 constexpr int kTabColumns = 8;           // a TAB stop every 8 average character widths
 constexpr int kAutoScrollInterval = 50;  // ms between steps while a drag is outside
+constexpr char16_t kFirstStrongIsolate = 0x2068;
+constexpr char16_t kPopDirectionalIsolate = 0x2069;
 // Address space kept back for the boxes shown once memory has run out.
 constexpr std::size_t kReserveBytes = 8 * 1024 * 1024;
 
@@ -269,25 +271,52 @@ void OutputView::moveCaret(Position caret, bool keepAnchor) {
 
 // ---- Layout and geometry ----
 
-QString OutputView::displayText(qsizetype line) const {
-    QString text = lineText(line);
+OutputView::DisplayLine OutputView::displayLine(qsizetype line) const {
+    const QString text = lineText(line);
+    DisplayLine shown;
+    shown.length = text.size();
+    shown.text.reserve(text.size() + 2 + 2 * text.count(QLatin1Char('\t')));
+    shown.text += QChar(kFirstStrongIsolate);
     // Control characters and Unicode line breaks would break or hide the line, and
-    // bidirectional controls would reorder whole columns of it: show them all as
-    // visible symbols, one character for one, so columns stay the same. Without
-    // explicit controls each TAB (a segment separator, laid out at the paragraph's
-    // left-to-right level) keeps a right-to-left field within its own column.
-    for (QChar& c : text) {
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t') || u == 0x7F) {
-            c = QChar(u == 0x7F ? char16_t{0x2421} : char16_t(0x2400 + u));
+    // bidirectional controls would reorder it: show them all as visible symbols,
+    // one character for one.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u == u'\t') {
+            shown.tabs.push_back(i);
+            shown.text += QChar(kPopDirectionalIsolate);
+            shown.text += QLatin1Char('\t');
+            shown.text += QChar(kFirstStrongIsolate);
+        } else if (u < 0x20 || u == 0x7F) {
+            shown.text += QChar(u == 0x7F ? char16_t{0x2421} : char16_t(0x2400 + u));
         } else if (u == 0x2028 || u == 0x2029) {
-            c = QChar::ReplacementCharacter;
+            shown.text += QChar::ReplacementCharacter;
         } else if (u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
                    (u >= 0x2066 && u <= 0x2069)) {
-            c = QChar(char16_t{0x25C7});  // a white diamond marks the hidden control
+            shown.text += QChar(char16_t{0x25C7});  // a white diamond marks the control
+        } else {
+            shown.text += text.at(i);
         }
     }
-    return text;
+    shown.text += QChar(kPopDirectionalIsolate);
+    return shown;
+}
+
+int OutputView::DisplayLine::toDisplay(qsizetype column) const {
+    const auto field = std::lower_bound(tabs.begin(), tabs.end(), column) - tabs.begin();
+    return toInt(column + 1 + 2 * field);
+}
+
+qsizetype OutputView::DisplayLine::toColumn(int displayPosition) const {
+    // The field whose isolate holds the position; places on its marks go to its ends.
+    qsizetype field = 0;
+    while (field < qsizetype(tabs.size()) &&
+           tabs[std::size_t(field)] + 2 + 2 * field < displayPosition) {
+        ++field;
+    }
+    const qsizetype first = field == 0 ? 0 : tabs[std::size_t(field - 1)] + 1;
+    const qsizetype last = field < qsizetype(tabs.size()) ? tabs[std::size_t(field)] : length;
+    return std::clamp<qsizetype>(displayPosition - 1 - 2 * field, first, last);
 }
 
 void OutputView::layOut(QTextLayout& layout) const {
@@ -329,7 +358,7 @@ void OutputView::updateDisplay() {
     displayDirty_ = false;
     const qsizetype widest = store_.widestLine();
     if (widest != measuredWidestLine_ && widest >= 0) {
-        QTextLayout layout(displayText(widest), font(), viewport());
+        QTextLayout layout(displayLine(widest).text, font(), viewport());
         layOut(layout);
         contentWidth_ = std::max(contentWidth_, layout.lineAt(0).naturalTextWidth());
     }
@@ -364,18 +393,20 @@ OutputView::Position OutputView::positionAtPoint(QPoint point, bool characterUnd
     const int dy = point.y() - kTopMargin;
     const qsizetype row = dy >= 0 ? dy / lineHeight_ : -((-dy + lineHeight_ - 1) / lineHeight_);
     const qsizetype line = std::clamp<qsizetype>(vbar(*this).value() + row, 0, lineCount() - 1);
-    QTextLayout layout(displayText(line), font(), viewport());
+    const DisplayLine shown = displayLine(line);
+    QTextLayout layout(shown.text, font(), viewport());
     layOut(layout);
-    const int column = layout.lineAt(0).xToCursor(
+    const int at = layout.lineAt(0).xToCursor(
         point.x() - textLeft(),
         characterUnder ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters);
-    return {line, column};
+    return {line, shown.toColumn(at)};
 }
 
 qreal OutputView::columnX(Position position) const {
-    QTextLayout layout(displayText(position.line), font(), viewport());
+    const DisplayLine shown = displayLine(position.line);
+    QTextLayout layout(shown.text, font(), viewport());
     layOut(layout);
-    return layout.lineAt(0).cursorToX(toInt(position.column));
+    return layout.lineAt(0).cursorToX(shown.toDisplay(position.column));
 }
 
 void OutputView::noteLineWidth(qreal width) {
@@ -390,7 +421,8 @@ void OutputView::scrollToPosition(Position position) {
     if (displayDirty_) updateDisplay();
     if (lineCount() == 0) return;
     position = clampedPosition(position);
-    QTextLayout layout(displayText(position.line), font(), viewport());
+    const DisplayLine shown = displayLine(position.line);
+    QTextLayout layout(shown.text, font(), viewport());
     layOut(layout);
     const QTextLine line = layout.lineAt(0);
     if (line.naturalTextWidth() > contentWidth_) {
@@ -407,7 +439,8 @@ void OutputView::scrollToPosition(Position position) {
     }
 
     QScrollBar& horizontal = hbar(*this);
-    const int x = qRound(line.cursorToX(toInt(position.column)));  // from the text's left edge
+    // From the text's left edge.
+    const int x = qRound(line.cursorToX(shown.toDisplay(position.column)));
     const int width = viewport()->width() - 2 * kLeftMargin - 1;
     if (x < horizontal.value()) {
         horizontal.setValue(x);
@@ -455,7 +488,8 @@ void OutputView::paintEvent(QPaintEvent* event) {
     const bool showCaret = hasFocus();
 
     for (qsizetype line = first; line < last; ++line) {
-        QTextLayout layout(displayText(line), font(), viewport());
+        const DisplayLine shown = displayLine(line);
+        QTextLayout layout(shown.text, font(), viewport());
         layOut(layout);
         const QTextLine textLine = layout.lineAt(0);
         const QPointF origin(textLeft(), lineTop(line));
@@ -464,8 +498,11 @@ void OutputView::paintEvent(QPaintEvent* event) {
         const bool inSelection = hasSelection() && line >= selFrom.line && line <= selTo.line;
         if (inSelection) {
             const qsizetype from = line == selFrom.line ? selFrom.column : 0;
-            const qsizetype to = line == selTo.line ? selTo.column : layout.text().size();
-            if (to > from) selections.append({toInt(from), toInt(to - from), selectedFormat});
+            const qsizetype to = line == selTo.line ? selTo.column : shown.length;
+            if (to > from) {
+                const int start = shown.toDisplay(from);
+                selections.append({start, shown.toDisplay(to) - start, selectedFormat});
+            }
             if (line < selTo.line) {
                 // The selected line break, shown as a space-wide block after the text.
                 painter.fillRect(QRectF(origin.x() + textLine.naturalTextWidth(), origin.y(),
@@ -475,7 +512,7 @@ void OutputView::paintEvent(QPaintEvent* event) {
         }
         layout.draw(&painter, origin, selections, event->rect());
         if (showCaret && line == caret_.line) {
-            layout.drawCursor(&painter, origin, toInt(caret_.column), 1);
+            layout.drawCursor(&painter, origin, shown.toDisplay(caret_.column), 1);
         }
         noteLineWidth(textLine.naturalTextWidth());
     }
@@ -525,7 +562,8 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
 
     // Horizontal moves go by grapheme (or word with Ctrl), crossing line ends.
     auto horizontalMove = [&](int direction) -> Position {
-        QTextLayout layout(displayText(caret.line), font(), viewport());
+        const DisplayLine shown = displayLine(caret.line);
+        QTextLayout layout(shown.text, font(), viewport());
         layOut(layout);
         const QTextLayout::CursorMode mode =
             control ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
@@ -534,12 +572,21 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
                 return caret.line == 0 ? caret
                                        : Position{caret.line - 1, lineLength(caret.line - 1)};
             }
-            return {caret.line, layout.previousCursorPosition(toInt(caret.column), mode)};
-        }
-        if (caret.column >= layout.text().size()) {
+        } else if (caret.column >= shown.length) {
             return caret.line == lastLine ? caret : Position{caret.line + 1, 0};
         }
-        return {caret.line, layout.nextCursorPosition(toInt(caret.column), mode)};
+        // Step in the laid-out text until the column changes: the isolate marks
+        // around each field are no places of their own.
+        int at = shown.toDisplay(caret.column);
+        qsizetype column = caret.column;
+        while (column == caret.column) {
+            const int next = direction < 0 ? layout.previousCursorPosition(at, mode)
+                                           : layout.nextCursorPosition(at, mode);
+            if (next == at) break;
+            at = next;
+            column = shown.toColumn(at);
+        }
+        return {caret.line, column};
     };
     // Vertical moves keep the x where they started.
     auto verticalMove = [&](qsizetype lines) -> Position {
@@ -547,9 +594,10 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
         const qsizetype target = caret.line + lines;
         if (target < 0) return {0, 0};
         if (target > lastLine) return endPosition();
-        QTextLayout layout(displayText(target), font(), viewport());
+        const DisplayLine shown = displayLine(target);
+        QTextLayout layout(shown.text, font(), viewport());
         layOut(layout);
-        return {target, layout.lineAt(0).xToCursor(preferredX_)};
+        return {target, shown.toColumn(layout.lineAt(0).xToCursor(preferredX_))};
     };
 
     Position target;

@@ -5,9 +5,12 @@
 // never wrap), TAB stops every 8 average character widths, selection by mouse (drag,
 // shift+click, double-click for a word, triple-click for a line) and by keyboard
 // (arrows, Home/End, PgUp/PgDn with Shift; Ctrl+Home/End), Ctrl+A, Ctrl+C and a
-// context menu with Copy, Select All and Save Listing As (also Ctrl+S). It takes the focus by click
-// only. To assistive technology it is a read-only multi-line text (role EditableText) with a text
-// interface; its accessible name is the owner's to set.
+// context menu with Copy, Select All and Save Listing As (also Ctrl+S). It takes the
+// focus by click only. Each TAB-separated field is laid out as a run of its own, so
+// right-to-left names never move the columns; control characters, line separators
+// and bidirectional controls show as visible marks (Copy and Save keep the bytes).
+// To assistive technology it is a read-only multi-line text (role EditableText) with
+// a text interface; its accessible name is the owner's to set.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -142,7 +145,17 @@ class OutputView : public QAbstractScrollArea {
     std::pair<Position, Position> wordAround(Position position) const;
 
     // Layout and geometry.
-    QString displayText(qsizetype line) const;
+    // A line as laid out: each TAB-separated field between U+2068 and U+2069, so
+    // that it is its own isolated run and no field's direction reaches another,
+    // and controls shown as visible marks. Columns map both ways.
+    struct DisplayLine {
+        QString text;
+        std::vector<qsizetype> tabs;  // columns of the line's TABs
+        qsizetype length = 0;         // of the line, in UTF-16 units
+        int toDisplay(qsizetype column) const;
+        qsizetype toColumn(int displayPosition) const;
+    };
+    DisplayLine displayLine(qsizetype line) const;
     void layOut(QTextLayout& layout) const;
     void updateMetrics();
     void scheduleDisplayUpdate();

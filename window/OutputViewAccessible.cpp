@@ -85,13 +85,15 @@ class OutputViewAccessible : public QAccessibleWidget, public QAccessibleTextInt
         const OutputView& v = view();
         if (v.lineCount() == 0) return {};
         const OutputView::Position p = v.positionAt(offset);
-        QTextLayout layout(v.displayText(p.line), v.font(), v.viewport());
+        const OutputView::DisplayLine shown = v.displayLine(p.line);
+        QTextLayout layout(shown.text, v.font(), v.viewport());
         v.layOut(layout);
         const QTextLine line = layout.lineAt(0);
-        const qreal x = line.cursorToX(toInt(p.column));
-        const int next = layout.nextCursorPosition(toInt(p.column));
+        const int at = shown.toDisplay(p.column);
+        const qreal x = line.cursorToX(at);
+        const int next = layout.nextCursorPosition(at);
         qreal width = line.cursorToX(next) - x;
-        if (next == p.column) width = QFontMetricsF(v.font(), v.viewport()).averageCharWidth();
+        if (next == at) width = QFontMetricsF(v.font(), v.viewport()).averageCharWidth();
         const QRect local(qFloor(v.textLeft() + x), v.lineTop(p.line), qCeil(width), v.lineHeight_);
         return QRect(v.viewport()->mapToGlobal(local.topLeft()), local.size());
     }

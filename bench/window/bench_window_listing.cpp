@@ -79,24 +79,28 @@ int main(int argc, char** argv) {
         lastTick = now;
     });
 
-    // Esc while listing: from the key to the "Listing Stopped" box.
-    clock.start();
-    list->click();
-    QTimer::singleShot(300, [&] {
-        clock.restart();
-        QTest::keyClick(&form, Qt::Key_Escape);
-    });
-    boxLoop.exec();
-    const qint64 stopNs = boxAt;
-    if (lastCaption != QStringLiteral("Listing Stopped")) {
-        std::fprintf(stderr, "Esc gave: %s\n", qPrintable(lastCaption));
-        return 1;
+    // Esc while listing: from the key to the "Listing Stopped" box (offscreen only:
+    // on a display without a window manager the window never gets the keyboard).
+    qint64 stopNs = -1;
+    if (!paste) {
+        clock.start();
+        list->click();
+        QTimer::singleShot(300, [&] {
+            clock.restart();
+            QTest::keyClick(&form, Qt::Key_Escape);
+        });
+        boxLoop.exec();
+        stopNs = boxAt;
+        if (lastCaption != QStringLiteral("Listing Stopped")) {
+            std::fprintf(stderr, "Esc gave: %s\n", qPrintable(lastCaption));
+            return 1;
+        }
     }
 
     // The whole listing.
     tickClock.start();
     ticker.start();
-    clock.restart();
+    clock.start();
     list->click();
     boxLoop.exec();
     ticker.stop();

@@ -67,6 +67,8 @@ class BidiTest : public QObject {
         struct Span {
             int left = std::numeric_limits<int>::max();
             int right = std::numeric_limits<int>::min();
+            bool rightToLeftLetters = false;
+            std::vector<int> lefts;  // of each character, in stored order
         };
         std::vector<Span> fields(1);
         for (int i = 0; i < line.size(); ++i) {
@@ -77,8 +79,19 @@ class BidiTest : public QObject {
             const QRect global = text->characterRect(i);
             const int a = view->viewport()->mapFromGlobal(global.topLeft()).x();
             const int b = a + global.width();
-            fields.back().left = std::min({fields.back().left, a, b});
-            fields.back().right = std::max({fields.back().right, a, b});
+            Span& field = fields.back();
+            field.left = std::min({field.left, a, b});
+            field.right = std::max({field.right, a, b});
+            field.lefts.push_back(std::min(a, b));
+            const char16_t u = line.at(i).unicode();
+            if (u >= 0x0590 && u <= 0x08FF) field.rightToLeftLetters = true;
+        }
+        // A field without right-to-left letters reads left to right, character by
+        // character: neither a control in it nor a neighbouring field turns it.
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            if (fields[k].rightToLeftLetters) continue;
+            QVERIFY2(std::is_sorted(fields[k].lefts.begin(), fields[k].lefts.end()),
+                     qPrintable(QStringLiteral("field %1 is not laid out left to right").arg(k)));
         }
         const QImage image = view->viewport()->grab().toImage();
         for (std::size_t k = 0; k < fields.size(); ++k) {
