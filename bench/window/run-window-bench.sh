@@ -59,8 +59,9 @@ if command -v Xvfb >/dev/null && command -v xclip >/dev/null; then
   out=$(DISPLAY=":$n" "$window" "$tree" --paste)
   kill "$xvfb"
   wait "$xvfb" 2>/dev/null || true
+  # The listing with CR LF, each invalid UTF-8 byte pasted as U+FFFD (3 bytes).
   pasted=$(field pasted_bytes "$out")
-  [ "$pasted" -eq $((bytes + lines)) ] || echo "warning: pasted $pasted bytes, expected $((bytes + lines))"
+  [ "$pasted" -ge $((bytes + lines)) ] || echo "warning: pasted $pasted bytes, at least $((bytes + lines)) expected"
   paste_rss=$(field paste_peak_rss_kib "$out")
 fi
 
