@@ -7,7 +7,7 @@ namespace tavrin {
 namespace {
 
 // A batch goes to the GUI thread once it holds this many bytes, or after this long.
-constexpr qsizetype kBatchBytes = 256 * 1024;
+constexpr qsizetype kBatchBytes = LineStore::kDefaultChunkBytes;
 constexpr auto kBatchInterval = std::chrono::milliseconds(100);
 // Lines between two looks at the clock.
 constexpr unsigned kClockEvery = 16;

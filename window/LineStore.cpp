@@ -1,5 +1,7 @@
 #include "window/LineStore.h"
 
+#include <sys/mman.h>
+
 #include <QByteArrayView>
 #include <algorithm>
 #include <cstring>
@@ -12,6 +14,7 @@ namespace tavrin {
 namespace {
 
 constexpr qsizetype kTabColumns = 8;
+constexpr qsizetype kHugePage = 2 * 1024 * 1024;
 
 // Grows a vector geometrically before a push_back, so that the push_back cannot throw
 // after other state has already changed.
@@ -84,8 +87,14 @@ struct LineStore::Chunk {
         qsizetype cumulativeShortfall;  // of the chunk's lines up to and including it
     };
 
-    explicit Chunk(qsizetype bytes)
-        : data(static_cast<char*>(std::malloc(static_cast<std::size_t>(bytes)))), capacity(bytes) {
+    explicit Chunk(qsizetype bytes) : capacity(bytes) {
+        // Whole huge pages where they can be had: filling a chunk then takes one page
+        // fault instead of 512, which is most of the cost of storing a big listing.
+        if (bytes >= kHugePage && bytes % kHugePage == 0) {
+            data.reset(static_cast<char*>(std::aligned_alloc(kHugePage, std::size_t(bytes))));
+            if (data) ::madvise(data.get(), std::size_t(bytes), MADV_HUGEPAGE);
+        }
+        if (!data) data.reset(static_cast<char*>(std::malloc(static_cast<std::size_t>(bytes))));
         if (!data) throw std::bad_alloc();
     }
 

@@ -28,7 +28,7 @@ class LineStore {
   public:
     // Bytes per chunk the store fills before starting the next one (a longer line
     // gets a chunk of its own size).
-    static constexpr qsizetype kDefaultChunkBytes = 1024 * 1024;
+    static constexpr qsizetype kDefaultChunkBytes = 2 * 1024 * 1024;
 
     explicit LineStore(qsizetype chunkBytes = kDefaultChunkBytes);
     LineStore(LineStore&&) noexcept;
