@@ -209,7 +209,8 @@ int RunTavrinUtility(int& argc, char** argv) {
 
     application.setWindowIcon(LoadApplicationIcon());
     // Read once: a change of the regional settings while running changes nothing.
-    std::string timeSeparator = ReadLocaleTimeSeparator();
+    // The window shows UTF-8, whatever the locale's own character set.
+    std::string timeSeparator = ReadLocaleTimeSeparatorUtf8();
 
     TtavForm1 tavForm1(std::move(timeSeparator));
     tavForm1.show();

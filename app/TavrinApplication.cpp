@@ -33,8 +33,12 @@ bool TavrinApplication::notify(QObject* receiver, QEvent* event) {
 void TavrinApplication::ReportEscapedError(const QString& text) {
     QWidget* owner = activeModalWidget();
     if (!owner) owner = activeWindow();
+    // The box's own words say what its two buttons do.
+    const QString shown = text + QStringLiteral("\r\n\r\n") +
+                          QCoreApplication::translate(
+                              "TavrinApplication", "Choose OK to go on, or Cancel to end the program.");
     const MessageBoxAnswer answer = ShowMessageBox(
-        {owner, QString::fromLatin1(kApplicationTitle), text, MessageBoxButtons::OkCancel});
+        {owner, QString::fromLatin1(kApplicationTitle), shown, MessageBoxButtons::OkCancel});
     if (answer == MessageBoxAnswer::Cancel) {
         std::fflush(nullptr);
         // At once: no event loop, window or static object gets to run again.

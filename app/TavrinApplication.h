@@ -22,7 +22,8 @@ class TavrinApplication : public QApplication {
     // shown by ReportEscapedError.
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // The error box: a modal box titled kApplicationTitle with `text`, OK (go on
+    // The error box: a modal box titled kApplicationTitle with `text` and a line
+    // saying what the buttons do, OK (go on
     // with the windows as they are) and Cancel (end the process at once with exit
     // code 0, without returning).
     static void ReportEscapedError(const QString& text);

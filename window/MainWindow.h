@@ -6,9 +6,19 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <exception>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "lister/EntryEnumeration.h"
 #include "lister/Listing.h"
+
+namespace tavrin {
+class BackgroundListing;
+}
 
 class FreeTextComboBox;
 class HintButton;
@@ -20,6 +30,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QStatusBar;
+class QAction;
+class QCloseEvent;
+class QTimer;
 class QToolButton;
 
 // The status bar's resting text, shown at start and whenever the mouse leaves a
@@ -43,11 +56,14 @@ class TtavForm1 : public QMainWindow {
     void tavMouseLeave();
 
     // The four commands. List: checks the folder text (empty, or not an existing
-    // folder: a message box, nothing else changes), then replaces the output area's
-    // lines with the listing and reports completion. Copy: puts every line followed
-    // by CR LF on the clipboard (an empty area leaves the clipboard alone), clears
-    // the selection and reports. About: the program's description box. Quit:
-    // empties the output area, then closes the window.
+    // folder: a message box, nothing else changes), then clears the output area and
+    // walks the folder on a thread of its own; the lines appear as they come, the
+    // status bar counts them, and a box reports the end ("Listing Complete", or
+    // "Listing Stopped"). While it runs, List is Stop (Esc too), the controls that
+    // make a request and Copy are disabled. Copy: puts every line followed by CR LF
+    // on the clipboard (an empty area leaves the clipboard alone), leaves the caret
+    // at the start of the text and reports. About: the program's description box.
+    // Quit: stops a running walk, empties the output area, then closes the window.
     void tavListClick();
     void tavCopyClick();
     void tavAboutClick();
@@ -57,6 +73,13 @@ class TtavForm1 : public QMainWindow {
     // unchanged, and runs the List command on it, with its boxes for an empty or
     // unknown folder.
     void listFolderFromOutside(const QString& folder);
+    // Whether a listing is running.
+    bool isListing() const { return listing_ != nullptr; }
+    // Makes later listings read folders through enumerations made by `factory`
+    // (called on the walking thread, once a listing) instead of the real file
+    // system; an empty factory brings the real one back. For tests.
+    using EnumerationFactory = std::function<std::unique_ptr<tavrin::EntryEnumeration>()>;
+    void setEnumerationFactory(EnumerationFactory factory);
 
   protected:
     bool event(QEvent* event) override;
@@ -66,6 +89,8 @@ class TtavForm1 : public QMainWindow {
     // box; nothing is listed until List.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // A close while a listing runs stops the walk first and closes once it has ended.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void createControls();
@@ -86,10 +111,36 @@ class TtavForm1 : public QMainWindow {
     bool folderBoxDropEvent(QEvent* event);
     void browseForFolder();
     tavrin::ListingRequest listingRequest() const;
+    // DefaultStatusText in the user's language.
+    static QString restingText() { return tr(DefaultStatusText.toUtf8().constData()); }
+
+    // The listing's life on the GUI thread: start, take lines on each tick, stop, end.
+    void startListing(const tavrin::ListingRequest& request);
+    void takeListedLines();
+    void stopListing();
+    void finishListing();
+    void enterListingState();
+    void leaveListingState();
+    void showProgress();
+    // Ends a failed listing: its error goes on to the application's error box.
+    [[noreturn]] void reportListingError(std::exception_ptr error);
 
     std::string timeSeparator_;
     int listingTop_ = 0;
     QPointer<QWidget> focusBeforeListing_;
+
+    std::unique_ptr<tavrin::BackgroundListing> listing_;
+    EnumerationFactory enumerationFactory_;
+    QTimer* listingTimer_ = nullptr;  // takes lines and refreshes the progress while listing
+    QAction* stopAction_ = nullptr;   // Esc while listing
+    QString listCaption_;             // List's caption, kept while it reads "Stop"
+    QString listHint_;                // and its hint
+    std::vector<std::pair<QWidget*, bool>> lockedControls_;  // and whether each was enabled
+    QWidget* hoveredButton_ = nullptr;                       // the button whose hint shows, if any
+    std::exception_ptr viewError_;  // an append to the view that failed during a listing
+    bool closeWhenListed_ = false;  // a close came during the listing
+    bool clearWhenListed_ = false;  // ... by Quit, which empties the area first
+    unsigned ticks_ = 0;            // of the listing timer
 
     QStatusBar* tavStatusBar = nullptr;
     OutputView* tavMemo1 = nullptr;

@@ -83,7 +83,7 @@ void TtavForm1::createControls() {
     tavStatusBar->setObjectName(QStringLiteral("tavStatusBar"));
     tavStatusBar->setSizeGripEnabled(false);
     tavStatusBar->setMinimumHeight(kStatusBarHeight);
-    tavStatusBar->showMessage(tr(DefaultStatusText.toUtf8().constData()));
+    tavStatusBar->showMessage(restingText());
     setStatusBar(tavStatusBar);
 
     tavMemo1 = new OutputView(client);

@@ -1,19 +1,16 @@
 #include "window/OutputView.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTimerEvent>
 #include <cmath>
@@ -21,24 +18,25 @@
 #include <limits>
 #include <new>
 
+#include "window/ListingClipboard.h"
+#include "window/MessageBoxes.h"
+#include "window/OutputViewAccessible.h"
+#include "window/SaveListing.h"
+
 namespace {
 
 constexpr int kLeftMargin = 4;
 constexpr int kTopMargin = 2;
-constexpr int kTabColumns = 8;  // a TAB stop every 8 average character widths
-constexpr qsizetype kFirstCapacity = 64 * 1024;
+constexpr int kTabColumns = 8;           // a TAB stop every 8 average character widths
 constexpr int kAutoScrollInterval = 50;  // ms between steps while a drag is outside
+constexpr char16_t kFirstStrongIsolate = 0x2068;
+constexpr char16_t kPopDirectionalIsolate = 0x2069;
+// Address space kept back for the boxes shown once memory has run out.
+constexpr std::size_t kReserveBytes = 8 * 1024 * 1024;
 
 int toInt(qsizetype value) {
     return static_cast<int>(std::clamp<qsizetype>(value, std::numeric_limits<int>::min(),
                                                   std::numeric_limits<int>::max()));
-}
-
-// Grows a vector geometrically before a push_back, so that the push_back cannot throw
-// after other state has already changed.
-template <typename T>
-void makeRoomForOne(std::vector<T>& v) {
-    if (v.size() == v.capacity()) v.reserve(std::max<std::size_t>(64, v.capacity() * 2));
 }
 
 enum class CharClass { Word, Space, Other };
@@ -49,233 +47,14 @@ CharClass classOf(QChar c) {
     return CharClass::Other;
 }
 
-// UTF-16 length of a line that holds bytes above 0x7F, as QString::fromUtf8 decodes it.
-qsizetype decodedLength(std::string_view bytes) {
-    const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    if (!view.isValidUtf8()) return QString::fromUtf8(view).size();
-    qsizetype length = 0;
-    for (const char ch : bytes) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if ((byte & 0xC0) != 0x80) ++length;  // a lead byte starts one code point...
-        if (byte >= 0xF0) ++length;           // ...which needs a surrogate pair above U+FFFF
-    }
-    return length;
-}
-
-// Whether no byte is above 0x7F; eight bytes at a time, as this runs for every line.
-bool isAscii(std::string_view bytes) {
-    std::uint64_t seen = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        seen |= word;
-    }
-    for (; i < bytes.size(); ++i) seen |= static_cast<unsigned char>(bytes[i]);
-    return (seen & 0x8080808080808080ULL) == 0;
-}
-
-qsizetype nextTabStop(qsizetype column) { return (column / kTabColumns + 1) * kTabColumns; }
-
-// Columns of an ASCII line with TABs expanded.
-qsizetype asciiColumns(std::string_view bytes) {
-    qsizetype columns = 0;
-    for (std::size_t tab; (tab = bytes.find('\t')) != std::string_view::npos;
-         bytes.remove_prefix(tab + 1)) {
-        columns = nextTabStop(columns + static_cast<qsizetype>(tab));
-    }
-    return columns + static_cast<qsizetype>(bytes.size());
-}
-
-// Columns of any line with TABs expanded, a code point (or a stray byte) counting one.
-qsizetype codePointColumns(std::string_view bytes) {
-    qsizetype columns = 0;
-    for (const char ch : bytes) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte == '\t') {
-            columns = nextTabStop(columns);
-        } else if ((byte & 0xC0) != 0x80) {
-            ++columns;
-        }
-    }
-    return columns;
-}
-
 QScrollBar& vbar(const QAbstractScrollArea& area) { return *area.verticalScrollBar(); }
 QScrollBar& hbar(const QAbstractScrollArea& area) { return *area.horizontalScrollBar(); }
 
 }  // namespace
 
-// The view to assistive technology: a read-only multi-line text, offsets counting one
-// character per line break, as selectionLength() does.
-class OutputViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
-  public:
-    explicit OutputViewAccessible(OutputView* view)
-        : QAccessibleWidget(view, QAccessible::EditableText) {}
-
-    QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.readOnly = true;
-        s.multiLine = true;
-        s.selectableText = true;
-        return s;
-    }
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    void selection(int index, int* startOffset, int* endOffset) const override {
-        *startOffset = *endOffset = 0;
-        if (index != 0 || !view().hasSelection()) return;
-        *startOffset = toInt(view().offsetOf(view().selectionStart()));
-        *endOffset = toInt(view().offsetOf(view().selectionEnd()));
-    }
-    int selectionCount() const override { return view().hasSelection() ? 1 : 0; }
-    void addSelection(int startOffset, int endOffset) override {
-        setSelection(0, startOffset, endOffset);
-    }
-    void removeSelection(int index) override {
-        if (index == 0) view().setSelection(view().caret_, view().caret_);
-    }
-    void setSelection(int index, int startOffset, int endOffset) override {
-        if (index != 0) return;
-        view().setSelection(view().positionAt(startOffset), view().positionAt(endOffset));
-    }
-
-    int cursorPosition() const override { return toInt(view().offsetOf(view().caret_)); }
-    void setCursorPosition(int position) override {
-        const OutputView::Position p = view().positionAt(position);
-        view().setSelection(p, p);
-    }
-
-    QString text(int startOffset, int endOffset) const override {
-        return QString::fromUtf8(
-            view().textBetween(view().positionAt(startOffset), view().positionAt(endOffset)));
-    }
-    int characterCount() const override { return toInt(view().offsetOf(view().endPosition())); }
-
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
-                             int* endOffset) const override {
-        return textNear(offset, type, -1, startOffset, endOffset);
-    }
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
-                            int* endOffset) const override {
-        return textNear(offset, type, 1, startOffset, endOffset);
-    }
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
-                         int* endOffset) const override {
-        return textNear(offset, type, 0, startOffset, endOffset);
-    }
-
-    QRect characterRect(int offset) const override {
-        const OutputView& v = view();
-        if (v.lineCount() == 0) return {};
-        const OutputView::Position p = v.positionAt(offset);
-        QTextLayout layout(v.displayText(p.line), v.font(), v.viewport());
-        v.layOut(layout);
-        const QTextLine line = layout.lineAt(0);
-        const qreal x = line.cursorToX(toInt(p.column));
-        const int next = layout.nextCursorPosition(toInt(p.column));
-        qreal width = line.cursorToX(next) - x;
-        if (next == p.column) width = QFontMetricsF(v.font(), v.viewport()).averageCharWidth();
-        const QRect local(qFloor(v.textLeft() + x), v.lineTop(p.line), qCeil(width), v.lineHeight_);
-        return QRect(v.viewport()->mapToGlobal(local.topLeft()), local.size());
-    }
-    int offsetAtPoint(const QPoint& point) const override {
-        const OutputView& v = view();
-        const QPoint local = v.viewport()->mapFromGlobal(point);
-        if (!v.viewport()->rect().contains(local)) return -1;
-        return toInt(v.offsetOf(v.positionAtPoint(local)));
-    }
-    void scrollToSubstring(int startIndex, int endIndex) override {
-        view().scrollToPosition(view().positionAt(endIndex));
-        view().scrollToPosition(view().positionAt(startIndex));
-    }
-    QString attributes(int offset, int* startOffset, int* endOffset) const override {
-        Q_UNUSED(offset);
-        *startOffset = 0;  // one plain format over the whole text
-        *endOffset = characterCount();
-        return {};
-    }
-
-  private:
-    OutputView& view() const { return *static_cast<OutputView*>(widget()); }
-
-    // The piece of text of `type` at `offset` (step 0), the one before it (-1) or the
-    // one after it (1). Characters, words and sentences never cross a line break, so
-    // they are looked for in the offset's line and its neighbours, never in the whole
-    // text.
-    QString textNear(int offset, QAccessible::TextBoundaryType type, int step, int* startOffset,
-                     int* endOffset) const {
-        *startOffset = *endOffset = -1;
-        const OutputView& v = view();
-        const int count = characterCount();
-        if (offset == -2) offset = cursorPosition();
-        if (offset < 0 || offset > count) return {};
-        if (type == QAccessible::NoBoundary) {
-            if (step != 0) return {};
-            *startOffset = 0;
-            *endOffset = count;
-            return text(0, count);
-        }
-        const qsizetype lines = v.lineCount();
-        const qsizetype line = v.positionAt(offset).line;
-        if (type == QAccessible::LineBoundary || type == QAccessible::ParagraphBoundary) {
-            const qsizetype target = line + step;
-            if (lines == 0 || target < 0 || target >= lines) return {};
-            *startOffset = toInt(v.offsetOf({target, 0}));
-            *endOffset = target + 1 < lines ? toInt(v.offsetOf({target + 1, 0})) : count;
-            return text(*startOffset, *endOffset);
-        }
-        const qsizetype firstLine = std::max<qsizetype>(0, line - 1);
-        const qsizetype lastLine = std::min<qsizetype>(std::max<qsizetype>(0, lines - 1), line + 1);
-        const int base = lines == 0 ? 0 : toInt(v.offsetOf({firstLine, 0}));
-        const int limit = lines == 0 ? 0 : toInt(v.offsetOf({lastLine, v.lineLength(lastLine)}));
-        const QString window = text(base, limit);
-        QTextBoundaryFinder::BoundaryType finderType = QTextBoundaryFinder::Grapheme;
-        if (type == QAccessible::WordBoundary) finderType = QTextBoundaryFinder::Word;
-        if (type == QAccessible::SentenceBoundary) finderType = QTextBoundaryFinder::Sentence;
-        QTextBoundaryFinder finder(finderType, window);
-        const int local = offset - base;
-        finder.setPosition(local);
-        int from = finder.isAtBoundary() ? local : toInt(finder.toPreviousBoundary());
-        finder.setPosition(local);
-        int to = toInt(finder.toNextBoundary());
-        if (step < 0) {
-            to = from;
-            finder.setPosition(from);
-            from = toInt(finder.toPreviousBoundary());
-        } else if (step > 0) {
-            from = to;
-            finder.setPosition(std::max(0, from));
-            to = from < 0 ? -1 : toInt(finder.toNextBoundary());
-        }
-        if (from < 0 || to < 0 || to < from) return {};
-        *startOffset = base + from;
-        *endOffset = base + to;
-        return window.mid(from, to - from);
-    }
-};
-
-namespace {
-
-QAccessibleInterface* outputViewAccessibleFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("OutputView")) {
-        if (auto* view = qobject_cast<OutputView*>(object)) return new OutputViewAccessible(view);
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 OutputView::OutputView(QWidget* parent) : QAbstractScrollArea(parent) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&outputViewAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    InstallOutputViewAccessibleFactory();
+    restoreReserve();
 
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::ClickFocus);
@@ -288,64 +67,63 @@ OutputView::OutputView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setCursor(Qt::IBeamCursor);
     updateMetrics();
     updateScrollBars();
+
+    // Ctrl+S saves from anywhere in the window the view is in.
+    saveAction_ = new QAction(tr("&Save Listing As\u2026"), this);
+    saveAction_->setShortcut(QKeySequence::Save);
+    saveAction_->setShortcutContext(Qt::WindowShortcut);
+    connect(saveAction_, &QAction::triggered, this, &OutputView::saveListingAs);
+    addAction(saveAction_);
 }
 
 OutputView::~OutputView() = default;
 
+void OutputView::setSaveEnabled(bool enabled) {
+    saveEnabled_ = enabled;
+    saveAction_->setEnabled(enabled);
+}
+
+void OutputView::saveListingAs() {
+    if (!saveEnabled_ || lineCount() == 0) return;
+    const QString path = tavrin::ChooseSaveFile(window(), tr("Save Listing As"), lastSavePath_);
+    if (path.isEmpty()) return;
+    lastSavePath_ = path;
+    if (const int error = tavrin::WriteListingFile(store_, path)) {
+        tavrin::ShowMessage(window(), tr("Save Failed"),
+                            tr("The listing could not be saved to \"%1\".\r\n\r\n%2")
+                                .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+}
+
 // ---- Storage ----
 
 void OutputView::appendLine(std::string_view utf8Line) {
-    const auto size = static_cast<qsizetype>(utf8Line.size());
-    const bool ascii = isAscii(utf8Line);
-    const qsizetype columns = ascii ? asciiColumns(utf8Line) : codePointColumns(utf8Line);
-    const qsizetype shortfall = ascii ? 0 : size - decodedLength(utf8Line);
-
-    // Everything that can throw comes before the first change of state.
-    reserveBytes(byteCount_ + size);
-    makeRoomForOne(lineEnds_);
-    if (!ascii) makeRoomForOne(nonAsciiLines_);
-
-    if (size > 0) std::memcpy(bytes_.get() + byteCount_, utf8Line.data(), utf8Line.size());
-    byteCount_ += size;
-    lineEnds_.push_back(byteCount_);
-    const qsizetype line = lineCount() - 1;
-    if (!ascii) {
-        totalShortfall_ += shortfall;
-        nonAsciiLines_.push_back({line, totalShortfall_});
-    }
-    if (columns > widestColumns_) {
-        widestColumns_ = columns;
-        widestLine_ = line;
-        widestMeasured_ = false;
-    }
-    scheduleDisplayUpdate();
+    store_.append(utf8Line);
+    linesAdded();
 }
 
-void OutputView::reserveBytes(qsizetype needed) {
-    if (needed <= byteCapacity_) return;
-    qsizetype capacity = std::max({needed, byteCapacity_ * 2, kFirstCapacity});
-    // realloc lets the C library move big blocks by remapping pages instead of copying.
-    void* grown = std::realloc(bytes_.get(), static_cast<std::size_t>(capacity));
-    if (grown == nullptr) {
-        capacity = needed;
-        grown = std::realloc(bytes_.get(), static_cast<std::size_t>(capacity));
-        if (grown == nullptr) throw std::bad_alloc();
-    }
-    (void)bytes_.release();
-    bytes_.reset(static_cast<char*>(grown));
-    byteCapacity_ = capacity;
+void OutputView::appendLines(tavrin::LineStore&& batch) {
+    store_.appendAll(std::move(batch));
+    linesAdded();
+}
+
+void OutputView::linesAdded() { scheduleDisplayUpdate(); }
+
+bool OutputView::releaseReserve() noexcept {
+    const bool held = reserve_ != nullptr;
+    reserve_.reset();
+    return held;
+}
+
+bool OutputView::restoreReserve() noexcept {
+    // Untouched pages: address space only, which is what a limit on it runs out of.
+    if (!reserve_) reserve_.reset(static_cast<char*>(std::malloc(kReserveBytes)));
+    return reserve_ != nullptr;
 }
 
 void OutputView::clear() {
-    bytes_.reset();
-    byteCount_ = 0;
-    byteCapacity_ = 0;
-    std::vector<qsizetype>().swap(lineEnds_);
-    std::vector<NonAsciiLine>().swap(nonAsciiLines_);
-    totalShortfall_ = 0;
-    widestLine_ = -1;
-    widestColumns_ = -1;
-    widestMeasured_ = true;
+    store_.clear();
+    measuredWidestLine_ = -1;
     contentWidth_ = 0;
     preferredX_ = -1;
     dragging_ = false;
@@ -354,106 +132,37 @@ void OutputView::clear() {
     updateDisplay();
 }
 
-qsizetype OutputView::lineCount() const { return static_cast<qsizetype>(lineEnds_.size()); }
-
-qsizetype OutputView::lineStart(qsizetype line) const { return line == 0 ? 0 : lineEnd(line - 1); }
-
-std::string_view OutputView::lineBytes(qsizetype line) const {
-    const qsizetype start = lineStart(line);
-    return {bytes_.get() + start, static_cast<std::size_t>(lineEnd(line) - start)};
-}
-
-QString OutputView::lineText(qsizetype index) const {
-    if (index < 0 || index >= lineCount()) return {};
-    const std::string_view bytes = lineBytes(index);
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-qsizetype OutputView::shortfallBefore(qsizetype line) const {
-    const auto it = std::lower_bound(nonAsciiLines_.begin(), nonAsciiLines_.end(), line,
-                                     [](const NonAsciiLine& l, qsizetype v) { return l.line < v; });
-    return it == nonAsciiLines_.begin() ? 0 : std::prev(it)->cumulativeShortfall;
-}
-
-bool OutputView::isAsciiLine(qsizetype line) const {
-    return !std::binary_search(
-        nonAsciiLines_.begin(), nonAsciiLines_.end(), NonAsciiLine{line, 0},
-        [](const NonAsciiLine& a, const NonAsciiLine& b) { return a.line < b.line; });
-}
-
-qsizetype OutputView::lineLength(qsizetype line) const {
-    const qsizetype bytes = lineEnd(line) - lineStart(line);
-    if (isAsciiLine(line)) return bytes;
-    return bytes - (shortfallBefore(line + 1) - shortfallBefore(line));
-}
-
 QByteArray OutputView::text(std::string_view terminator) const {
     const qsizetype lines = lineCount();
     if (lines == 0) return {};
     const auto termSize = static_cast<qsizetype>(terminator.size());
-    QByteArray result(byteCount_ + lines * termSize, Qt::Uninitialized);
+    QByteArray result(store_.byteCount() + lines * termSize, Qt::Uninitialized);
     char* out = result.data();
-    const char* in = bytes_.get();
-    qsizetype start = 0;
-    for (const qsizetype end : lineEnds_) {
-        const auto size = static_cast<std::size_t>(end - start);
-        if (size > 0) std::memcpy(out, in + start, size);
-        out += size;
+    for (qsizetype line = 0; line < lines; ++line) {
+        const std::string_view bytes = store_.lineBytes(line);
+        if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+        out += bytes.size();
         if (termSize > 0) std::memcpy(out, terminator.data(), terminator.size());
         out += termSize;
-        start = end;
     }
     return result;
 }
 
 QByteArray OutputView::utf8Text(std::string_view terminator) const {
-    const auto isValid = [this](qsizetype line) {
-        const std::string_view bytes = lineBytes(line);
-        return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8();
-    };
-    // Only lines holding bytes above 0x7F can be invalid; usually none is.
-    std::vector<qsizetype> invalid;
-    for (const NonAsciiLine& l : nonAsciiLines_) {
-        if (!isValid(l.line)) invalid.push_back(l.line);
-    }
-    if (invalid.empty()) return text(terminator);
+    return store_.utf8Text({}, endPosition(), terminator, true);
+}
 
-    const auto termSize = static_cast<qsizetype>(terminator.size());
-    QByteArray result;
-    result.reserve(byteCount_ + lineCount() * termSize +
-                   static_cast<qsizetype>(invalid.size()) * 16);
-    auto next = invalid.begin();
-    for (qsizetype line = 0; line < lineCount(); ++line) {
-        if (next != invalid.end() && *next == line) {
-            ++next;
-            result += lineText(line).toUtf8();
-        } else {
-            const std::string_view bytes = lineBytes(line);
-            result.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        }
-        result.append(terminator.data(), termSize);
-    }
-    return result;
+void OutputView::copyAllToClipboard(std::string_view terminator) {
+    if (lineCount() == 0) return;
+    tavrin::SetClipboardData(
+        new tavrin::ListingMimeData(store_.share(), {}, endPosition(), terminator, true));
 }
 
 // ---- Positions and selection ----
 
-OutputView::Position OutputView::endPosition() const {
-    const qsizetype lines = lineCount();
-    if (lines == 0) return {};
-    return {lines - 1, lineLength(lines - 1)};
-}
-
-OutputView::Position OutputView::clampedPosition(Position position) const {
-    if (lineCount() == 0) return {};
-    position.line = std::clamp<qsizetype>(position.line, 0, lineCount() - 1);
-    position.column = std::clamp<qsizetype>(position.column, 0, lineLength(position.line));
-    return position;
-}
-
 qsizetype OutputView::offsetOf(Position position) const {
     if (lineCount() == 0) return 0;
-    return lineStart(position.line) - shortfallBefore(position.line) + position.line +
+    return lineStart(position.line) - store_.shortfallBefore(position.line) + position.line +
            position.column;
 }
 
@@ -472,7 +181,7 @@ OutputView::Position OutputView::positionAt(qsizetype offset) const {
         }
     }
     Position p{low, std::min(offset - offsetOf({low, 0}), lineLength(low))};
-    if (!isAsciiLine(low) && p.column > 0) {
+    if (!store_.isAscii(low) && p.column > 0) {
         const QString text = lineText(low);
         if (p.column < text.size() && text.at(p.column).isLowSurrogate() &&
             text.at(p.column - 1).isHighSurrogate()) {
@@ -483,38 +192,7 @@ OutputView::Position OutputView::positionAt(qsizetype offset) const {
 }
 
 QByteArray OutputView::textBetween(Position from, Position to) const {
-    from = clampedPosition(from);
-    to = clampedPosition(to);
-    if (to < from) std::swap(from, to);
-    if (from == to) return {};
-    if (from.line == to.line) {
-        return lineText(from.line).mid(from.column, to.column - from.column).toUtf8();
-    }
-    QByteArray result;
-    result.reserve(lineEnd(to.line) - lineStart(from.line) + (to.line - from.line));
-    result += lineText(from.line).mid(from.column).toUtf8();
-    result += '\n';
-    // Whole lines in between go over as they are stored unless they are not valid
-    // UTF-8; those get the replacement characters the display shows.
-    auto nonAscii = std::lower_bound(nonAsciiLines_.begin(), nonAsciiLines_.end(), from.line + 1,
-                                     [](const NonAsciiLine& l, qsizetype v) { return l.line < v; });
-    for (qsizetype line = from.line + 1; line < to.line; ++line) {
-        const std::string_view bytes = lineBytes(line);
-        bool valid = true;
-        if (nonAscii != nonAsciiLines_.end() && nonAscii->line == line) {
-            ++nonAscii;
-            valid =
-                QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8();
-        }
-        if (valid) {
-            result.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        } else {
-            result += lineText(line).toUtf8();
-        }
-        result += '\n';
-    }
-    result += lineText(to.line).left(to.column).toUtf8();
-    return result;
+    return store_.utf8Text(from, to, "\n", false);
 }
 
 void OutputView::selectAll() { setSelection({}, endPosition()); }
@@ -539,20 +217,20 @@ QString OutputView::selectedText() const {
     return QString::fromUtf8(textBetween(selectionStart(), selectionEnd()));
 }
 
-void SetClipboardUtf8(const QByteArray& utf8, QClipboard::Mode mode) {
-    auto* mime = new QMimeData;
-    mime->setData(QStringLiteral("text/plain"), utf8);
-    QGuiApplication::clipboard()->setMimeData(mime, mode);
+void OutputView::offerSelection(QClipboard::Mode mode) {
+    tavrin::SetClipboardData(
+        new tavrin::ListingMimeData(store_.share(), selectionStart(), selectionEnd(), "\n", false),
+        mode);
 }
 
 void OutputView::copy() {
     if (!hasSelection()) return;
-    SetClipboardUtf8(textBetween(selectionStart(), selectionEnd()));
+    offerSelection(QClipboard::Clipboard);
 }
 
 void OutputView::offerMouseSelection() {
     if (!hasSelection() || !QGuiApplication::clipboard()->supportsSelection()) return;
-    SetClipboardUtf8(textBetween(selectionStart(), selectionEnd()), QClipboard::Selection);
+    offerSelection(QClipboard::Selection);
 }
 
 std::pair<OutputView::Position, OutputView::Position> OutputView::wordAround(
@@ -593,19 +271,52 @@ void OutputView::moveCaret(Position caret, bool keepAnchor) {
 
 // ---- Layout and geometry ----
 
-QString OutputView::displayText(qsizetype line) const {
-    QString text = lineText(line);
-    // Control characters and Unicode line breaks would break or hide the line: show
-    // them as visible symbols, one character for one, so columns stay the same.
-    for (QChar& c : text) {
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t') || u == 0x7F) {
-            c = QChar(u == 0x7F ? char16_t{0x2421} : char16_t(0x2400 + u));
+OutputView::DisplayLine OutputView::displayLine(qsizetype line) const {
+    const QString text = lineText(line);
+    DisplayLine shown;
+    shown.length = text.size();
+    shown.text.reserve(text.size() + 2 + 2 * text.count(QLatin1Char('\t')));
+    shown.text += QChar(kFirstStrongIsolate);
+    // Control characters and Unicode line breaks would break or hide the line, and
+    // bidirectional controls would reorder it: show them all as visible symbols,
+    // one character for one.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u == u'\t') {
+            shown.tabs.push_back(i);
+            shown.text += QChar(kPopDirectionalIsolate);
+            shown.text += QLatin1Char('\t');
+            shown.text += QChar(kFirstStrongIsolate);
+        } else if (u < 0x20 || u == 0x7F) {
+            shown.text += QChar(u == 0x7F ? char16_t{0x2421} : char16_t(0x2400 + u));
         } else if (u == 0x2028 || u == 0x2029) {
-            c = QChar::ReplacementCharacter;
+            shown.text += QChar::ReplacementCharacter;
+        } else if (u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+                   (u >= 0x2066 && u <= 0x2069)) {
+            shown.text += QChar(char16_t{0x25C7});  // a white diamond marks the control
+        } else {
+            shown.text += text.at(i);
         }
     }
-    return text;
+    shown.text += QChar(kPopDirectionalIsolate);
+    return shown;
+}
+
+int OutputView::DisplayLine::toDisplay(qsizetype column) const {
+    const auto field = std::lower_bound(tabs.begin(), tabs.end(), column) - tabs.begin();
+    return toInt(column + 1 + 2 * field);
+}
+
+qsizetype OutputView::DisplayLine::toColumn(int displayPosition) const {
+    // The field whose isolate holds the position; places on its marks go to its ends.
+    qsizetype field = 0;
+    while (field < qsizetype(tabs.size()) &&
+           tabs[std::size_t(field)] + 2 + 2 * field < displayPosition) {
+        ++field;
+    }
+    const qsizetype first = field == 0 ? 0 : tabs[std::size_t(field - 1)] + 1;
+    const qsizetype last = field < qsizetype(tabs.size()) ? tabs[std::size_t(field)] : length;
+    return std::clamp<qsizetype>(displayPosition - 1 - 2 * field, first, last);
 }
 
 void OutputView::layOut(QTextLayout& layout) const {
@@ -645,12 +356,13 @@ void OutputView::scheduleDisplayUpdate() {
 
 void OutputView::updateDisplay() {
     displayDirty_ = false;
-    if (!widestMeasured_ && widestLine_ >= 0 && widestLine_ < lineCount()) {
-        QTextLayout layout(displayText(widestLine_), font(), viewport());
+    const qsizetype widest = store_.widestLine();
+    if (widest != measuredWidestLine_ && widest >= 0) {
+        QTextLayout layout(displayLine(widest).text, font(), viewport());
         layOut(layout);
         contentWidth_ = std::max(contentWidth_, layout.lineAt(0).naturalTextWidth());
     }
-    widestMeasured_ = true;
+    measuredWidestLine_ = widest;
     updateScrollBars();
     viewport()->update();
 }
@@ -681,18 +393,20 @@ OutputView::Position OutputView::positionAtPoint(QPoint point, bool characterUnd
     const int dy = point.y() - kTopMargin;
     const qsizetype row = dy >= 0 ? dy / lineHeight_ : -((-dy + lineHeight_ - 1) / lineHeight_);
     const qsizetype line = std::clamp<qsizetype>(vbar(*this).value() + row, 0, lineCount() - 1);
-    QTextLayout layout(displayText(line), font(), viewport());
+    const DisplayLine shown = displayLine(line);
+    QTextLayout layout(shown.text, font(), viewport());
     layOut(layout);
-    const int column = layout.lineAt(0).xToCursor(
+    const int at = layout.lineAt(0).xToCursor(
         point.x() - textLeft(),
         characterUnder ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters);
-    return {line, column};
+    return {line, shown.toColumn(at)};
 }
 
 qreal OutputView::columnX(Position position) const {
-    QTextLayout layout(displayText(position.line), font(), viewport());
+    const DisplayLine shown = displayLine(position.line);
+    QTextLayout layout(shown.text, font(), viewport());
     layOut(layout);
-    return layout.lineAt(0).cursorToX(toInt(position.column));
+    return layout.lineAt(0).cursorToX(shown.toDisplay(position.column));
 }
 
 void OutputView::noteLineWidth(qreal width) {
@@ -707,7 +421,8 @@ void OutputView::scrollToPosition(Position position) {
     if (displayDirty_) updateDisplay();
     if (lineCount() == 0) return;
     position = clampedPosition(position);
-    QTextLayout layout(displayText(position.line), font(), viewport());
+    const DisplayLine shown = displayLine(position.line);
+    QTextLayout layout(shown.text, font(), viewport());
     layOut(layout);
     const QTextLine line = layout.lineAt(0);
     if (line.naturalTextWidth() > contentWidth_) {
@@ -724,7 +439,8 @@ void OutputView::scrollToPosition(Position position) {
     }
 
     QScrollBar& horizontal = hbar(*this);
-    const int x = qRound(line.cursorToX(toInt(position.column)));  // from the text's left edge
+    // From the text's left edge.
+    const int x = qRound(line.cursorToX(shown.toDisplay(position.column)));
     const int width = viewport()->width() - 2 * kLeftMargin - 1;
     if (x < horizontal.value()) {
         horizontal.setValue(x);
@@ -772,7 +488,8 @@ void OutputView::paintEvent(QPaintEvent* event) {
     const bool showCaret = hasFocus();
 
     for (qsizetype line = first; line < last; ++line) {
-        QTextLayout layout(displayText(line), font(), viewport());
+        const DisplayLine shown = displayLine(line);
+        QTextLayout layout(shown.text, font(), viewport());
         layOut(layout);
         const QTextLine textLine = layout.lineAt(0);
         const QPointF origin(textLeft(), lineTop(line));
@@ -781,8 +498,11 @@ void OutputView::paintEvent(QPaintEvent* event) {
         const bool inSelection = hasSelection() && line >= selFrom.line && line <= selTo.line;
         if (inSelection) {
             const qsizetype from = line == selFrom.line ? selFrom.column : 0;
-            const qsizetype to = line == selTo.line ? selTo.column : layout.text().size();
-            if (to > from) selections.append({toInt(from), toInt(to - from), selectedFormat});
+            const qsizetype to = line == selTo.line ? selTo.column : shown.length;
+            if (to > from) {
+                const int start = shown.toDisplay(from);
+                selections.append({start, shown.toDisplay(to) - start, selectedFormat});
+            }
             if (line < selTo.line) {
                 // The selected line break, shown as a space-wide block after the text.
                 painter.fillRect(QRectF(origin.x() + textLine.naturalTextWidth(), origin.y(),
@@ -792,7 +512,7 @@ void OutputView::paintEvent(QPaintEvent* event) {
         }
         layout.draw(&painter, origin, selections, event->rect());
         if (showCaret && line == caret_.line) {
-            layout.drawCursor(&painter, origin, toInt(caret_.column), 1);
+            layout.drawCursor(&painter, origin, shown.toDisplay(caret_.column), 1);
         }
         noteLineWidth(textLine.naturalTextWidth());
     }
@@ -809,7 +529,7 @@ void OutputView::changeEvent(QEvent* event) {
         updateMetrics();
         // Widths were measured in the old font: measure the widest line again.
         contentWidth_ = 0;
-        widestMeasured_ = false;
+        measuredWidestLine_ = -1;
         updateDisplay();
     } else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         viewport()->update();
@@ -842,7 +562,8 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
 
     // Horizontal moves go by grapheme (or word with Ctrl), crossing line ends.
     auto horizontalMove = [&](int direction) -> Position {
-        QTextLayout layout(displayText(caret.line), font(), viewport());
+        const DisplayLine shown = displayLine(caret.line);
+        QTextLayout layout(shown.text, font(), viewport());
         layOut(layout);
         const QTextLayout::CursorMode mode =
             control ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
@@ -851,12 +572,21 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
                 return caret.line == 0 ? caret
                                        : Position{caret.line - 1, lineLength(caret.line - 1)};
             }
-            return {caret.line, layout.previousCursorPosition(toInt(caret.column), mode)};
-        }
-        if (caret.column >= layout.text().size()) {
+        } else if (caret.column >= shown.length) {
             return caret.line == lastLine ? caret : Position{caret.line + 1, 0};
         }
-        return {caret.line, layout.nextCursorPosition(toInt(caret.column), mode)};
+        // Step in the laid-out text until the column changes: the isolate marks
+        // around each field are no places of their own.
+        int at = shown.toDisplay(caret.column);
+        qsizetype column = caret.column;
+        while (column == caret.column) {
+            const int next = direction < 0 ? layout.previousCursorPosition(at, mode)
+                                           : layout.nextCursorPosition(at, mode);
+            if (next == at) break;
+            at = next;
+            column = shown.toColumn(at);
+        }
+        return {caret.line, column};
     };
     // Vertical moves keep the x where they started.
     auto verticalMove = [&](qsizetype lines) -> Position {
@@ -864,9 +594,10 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
         const qsizetype target = caret.line + lines;
         if (target < 0) return {0, 0};
         if (target > lastLine) return endPosition();
-        QTextLayout layout(displayText(target), font(), viewport());
+        const DisplayLine shown = displayLine(target);
+        QTextLayout layout(shown.text, font(), viewport());
         layOut(layout);
-        return {target, layout.lineAt(0).xToCursor(preferredX_)};
+        return {target, shown.toColumn(layout.lineAt(0).xToCursor(preferredX_))};
     };
 
     Position target;
@@ -994,6 +725,10 @@ QMenu* OutputView::createContextMenu() {
     QAction* selectAllAction = menu->addAction(tr("Select &All"), this, &OutputView::selectAll);
     selectAllAction->setShortcut(QKeySequence::SelectAll);
     selectAllAction->setEnabled(endPosition() != Position{});
+    menu->addSeparator();
+    QAction* saveAction = menu->addAction(saveAction_->text(), this, &OutputView::saveListingAs);
+    saveAction->setShortcut(QKeySequence::Save);
+    saveAction->setEnabled(saveEnabled_ && lineCount() > 0);
     return menu;
 }
 

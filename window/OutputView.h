@@ -1,13 +1,16 @@
-// A read-only text view for very long listings: lines are kept as one byte buffer
-// plus line offsets, and only the visible lines are laid out and painted.
+// A read-only text view for very long listings: lines are kept in a LineStore (bytes
+// plus line offsets), and only the visible lines are laid out and painted.
 //
 // To the user it is a read-only plain text area: scroll bars both ways (long lines
 // never wrap), TAB stops every 8 average character widths, selection by mouse (drag,
 // shift+click, double-click for a word, triple-click for a line) and by keyboard
 // (arrows, Home/End, PgUp/PgDn with Shift; Ctrl+Home/End), Ctrl+A, Ctrl+C and a
-// context menu with Copy and Select All. It takes the focus by click only. To
-// assistive technology it is a read-only multi-line text (role EditableText) with a
-// text interface; its accessible name is the owner's to set.
+// context menu with Copy, Select All and Save Listing As (also Ctrl+S). It takes the
+// focus by click only. Each TAB-separated field is laid out as a run of its own, so
+// right-to-left names never move the columns; control characters, line separators
+// and bidirectional controls show as visible marks (Copy and Save keep the bytes).
+// To assistive technology it is a read-only multi-line text (role EditableText) with
+// a text interface; its accessible name is the owner's to set.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -26,8 +29,9 @@
 #include <utility>
 #include <vector>
 
-#include "lister/Listing.h"
+#include "window/LineStore.h"
 
+class QAction;
 class QMenu;
 class QTextLayout;
 
@@ -41,12 +45,17 @@ class OutputView : public QAbstractScrollArea {
     // display is brought up to date once control returns to the event loop.
     // Throws std::bad_alloc when memory runs out; the view then keeps the lines it had.
     void appendLine(std::string_view utf8Line);
+    // Appends every line of `batch` (which is left empty) without copying its bytes.
+    // Throws std::bad_alloc, leaving the view and the batch as they were.
+    void appendLines(tavrin::LineStore&& batch);
     // Removes every line and gives the memory back; clears the selection.
     void clear();
-    qsizetype lineCount() const;
+    qsizetype lineCount() const { return store_.lineCount(); }
     // Line `index` decoded for display (invalid UTF-8 bytes become U+FFFD); an empty
     // string when `index` is out of range.
-    QString lineText(qsizetype index) const;
+    QString lineText(qsizetype index) const { return store_.lineText(index); }
+    // The lines, read-only.
+    const tavrin::LineStore& lines() const { return store_; }
 
     // The whole text, raw bytes, each line followed by `terminator` (the last one too).
     // Empty when there are no lines.
@@ -54,6 +63,18 @@ class OutputView : public QAbstractScrollArea {
     // The same as UTF-8 text for other programs: a line that is not valid UTF-8
     // gets U+FFFD for its bad bytes, as the view shows it; other lines are copied.
     QByteArray utf8Text(std::string_view terminator) const;
+
+    // Puts every line on the clipboard, each followed by `terminator`, as a snapshot
+    // that shares the view's bytes: the text is made only when a program asks for it,
+    // and later changes of the view do not change it. An empty view leaves the
+    // clipboard alone. Throws std::bad_alloc.
+    void copyAllToClipboard(std::string_view terminator);
+
+    // A block of memory kept back so that, once memory has run out, the window can
+    // still show its boxes: releaseReserve() frees it (true if it was held),
+    // restoreReserve() tries to take it again (false when memory is still short).
+    bool releaseReserve() noexcept;
+    bool restoreReserve() noexcept;
 
     void selectAll();
     bool hasSelection() const;
@@ -67,9 +88,17 @@ class OutputView : public QAbstractScrollArea {
     // The selected text, lines joined by "\n"; empty when nothing is selected.
     QString selectedText() const;
 
+    // Asks for a file (through ChooseSaveFile) and writes every line to it, each
+    // followed by LF, as tavrin-list prints them; a failure gets a box naming the
+    // file and the system's reason. Ctrl+S (anywhere in the window) and the context
+    // menu's "Save Listing As…". Nothing happens while saving is off or there are no lines.
+    void saveListingAs();
+    void setSaveEnabled(bool enabled);
+
   public slots:
     // Puts the selected text on the clipboard as plain text (UTF-8, lines joined by
-    // "\n"); with no selection nothing happens and the clipboard keeps its content.
+    // "\n"), as a snapshot like copyAllToClipboard's; with no selection nothing
+    // happens and the clipboard keeps its content.
     void copy();
 
   protected:
@@ -90,46 +119,43 @@ class OutputView : public QAbstractScrollArea {
 
   private:
     friend class OutputViewAccessible;
+    using Position = tavrin::TextPosition;
 
-    // A place between two characters: line index and column in UTF-16 units.
-    struct Position {
-        qsizetype line = 0;
-        qsizetype column = 0;
-        auto operator<=>(const Position&) const = default;
-    };
-    // A line that holds bytes above 0x7F, and how many fewer UTF-16 units than bytes
-    // all such lines up to and including it decode to.
-    struct NonAsciiLine {
-        qsizetype line;
-        qsizetype cumulativeShortfall;
-    };
     struct FreeDeleter {
         void operator()(char* p) const { std::free(p); }
     };
 
     // Storage.
-    qsizetype lineStart(qsizetype line) const;
-    qsizetype lineEnd(qsizetype line) const { return lineEnds_[static_cast<std::size_t>(line)]; }
-    std::string_view lineBytes(qsizetype line) const;
-    qsizetype shortfallBefore(qsizetype line) const;
-    qsizetype lineLength(qsizetype line) const;  // in UTF-16 units
-    bool isAsciiLine(qsizetype line) const;
-    void reserveBytes(qsizetype needed);
+    qsizetype lineStart(qsizetype line) const { return store_.lineStart(line); }
+    qsizetype lineLength(qsizetype line) const { return store_.utf16Length(line); }
+    void linesAdded();
 
     // Positions and character offsets (a line break counts as one character).
-    Position endPosition() const;
-    Position clampedPosition(Position position) const;
+    Position endPosition() const { return store_.endPosition(); }
+    Position clampedPosition(Position position) const { return store_.clamped(position); }
     qsizetype offsetOf(Position position) const;
     Position positionAt(qsizetype offset) const;
     Position selectionStart() const { return std::min(anchor_, caret_); }
     Position selectionEnd() const { return std::max(anchor_, caret_); }
     QByteArray textBetween(Position from, Position to) const;  // UTF-8, lines joined by "\n"
+    // Offers the selection to other programs (`mode`) as a shared snapshot.
+    void offerSelection(QClipboard::Mode mode);
     // The word (or run of spaces, or single other character) at the character
     // that starts at `position`.
     std::pair<Position, Position> wordAround(Position position) const;
 
     // Layout and geometry.
-    QString displayText(qsizetype line) const;
+    // A line as laid out: each TAB-separated field between U+2068 and U+2069, so
+    // that it is its own isolated run and no field's direction reaches another,
+    // and controls shown as visible marks. Columns map both ways.
+    struct DisplayLine {
+        QString text;
+        std::vector<qsizetype> tabs;  // columns of the line's TABs
+        qsizetype length = 0;         // of the line, in UTF-16 units
+        int toDisplay(qsizetype column) const;
+        qsizetype toColumn(int displayPosition) const;
+    };
+    DisplayLine displayLine(qsizetype line) const;
     void layOut(QTextLayout& layout) const;
     void updateMetrics();
     void scheduleDisplayUpdate();
@@ -150,18 +176,15 @@ class OutputView : public QAbstractScrollArea {
     void offerMouseSelection();
     QMenu* createContextMenu();
 
-    std::unique_ptr<char[], FreeDeleter> bytes_;
-    qsizetype byteCount_ = 0;
-    qsizetype byteCapacity_ = 0;
-    std::vector<qsizetype> lineEnds_;  // end offset of each line in bytes_
-    std::vector<NonAsciiLine> nonAsciiLines_;
-    qsizetype totalShortfall_ = 0;
+    tavrin::LineStore store_;
+    QAction* saveAction_ = nullptr;
+    bool saveEnabled_ = true;
+    QString lastSavePath_;
+    std::unique_ptr<char, FreeDeleter> reserve_;
 
     // The line with the most columns (TABs expanded) is the one whose width is
     // measured for the horizontal range; lines found wider when painted widen it.
-    qsizetype widestLine_ = -1;
-    qsizetype widestColumns_ = -1;
-    bool widestMeasured_ = true;
+    qsizetype measuredWidestLine_ = -1;
     qreal contentWidth_ = 0;
 
     int lineHeight_ = 1;
@@ -178,18 +201,4 @@ class OutputView : public QAbstractScrollArea {
     QBasicTimer autoScrollTimer_;
     QElapsedTimer doubleClickTime_;
     QPoint doubleClickPoint_;
-};
-
-// Puts UTF-8 text on the clipboard (or the X11 selection) as bytes: what
-// QMimeData::setText stores too, at half the memory of a QString for big texts.
-void SetClipboardUtf8(const QByteArray& utf8, QClipboard::Mode mode = QClipboard::Clipboard);
-
-// The view's line list as the lister's LineSink.
-class OutputViewSink final : public tavrin::LineSink {
-  public:
-    explicit OutputViewSink(OutputView& view) : view_(view) {}
-    void append(std::string_view line) override { view_.appendLine(line); }
-
-  private:
-    OutputView& view_;
 };

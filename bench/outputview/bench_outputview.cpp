@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <charconv>
 #include <chrono>
@@ -17,6 +20,7 @@
 #include <string>
 
 #include "window/OutputView.h"
+#include "window/SaveListing.h"
 
 namespace {
 
@@ -126,6 +130,25 @@ int main(int argc, char** argv) {
     const double copyMs = msSince(start);
     QGuiApplication::clipboard()->clear();
 
+    // Save Listing As: the lines with LF to a file (a temporary one renamed over it),
+    // against writing the same bytes with one write() from memory.
+    const QString savePath = QDir::tempPath() + QStringLiteral("/bench_outputview_save.txt");
+    start = Clock::now();
+    const int saveError = tavrin::WriteListingFile(view.lines(), savePath);
+    const double saveMs = msSince(start);
+    const double savedBytes = double(QFileInfo(savePath).size());
+    QFile::remove(savePath);
+    double plainWriteMs = -1;
+    {
+        const QByteArray lf = view.text("\n");
+        QFile plain(savePath);
+        start = Clock::now();
+        if (plain.open(QIODevice::WriteOnly)) plain.write(lf);
+        plain.close();
+        plainWriteMs = msSince(start);
+        QFile::remove(savePath);
+    }
+
     const double peak = peakRssBytes();
     start = Clock::now();
     view.clear();
@@ -146,6 +169,12 @@ int main(int argc, char** argv) {
     row("selectAll + selectionLength", selectAllMs, std::to_string(selected) + " characters");
     row("copy() of everything", copyMs);
     row("clear", clearMs);
+    row("Save Listing As (WriteListingFile)", saveMs,
+        saveError != 0 ? std::string("failed: ") + std::strerror(saveError)
+                       : std::to_string(int(megabytes(savedBytes))) +
+                             " MiB; one write() of the "
+                             "same bytes " +
+                             std::to_string(int(plainWriteMs)) + " ms");
     std::printf("  %-34s %10.1f MiB\n", "RSS with the empty view", megabytes(rssIdle));
     std::printf("  %-34s %10.1f MiB\n", "RSS with the lines", megabytes(rssFilled));
     std::printf("  %-34s %10.1f MiB  (%.2f x the text)\n", "peak RSS", megabytes(peak),

@@ -1,31 +1,47 @@
-// Times the real main window offscreen on one folder: List with every option on,
-// from the click to the completion box; Copy; scrolling to the end and painting.
+// Times the real main window on one folder, List with every option on: from the
+// click to the completion box, the longest gap between two ticks of a 10 ms timer
+// on the GUI thread meanwhile, Esc to the "Listing Stopped" box, and the peak memory
+// after List + Copy + Ctrl+C. With --paste (on an X display), another program
+// (xclip) then reads the clipboard as UTF8_STRING and the peak memory is taken after.
 // Prints key=value lines for run-window-bench.sh.
 #include <sys/resource.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QEventLoop>
 #include <QLineEdit>
-#include <QMimeData>
+#include <QProcess>
 #include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 #include "window/MainWindow.h"
 #include "window/MessageBoxes.h"
 #include "window/OutputView.h"
 
+namespace {
+
+long peakRssKib() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    const bool paste = argc == 3 && std::strcmp(argv[2], "--paste") == 0;
+    if (argc != 2 && !paste) {
+        std::fprintf(stderr, "usage: %s FOLDER [--paste]\n", argv[0]);
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!paste) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TtavForm1 form;
     form.show();
@@ -34,9 +50,11 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     qint64 boxAt = -1;
     QString lastCaption;
+    QEventLoop boxLoop;
     tavrin::SetMessageBoxHandler([&](const tavrin::MessageBoxRequest& request) {
         boxAt = clock.nsecsElapsed();
         lastCaption = request.caption;
+        boxLoop.quit();
         return tavrin::MessageBoxAnswer::Ok;
     });
 
@@ -49,38 +67,90 @@ int main(int argc, char** argv) {
     auto* list = form.findChild<QAbstractButton*>("tavList");
     auto* copy = form.findChild<QAbstractButton*>("tavCopy");
 
+    // The GUI thread's responsiveness: a 10 ms timer, and the longest wait between ticks.
+    QElapsedTimer tickClock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = tickClock.nsecsElapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+
+    // Esc while listing: from the key to the "Listing Stopped" box (offscreen only:
+    // on a display without a window manager the window never gets the keyboard).
+    qint64 stopNs = -1;
+    if (!paste) {
+        clock.start();
+        list->click();
+        QTimer::singleShot(300, [&] {
+            clock.restart();
+            QTest::keyClick(&form, Qt::Key_Escape);
+        });
+        boxLoop.exec();
+        stopNs = boxAt;
+        if (lastCaption != QStringLiteral("Listing Stopped")) {
+            std::fprintf(stderr, "Esc gave: %s\n", qPrintable(lastCaption));
+            return 1;
+        }
+    }
+
+    // The whole listing.
+    tickClock.start();
+    ticker.start();
     clock.start();
     list->click();
+    boxLoop.exec();
+    ticker.stop();
     const qint64 listNs = boxAt;
     if (lastCaption != QStringLiteral("Listing Complete")) {
         std::fprintf(stderr, "unexpected box: %s\n", qPrintable(lastCaption));
         return 1;
     }
-    // The view catches up with its scroll ranges once back in the event loop.
-    clock.restart();
-    QApplication::processEvents();
-    const qint64 settleNs = clock.nsecsElapsed();
 
     clock.restart();
     copy->click();
     const qint64 copyNs = boxAt;
-    const qsizetype clipboardBytes = QGuiApplication::clipboard()->mimeData()
-                                         ? QGuiApplication::clipboard()->mimeData()->data("text/plain").size()
-                                         : 0;
+    memo->selectAll();
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    QApplication::processEvents();
+    const long copiedRss = peakRssKib();
 
     clock.restart();
     memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
     const QPixmap screen = memo->viewport()->grab();
     const qint64 scrollNs = clock.nsecsElapsed();
 
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
+    long pastedRss = 0;
+    qint64 pastedBytes = -1;
+    if (paste) {
+        copy->click();  // the whole listing with CR LF again, as the command gives it
+        QProcess xclip;
+        QEventLoop done;
+        QObject::connect(&xclip, &QProcess::finished, &done, &QEventLoop::quit);
+        xclip.setStandardOutputFile(QProcess::nullDevice());
+        xclip.start(QStringLiteral("sh"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("xclip -o -selection clipboard -t UTF8_STRING | wc -c >&2")});
+        done.exec();
+        pastedBytes = QString::fromLatin1(xclip.readAllStandardError()).trimmed().toLongLong();
+        pastedRss = peakRssKib();
+    }
+
     std::printf("lines=%lld\n", static_cast<long long>(memo->lineCount()));
+    std::printf("listing_bytes=%lld\n",
+                static_cast<long long>(memo->lines().byteCount() + memo->lineCount()));
     std::printf("list_s=%.3f\n", listNs / 1e9);
-    std::printf("settle_s=%.4f\n", settleNs / 1e9);
+    std::printf("longest_tick_gap_ms=%.1f\n", longestGap / 1e6);
+    std::printf("esc_to_stopped_ms=%.1f\n", stopNs / 1e6);
     std::printf("copy_s=%.3f\n", copyNs / 1e9);
-    std::printf("clipboard_bytes=%lld\n", static_cast<long long>(clipboardBytes));
     std::printf("scroll_paint_ms=%.2f\n", scrollNs / 1e6);
-    std::printf("peak_rss_kib=%ld\n", usage.ru_maxrss);
+    std::printf("peak_rss_kib=%ld\n", copiedRss);
+    if (paste) {
+        std::printf("pasted_bytes=%lld\n", static_cast<long long>(pastedBytes));
+        std::printf("paste_peak_rss_kib=%ld\n", pastedRss);
+    }
     return screen.isNull() ? 1 : 0;
 }

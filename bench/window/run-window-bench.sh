@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# The window against tavrin-list on the same tree, in one run, interleaved:
-# List (click to completion box) vs tavrin-list > /dev/null with the same options,
-# Copy, scrolling to the end, and the window's peak memory against the listing size.
+# The window against tavrin-list on the same tree, in one run, interleaved, every
+# option on: List (click to the completion box) vs tavrin-list > /dev/null, the
+# longest gap between two ticks of a 10 ms timer on the GUI thread during the
+# listing, Esc to the "Listing Stopped" box, and the window's peak memory after
+# List + Copy + Ctrl+C against the listing's size. Then one run on a virtual X
+# display (Xvfb) where xclip reads the copied listing as UTF8_STRING, for the peak
+# memory while another program pastes it.
 #   bench/window/run-window-bench.sh [TREE] [RUNS]
-# TREE defaults to the 1M-entry tree of bench/run-lister-bench.sh.
+# TREE defaults to the 3M-entry tree made by bench_gen_tree (seed 42).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-$root/build/release}
 runs=${2:-5}
-tree=${1:-${TAVRIN_BENCH_DIR:-/tmp/tavrin-bench}/tree-1000000-seed42}
+tree=${1:-${TAVRIN_BENCH_DIR:-/tmp/tavrin-bench}/tree-3000000-seed42}
 
 bash "$root/scripts/setup.sh"
 (cd "$root" && cmake --preset release >/dev/null)
@@ -16,7 +20,7 @@ cmake --build "$build" --target tavrin-list bench_window_listing bench_gen_tree 
 if [ ! -d "$tree" ]; then
   echo "generating $tree"
   mkdir -p "$(dirname "$tree")"
-  "$build/bench/bench_gen_tree" "$tree" 1000000 42
+  "$build/bench/bench_gen_tree" "$tree" 3000000 42
 fi
 
 list="$build/cli/tavrin-list"
@@ -26,7 +30,8 @@ bytes=$("$list" "${options[@]}" "$tree" | wc -c)
 lines=$("$list" "${options[@]}" "$tree" | wc -l)
 
 median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-declare -a cli_s list_s copy_s scroll_ms rss
+field() { sed -n "s/^$1=//p" <<<"$2"; }
+declare -a cli_s list_s gap_ms esc_ms rss
 for ((i = 0; i <= runs; i++)); do
   start=$(date +%s%N)
   "$list" "${options[@]}" "$tree" >/dev/null || true
@@ -34,23 +39,45 @@ for ((i = 0; i <= runs; i++)); do
   out=$("$window" "$tree")
   [ "$i" -eq 0 ] && continue  # warm-up
   cli_s+=("$(echo "($end - $start) / 1000000000" | bc -l)")
-  list_s+=("$(sed -n 's/^list_s=//p' <<<"$out")")
-  copy_s+=("$(sed -n 's/^copy_s=//p' <<<"$out")")
-  scroll_ms+=("$(sed -n 's/^scroll_paint_ms=//p' <<<"$out")")
-  rss+=("$(sed -n 's/^peak_rss_kib=//p' <<<"$out")")
-  wlines=$(sed -n 's/^lines=//p' <<<"$out")
+  list_s+=("$(field list_s "$out")")
+  gap_ms+=("$(field longest_tick_gap_ms "$out")")
+  esc_ms+=("$(field esc_to_stopped_ms "$out")")
+  rss+=("$(field peak_rss_kib "$out")")
+  wlines=$(field lines "$out")
 done
 [ "$wlines" -eq "$lines" ] || echo "warning: window has $wlines lines, tavrin-list $lines"
 
+# One run on a virtual display, with another program pasting the listing.
+paste_rss=""
+if command -v Xvfb >/dev/null && command -v xclip >/dev/null; then
+  for ((n = 150; n < 250; n++)); do
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] || break
+  done
+  Xvfb ":$n" -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  sleep 1
+  out=$(DISPLAY=":$n" "$window" "$tree" --paste)
+  kill "$xvfb"
+  wait "$xvfb" 2>/dev/null || true
+  # The listing with CR LF, each invalid UTF-8 byte pasted as U+FFFD (3 bytes).
+  pasted=$(field pasted_bytes "$out")
+  [ "$pasted" -ge $((bytes + lines)) ] || echo "warning: pasted $pasted bytes, at least $((bytes + lines)) expected"
+  paste_rss=$(field paste_peak_rss_kib "$out")
+fi
+
 c=$(printf '%s\n' "${cli_s[@]}" | median)
 l=$(printf '%s\n' "${list_s[@]}" | median)
-cp=$(printf '%s\n' "${copy_s[@]}" | median)
-s=$(printf '%s\n' "${scroll_ms[@]}" | median)
+g=$(printf '%s\n' "${gap_ms[@]}" | median)
+gmax=$(printf '%s\n' "${gap_ms[@]}" | sort -g | tail -1)
+e=$(printf '%s\n' "${esc_ms[@]}" | median)
 r=$(printf '%s\n' "${rss[@]}" | median)
 printf 'tree: %s (%d lines, %d bytes of listing), median of %d runs\n' "$tree" "$lines" "$bytes" "$runs"
 printf '| measure | figure | target |\n|---|---|---|\n'
 printf '| tavrin-list > /dev/null | %.2f s | |\n' "$c"
-printf '| window: List click to completion box | %.2f s (%.2fx tavrin-list) | <= 1.5x |\n' "$l" "$(echo "$l / $c" | bc -l)"
-printf '| window: Copy (clipboard text built and set) | %.2f s | <= 1 s |\n' "$cp"
-printf '| window: scroll to end and paint one screen | %.1f ms | < 20 ms |\n' "$s"
-printf '| window: peak memory | %.0f MiB (%.2fx the listing) | <= 3x |\n' "$(echo "$r / 1024" | bc -l)" "$(echo "$r * 1024 / $bytes" | bc -l)"
+printf '| List click to "Listing Complete" | %.2f s (%.3fx tavrin-list) | <= 1.05x |\n' "$l" "$(echo "$l / $c" | bc -l)"
+printf '| longest gap between two 10 ms ticks during the listing | %.1f ms (worst run %.1f ms) | <= 50 ms |\n' "$g" "$gmax"
+printf '| Esc to "Listing Stopped" | %.1f ms | <= 100 ms |\n' "$e"
+printf '| peak memory after List + Copy + Ctrl+C | %.0f MiB (%.2fx the listing) | <= 1.3x |\n' "$(echo "$r / 1024" | bc -l)" "$(echo "$r * 1024 / $bytes" | bc -l)"
+if [ -n "$paste_rss" ]; then
+  printf '| peak memory while xclip pastes it as UTF8_STRING | %.0f MiB (%.2fx the listing) | <= 2.3x |\n' "$(echo "$paste_rss / 1024" | bc -l)" "$(echo "$paste_rss * 1024 / $bytes" | bc -l)"
+fi

@@ -23,6 +23,9 @@
 namespace {
 
 constexpr char kCancelChildFlag[] = "--answer-error-box-with-cancel";
+// What the error box adds after the error's own text.
+const QString kButtonsHelp =
+    QStringLiteral("\r\n\r\nChoose OK to go on, or Cancel to end the program.");
 
 enum class Failure { RuntimeError, BadAlloc, NonAsciiText, NotAnException };
 
@@ -144,7 +147,7 @@ class AppShellTest : public QObject {
         QCoreApplication::sendEvent(&object, &failEvent);
         QCOMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, QStringLiteral("Tavrin Utility"));
-        QCOMPARE(boxes_[0].text, text);
+        QCOMPARE(boxes_[0].text, text + kButtonsHelp);
         QCOMPARE(boxes_[0].buttons, tavrin::MessageBoxButtons::OkCancel);
 
         // Posted events keep flowing, also after an error in a posted event.
@@ -168,7 +171,8 @@ class AppShellTest : public QObject {
         auto* copy = form.findChild<QPushButton*>("tavCopy");
         folder->setText(QString::fromStdString(tree.root()));
         QTest::mouseClick(form.findChild<QPushButton*>("tavList"), Qt::LeftButton);
-        QCOMPARE(memo->lineCount(), 2);
+        QTRY_COMPARE(memo->lineCount(), 2);
+        QTRY_VERIFY(!form.isListing());
         boxes_.clear();
 
         connect(copy, &QPushButton::clicked, &form, [] { throw std::runtime_error("copy broke"); });
@@ -176,7 +180,7 @@ class AppShellTest : public QObject {
         QCOMPARE(boxes_.size(), std::size_t(2));
         QCOMPARE(boxes_[0].caption, QStringLiteral("Copy Complete"));
         QCOMPARE(boxes_[1].caption, QStringLiteral("Tavrin Utility"));
-        QCOMPARE(boxes_[1].text, QStringLiteral("copy broke"));
+        QCOMPARE(boxes_[1].text, QStringLiteral("copy broke") + kButtonsHelp);
         QCOMPARE(boxes_[1].owner, &form);
 
         QVERIFY(form.isVisible());
@@ -195,7 +199,7 @@ class AppShellTest : public QObject {
         QVERIFY(child.waitForFinished(120000));
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(out.contains(QStringLiteral("box:Tavrin Utility|cancel me\n")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("box:Tavrin Utility|cancel me\r\n\r\nChoose OK")), qPrintable(out));
         QVERIFY2(!out.contains(QStringLiteral("went on")), qPrintable(out));
         QCOMPARE(child.exitCode(), 0);
     }

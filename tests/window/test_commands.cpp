@@ -71,8 +71,10 @@ class CommandsTest : public QObject {
     QCheckBox* groupItem(int i) const {
         return form_->findChild<QCheckBox*>(QStringLiteral("tavCheckGroup2Item%1").arg(i));
     }
+    // Clicks `button`; for List, also waits until the listing has ended.
     void click(const char* button) {
         QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form_->isListing(), 60000);
     }
     QString root() const { return QString::fromStdString(tree_->root()); }
 

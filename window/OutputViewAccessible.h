@@ -1,0 +1,8 @@
+// The output view to assistive technology: a read-only multi-line text with a text
+// interface, offsets counting one character per line break as the view's
+// selectionLength() does.
+#pragma once
+
+// Makes the accessibility framework use OutputViewAccessible for every OutputView;
+// safe to call more than once.
+void InstallOutputViewAccessibleFactory();
