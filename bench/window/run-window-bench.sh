@@ -55,10 +55,9 @@ if command -v Xvfb >/dev/null && command -v xclip >/dev/null; then
   done
   Xvfb ":$n" -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
+  trap 'kill "$xvfb" 2>/dev/null || true' EXIT  # also when the run fails
   sleep 1
   out=$(DISPLAY=":$n" "$window" "$tree" --paste)
-  kill "$xvfb"
-  wait "$xvfb" 2>/dev/null || true
   # The listing with CR LF, each invalid UTF-8 byte pasted as U+FFFD (3 bytes).
   pasted=$(field pasted_bytes "$out")
   [ "$pasted" -ge $((bytes + lines)) ] || echo "warning: pasted $pasted bytes, at least $((bytes + lines)) expected"
