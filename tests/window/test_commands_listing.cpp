@@ -251,7 +251,7 @@ class ListingTest : public QObject {
         control<QCheckBox>("tavCheckGroup2Item1")->setEnabled(false);
         const QString caption = listButton()->text();
         startEndlessListing();
-        QCOMPARE(listButton()->text(), QStringLiteral("Stop"));
+        QCOMPARE(listButton()->text().remove(QLatin1Char('&')), QStringLiteral("Stop"));
         QVERIFY(listButton()->isEnabled());
         QVERIFY(control<QPushButton>("tavAbout")->isEnabled());
         QVERIFY(control<QPushButton>("tavQuit")->isEnabled());
@@ -357,7 +357,7 @@ class ListingTest : public QObject {
         QCOMPARE(memo()->lineCount(), 1234);
         QCOMPARE(memo()->lineText(1233), QStringLiteral("file1233.txt"));
         for (QWidget* locked : lockedControls()) QVERIFY(locked->isEnabled());
-        QCOMPARE(listButton()->text(), QStringLiteral("List"));
+        QCOMPARE(listButton()->text().remove(QLatin1Char('&')), QStringLiteral("List"));
         // The window goes on: a second listing completes.
         form_->setEnumerationFactory({});
         listAndWait();
