@@ -19,9 +19,10 @@ group_packages() {
   build)
     # Compiler and build tools; Qt 6 Widgets (with the GL headers its CMake files
     # ask for) and its translation tools (Qt6LinguistTools, lupdate, lrelease) and
-    # Qt's own translations; CLI11 for tavrin-list's options.
+    # Qt's own translations; xcb for answering old X11 text requests from UTF-8;
+    # CLI11 for tavrin-list's options.
     echo cmake ninja-build g++ pkgconf \
-      qt6-base-dev libgl-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
+      qt6-base-dev libgl-dev libxcb1-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
       libcli11-dev ;;
   test)
     # GoogleTest; Xvfb and X tools for the end-to-end window tests; validators of
