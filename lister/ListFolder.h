@@ -18,14 +18,22 @@ public:
     virtual void cannotRead(std::string_view folder, int error) = 0;
 };
 
+// Threads of a walk when WalkLimits::threads is 0: the writer and this many minus
+// one workers reading ahead. Chosen by measurement (see bench/): on a network share
+// or a cold disk every request waits, and requests in flight matter more than cores.
+inline constexpr int kDefaultWalkThreads = 8;
+
 struct WalkLimits {
     // Folder handles kept open at once (at least 2; one or two more for a moment
     // while finding the way back up). Deeper folders give up the handles of their
     // shallower ancestors and get them back when needed, so any depth lists within
     // a small fixed number of descriptors.
     int maxOpenFolders = 16;
-    // Threads reading folders ahead of the one that writes the lines; 1 is a single
-    // thread doing everything, 0 the default chosen for the machine.
+    // Threads of the walk: 1 is a single thread doing everything; N > 1 adds N - 1
+    // workers that open and read folders ahead of the calling thread, which still
+    // gives every line, in the same order and with the same bytes as with 1; 0 is
+    // kDefaultWalkThreads. Workers only help when sub-folders are scanned. Each
+    // worker holds at most one folder handle at a time, besides maxOpenFolders.
     int threads = 0;
 };
 
@@ -44,6 +52,11 @@ enum class WalkEnd {
 // Exceptions thrown by the sink propagate, with every handle released.
 // `stop` is checked between entries: once it is requested no further line is given
 // and the walk returns kStopped.
+// The sink and the observer are only called on the calling thread, in walking
+// order; ListFolder returns (or throws) only after every worker thread has ended
+// and every handle is closed. An empty request.folder names no folder: it is told
+// to the observer as ENOENT (with the folder "") and gives no lines. A start folder
+// whose path is longer than one open() takes is opened name by name.
 WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, EntryEnumeration& enumeration,
                    WalkObserver* observer = nullptr, WalkLimits limits = {},
                    std::stop_token stop = {});

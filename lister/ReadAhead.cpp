@@ -1,0 +1,303 @@
+#include "lister/ReadAhead.h"
+
+#include <limits.h>
+
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+namespace tavrin::detail {
+namespace {
+
+// Packed entry: attributes, size, last-write time, name length, then the name.
+struct PackedHead {
+    std::uint32_t attributes;
+    std::uint32_t nameLength;
+    std::int64_t size;
+    LocalTime lastWrite;
+};
+
+// Heap order: the folder the walk needs first on top.
+bool laterInWalk(const std::shared_ptr<AheadFolder>& a, const std::shared_ptr<AheadFolder>& b) {
+    return a->order > b->order;
+}
+
+// A path that open() takes whole; longer ones are left to the writer, which gets
+// there name by name.
+bool fitsOnePath(const std::string& parentPath, const std::string& name) {
+    return parentPath.size() + 1 + name.size() < PATH_MAX;
+}
+
+class HandleGuard {
+  public:
+    HandleGuard(EntryEnumeration& enumeration, int handle)
+        : enumeration_(enumeration), handle_(handle) {}
+    ~HandleGuard() { enumeration_.closeFolder(handle_); }
+    HandleGuard(const HandleGuard&) = delete;
+    HandleGuard& operator=(const HandleGuard&) = delete;
+
+  private:
+    EntryEnumeration& enumeration_;
+    int handle_;
+};
+
+}  // namespace
+
+void PackEntry(std::string& out, const FolderEntry& entry) {
+    const PackedHead head{entry.attributes, static_cast<std::uint32_t>(entry.name.size()),
+                          entry.size, entry.lastWrite};
+    const std::size_t at = out.size();
+    out.resize(at + sizeof head + entry.name.size());
+    std::memcpy(out.data() + at, &head, sizeof head);
+    std::memcpy(out.data() + at + sizeof head, entry.name.data(), entry.name.size());
+}
+
+void UnpackEntry(const std::string& in, std::size_t& at, FolderEntry& entry) {
+    PackedHead head;
+    std::memcpy(&head, in.data() + at, sizeof head);
+    at += sizeof head;
+    entry.attributes = head.attributes;
+    entry.size = head.size;
+    entry.lastWrite = head.lastWrite;
+    entry.name.assign(in.data() + at, head.nameLength);
+    at += head.nameLength;
+}
+
+ReadAhead::ReadAhead(const ReadAheadSettings& settings, EntryEnumeration& enumeration,
+                     std::stop_token stop)
+    : settings_(settings), stop_(std::move(stop)) {
+    onStop_.emplace(stop_, std::function<void()>([this] {
+                        {
+                            std::lock_guard lock(mutex_);
+                            ending_ = true;
+                        }
+                        workAvailable_.notify_all();
+                        folderDone_.notify_all();
+                    }));
+    try {
+        for (int i = 0; i < settings_.threads; ++i) {
+            std::unique_ptr<EntryEnumeration> own = enumeration.forWorker();
+            if (!own) break;
+            enumerations_.push_back(std::move(own));
+            EntryEnumeration* mine = enumerations_.back().get();
+            workers_.emplace_back([this, mine] { work(*mine); });
+        }
+    } catch (const std::exception&) {
+        // Out of threads or memory: the workers that started are enough (or none,
+        // and the writer reads everything itself).
+    }
+}
+
+ReadAhead::~ReadAhead() {
+    onStop_.reset();
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    workAvailable_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+}
+
+bool ReadAhead::stopping() const { return ending_.load(std::memory_order_relaxed); }
+
+bool ReadAhead::insertWalked(const FolderIdentity& id) {
+    std::lock_guard lock(mutex_);
+    return walked_.insert(id);
+}
+
+void ReadAhead::pushLocked(std::shared_ptr<AheadFolder> folder) {
+    queue_.push_back(std::move(folder));
+    std::push_heap(queue_.begin(), queue_.end(), laterInWalk);
+}
+
+std::shared_ptr<AheadFolder> ReadAhead::popLocked() {
+    while (!queue_.empty()) {
+        std::pop_heap(queue_.begin(), queue_.end(), laterInWalk);
+        std::shared_ptr<AheadFolder> folder = std::move(queue_.back());
+        queue_.pop_back();
+        if (folder->state == AheadState::kQueued) return folder;
+    }
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<AheadFolder>> ReadAhead::queueChildren(
+    const std::string& folderPath, const std::vector<std::uint32_t>& order, int depth,
+    const std::vector<std::string>& names) {
+    std::vector<std::shared_ptr<AheadFolder>> children(names.size());
+    if (!active()) return children;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!fitsOnePath(folderPath, names[i])) continue;
+        auto child = std::make_shared<AheadFolder>();
+        child->parentPath = folderPath;
+        child->name = names[i];
+        child->order = order;
+        child->order.push_back(static_cast<std::uint32_t>(i));
+        child->depth = depth + 1;
+        children[i] = std::move(child);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& child : children) {
+            if (!child) continue;
+            if (queue_.size() >= settings_.maxQueued) {
+                child.reset();
+                continue;
+            }
+            pushLocked(child);
+        }
+    }
+    workAvailable_.notify_all();
+    return children;
+}
+
+AheadState ReadAhead::take(AheadFolder& folder) {
+    std::unique_lock lock(mutex_);
+    folderDone_.wait(lock, [&] { return folder.state != AheadState::kReading || stopping(); });
+    if (folder.state == AheadState::kQueued || folder.state == AheadState::kReading) {
+        folder.state = AheadState::kLeft;
+    }
+    return folder.state;
+}
+
+void ReadAhead::release(AheadFolder& folder) {
+    {
+        std::lock_guard lock(mutex_);
+        --readFolders_;
+        readBytes_ -= folder.bytes;
+        folder.bytes = 0;
+    }
+    workAvailable_.notify_all();
+}
+
+void ReadAhead::drop(AheadFolder& folder) {
+    {
+        std::lock_guard lock(mutex_);
+        cancelLocked(folder);
+    }
+    workAvailable_.notify_all();
+}
+
+void ReadAhead::cancelLocked(AheadFolder& folder) {
+    const AheadState was = std::exchange(folder.state, AheadState::kCancelled);
+    if (was != AheadState::kRead) return;
+    --readFolders_;
+    readBytes_ -= folder.bytes;
+    folder.bytes = 0;
+    folder.entries = std::string();
+    for (const auto& child : folder.children) {
+        if (child) cancelLocked(*child);
+    }
+    folder.children.clear();
+}
+
+void ReadAhead::work(EntryEnumeration& enumeration) {
+    for (;;) {
+        std::shared_ptr<AheadFolder> folder;
+        {
+            std::unique_lock lock(mutex_);
+            workAvailable_.wait(lock, [this] {
+                return stopping() || (!queue_.empty() && readFolders_ < settings_.maxFolders &&
+                                      readBytes_ < settings_.maxBytes);
+            });
+            if (stopping()) return;
+            folder = popLocked();
+            if (!folder) continue;
+            folder->state = AheadState::kReading;
+        }
+        readOne(enumeration, folder);
+        folderDone_.notify_all();
+    }
+}
+
+void ReadAhead::readOne(EntryEnumeration& enumeration, const std::shared_ptr<AheadFolder>& folder) {
+    // Whatever goes wrong here (no descriptor left, no memory), the writer reads the
+    // folder itself and meets the same failure in the walk's own order.
+    AheadState outcome = AheadState::kLeft;
+    FolderIdentity identity;
+    std::string entries;
+    std::vector<std::string> subFolders;
+    int error = 0;
+    try {
+        const std::string path = folder->parentPath + "/" + folder->name;
+        const int handle = enumeration.openFolder(EntryEnumeration::kCurrentFolder, path, identity);
+        if (handle >= 0) {
+            HandleGuard guard(enumeration, handle);
+            bool enter;
+            {
+                std::lock_guard lock(mutex_);
+                enter = !walked_.contains(identity) &&
+                        !(settings_.oneFileSystem && identity.device != settings_.startDevice);
+            }
+            if (!enter) {
+                outcome = AheadState::kIdentified;
+            } else {
+                const bool scan = settings_.scanSubFolders &&
+                                  (settings_.maxDepth <= 0 || folder->depth < settings_.maxDepth);
+                error = enumeration.start(handle, settings_.details, settings_.hidden);
+                bool whole = true;
+                FolderEntry entry;
+                if (error == 0) {
+                    try {
+                        while (enumeration.next(entry, error)) {
+                            if (stopping()) {
+                                whole = false;
+                                break;
+                            }
+                            PackEntry(entries, entry);
+                            if (scan && entry.isFolder()) subFolders.push_back(entry.name);
+                        }
+                    } catch (...) {
+                        enumeration.close();
+                        throw;
+                    }
+                }
+                enumeration.close();
+                if (whole) outcome = AheadState::kRead;
+            }
+        }
+        if (outcome == AheadState::kRead) {
+            const std::string path2 = folder->parentPath + "/" + folder->name;
+            std::vector<std::shared_ptr<AheadFolder>> children(subFolders.size());
+            for (std::size_t i = 0; i < subFolders.size(); ++i) {
+                if (!fitsOnePath(path2, subFolders[i])) continue;
+                auto child = std::make_shared<AheadFolder>();
+                child->parentPath = path2;
+                child->name = std::move(subFolders[i]);
+                child->order = folder->order;
+                child->order.push_back(static_cast<std::uint32_t>(i));
+                child->depth = folder->depth + 1;
+                children[i] = std::move(child);
+            }
+            std::lock_guard lock(mutex_);
+            if (folder->state == AheadState::kCancelled) return;
+            queue_.reserve(queue_.size() + children.size());
+            folder->children = std::move(children);
+            folder->identity = identity;
+            folder->entries = std::move(entries);
+            folder->error = error;
+            folder->bytes = folder->entries.size() + 64;
+            folder->state = AheadState::kRead;
+            ++readFolders_;
+            readBytes_ += folder->bytes;
+            for (auto& child : folder->children) {
+                if (!child) continue;
+                if (queue_.size() >= settings_.maxQueued) {
+                    child.reset();
+                } else {
+                    pushLocked(child);
+                }
+            }
+            workAvailable_.notify_all();
+            return;
+        }
+    } catch (const std::exception&) {
+        outcome = AheadState::kLeft;
+    }
+    std::lock_guard lock(mutex_);
+    if (folder->state == AheadState::kCancelled) return;
+    folder->identity = identity;
+    folder->state = outcome;
+}
+
+}  // namespace tavrin::detail
