@@ -218,18 +218,19 @@ void ScriptedEnumeration::closeFolder(int handle) {
 int ScriptedEnumeration::start(int handle, EntryDetails, bool) {
     std::lock_guard lock(shared_->mutex);
     if (reading_) shared_->misuses.push_back("start while another read runs");
+    const auto it = shared_->handles.find(handle);
+    // What may throw (out of memory) comes before the read counts as started.
+    if (it != shared_->handles.end()) shared_->reads.push_back(shared_->folders[it->second].path);
     reading_ = true;
     ++shared_->readingCopies;
     readPosition_ = 0;
     readFailed_ = false;
-    const auto it = shared_->handles.find(handle);
     if (it == shared_->handles.end()) {
         shared_->misuses.push_back("start on a handle that is not open");
         readFolder_ = -1;
         return EBADF;
     }
     readFolder_ = it->second;
-    shared_->reads.push_back(shared_->folders[readFolder_].path);
     if (const auto e = shared_->startErrors.find(shared_->folders[readFolder_].path);
         e != shared_->startErrors.end()) {
         readFolder_ = -1;
