@@ -67,7 +67,8 @@ class EntryEnumeration {
     virtual void close() = 0;
 
     // Another enumeration over the same folders, for another thread: handles of
-    // either are valid in both (one thread uses a handle at a time). nullptr when
+    // either are valid in both (one thread uses a handle at a time), and its
+    // closeFolder may be called from any thread. nullptr when
     // this enumeration cannot be shared; a walk then runs on one thread.
     virtual std::unique_ptr<EntryEnumeration> forWorker() { return nullptr; }
 };

@@ -1,6 +1,7 @@
 #include "lister/ListFolder.h"
 
 #include <limits.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -86,7 +87,9 @@ class Walker {
 
     ~Walker() {
         // Also reached when the sink throws. The workers end (and close their
-        // handles) first; then no handle and no read of the writer outlives the walk.
+        // handles) first, after the folders still pending let go of the handles kept
+        // for them; then no handle and no read of the writer outlives the walk.
+        for (Frame& f : frames_) f.pending.clear();
         readAhead_.reset();
         if (reading_) enumeration_.close();
         for (Frame& f : frames_) {
@@ -170,6 +173,15 @@ class Walker {
         settings.maxDepth = request_.maxDepth;
         settings.oneFileSystem = request_.oneFileSystem;
         settings.startDevice = start.device;
+        // Handles kept for opening sub-folders by name: what the descriptor limit
+        // leaves after the writer's own, one per worker and a margin for the caller.
+        struct rlimit limit {};
+        if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+            const long spare = static_cast<long>(std::min<rlim_t>(limit.rlim_cur, 1 << 20)) - 3 -
+                               (maxOpen_ + 2) - settings.threads - 8;
+            settings.maxKeptHandles =
+                static_cast<int>(std::clamp(spare, 0L, long{detail::kMaxKeptHandles}));
+        }
         readAhead_ = std::make_unique<detail::ReadAhead>(settings, enumeration_, stop_);
         if (!readAhead_->active()) {
             readAhead_.reset();

@@ -12,7 +12,7 @@ namespace tavrin {
 // Told about every folder of a listing that could not be read. The listing itself
 // goes on without that folder's lines.
 class WalkObserver {
-public:
+  public:
     virtual ~WalkObserver() = default;
     // `folder` is the folder's full path; `error` the errno of the failure.
     virtual void cannotRead(std::string_view folder, int error) = 0;
@@ -33,7 +33,10 @@ struct WalkLimits {
     // workers that open and read folders ahead of the calling thread, which still
     // gives every line, in the same order and with the same bytes as with 1; 0 is
     // kDefaultWalkThreads. Workers only help when sub-folders are scanned. Each
-    // worker holds at most one folder handle at a time, besides maxOpenFolders.
+    // worker holds at most one folder handle at a time, besides maxOpenFolders;
+    // read-ahead may keep up to 64 more (handles of read folders, so that their
+    // sub-folders open by name), only as many as the descriptor limit (RLIMIT_NOFILE)
+    // leaves spare.
     int threads = 0;
 };
 

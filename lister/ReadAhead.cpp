@@ -33,8 +33,11 @@ class HandleGuard {
   public:
     HandleGuard(EntryEnumeration& enumeration, int handle)
         : enumeration_(enumeration), handle_(handle) {}
-    ~HandleGuard() { enumeration_.closeFolder(handle_); }
+    ~HandleGuard() {
+        if (handle_ >= 0) enumeration_.closeFolder(handle_);
+    }
     HandleGuard(const HandleGuard&) = delete;
+    int release() { return std::exchange(handle_, -1); }
     HandleGuard& operator=(const HandleGuard&) = delete;
 
   private:
@@ -97,6 +100,7 @@ ReadAhead::~ReadAhead() {
     }
     workAvailable_.notify_all();
     for (std::thread& worker : workers_) worker.join();
+    queue_.clear();  // kept handles close with the enumerations that opened them
 }
 
 bool ReadAhead::stopping() const { return ending_.load(std::memory_order_relaxed); }
@@ -156,6 +160,7 @@ AheadState ReadAhead::take(AheadFolder& folder) {
     folderDone_.wait(lock, [&] { return folder.state != AheadState::kReading || stopping(); });
     if (folder.state == AheadState::kQueued || folder.state == AheadState::kReading) {
         folder.state = AheadState::kLeft;
+        folder.parentHandle.reset();
     }
     return folder.state;
 }
@@ -217,10 +222,17 @@ void ReadAhead::readOne(EntryEnumeration& enumeration, const std::shared_ptr<Ahe
     FolderIdentity identity;
     std::string entries;
     std::vector<std::string> subFolders;
+    std::shared_ptr<KeptHandle> kept;
     int error = 0;
     try {
-        const std::string path = folder->parentPath + "/" + folder->name;
-        const int handle = enumeration.openFolder(EntryEnumeration::kCurrentFolder, path, identity);
+        int handle;
+        if (folder->parentHandle) {
+            handle = enumeration.openFolder(folder->parentHandle->get(), folder->name, identity);
+            folder->parentHandle.reset();
+        } else {
+            handle = enumeration.openFolder(EntryEnumeration::kCurrentFolder,
+                                            folder->parentPath + "/" + folder->name, identity);
+        }
         if (handle >= 0) {
             HandleGuard guard(enumeration, handle);
             bool enter;
@@ -254,15 +266,28 @@ void ReadAhead::readOne(EntryEnumeration& enumeration, const std::shared_ptr<Ahe
                 }
                 enumeration.close();
                 if (whole) outcome = AheadState::kRead;
+                if (whole && !subFolders.empty() &&
+                    kept_.fetch_add(1, std::memory_order_relaxed) < settings_.maxKeptHandles) {
+                    try {
+                        kept = std::make_shared<KeptHandle>(enumeration, handle, kept_);
+                        guard.release();  // only once the kept handle owns it
+                    } catch (...) {
+                        kept_.fetch_sub(1, std::memory_order_relaxed);
+                        throw;
+                    }
+                } else if (whole && !subFolders.empty()) {
+                    kept_.fetch_sub(1, std::memory_order_relaxed);
+                }
             }
         }
         if (outcome == AheadState::kRead) {
             const std::string path2 = folder->parentPath + "/" + folder->name;
             std::vector<std::shared_ptr<AheadFolder>> children(subFolders.size());
             for (std::size_t i = 0; i < subFolders.size(); ++i) {
-                if (!fitsOnePath(path2, subFolders[i])) continue;
+                if (!kept && !fitsOnePath(path2, subFolders[i])) continue;
                 auto child = std::make_shared<AheadFolder>();
                 child->parentPath = path2;
+                child->parentHandle = kept;
                 child->name = std::move(subFolders[i]);
                 child->order = folder->order;
                 child->order.push_back(static_cast<std::uint32_t>(i));

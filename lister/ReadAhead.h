@@ -32,10 +32,33 @@ enum class AheadState : std::uint8_t {
     kCancelled,   // the writer will never need it
 };
 
+// A folder handle a worker kept open after reading the folder, so that its
+// sub-folders are opened by name from it (one request each) rather than by their
+// whole paths (one request per name on the way, where nothing is cached). Closed
+// when the last sub-folder that needs it is done with it.
+class KeptHandle {
+  public:
+    KeptHandle(EntryEnumeration& owner, int handle, std::atomic<int>& kept)
+        : owner_(owner), handle_(handle), kept_(kept) {}
+    ~KeptHandle() {
+        owner_.closeFolder(handle_);
+        kept_.fetch_sub(1, std::memory_order_relaxed);
+    }
+    KeptHandle(const KeptHandle&) = delete;
+    KeptHandle& operator=(const KeptHandle&) = delete;
+    int get() const { return handle_; }
+
+  private:
+    EntryEnumeration& owner_;
+    int handle_;
+    std::atomic<int>& kept_;
+};
+
 // One folder the walk may need. Everything but `state` and what the state makes
 // ready is fixed before the folder is queued.
 struct AheadFolder {
-    std::string parentPath;  // full path of the folder it is in ("" for "/")
+    std::string parentPath;
+    std::shared_ptr<KeptHandle> parentHandle;  // null: opened by its whole path
     std::string name;
     std::vector<std::uint32_t> order;  // child numbers from the start folder: walking order
     int depth = 0;                     // 1 for the start folder's own entries
@@ -55,6 +78,8 @@ struct AheadFolder {
 void PackEntry(std::string& out, const FolderEntry& entry);
 void UnpackEntry(const std::string& in, std::size_t& at, FolderEntry& entry);
 
+inline constexpr int kMaxKeptHandles = 64;
+
 struct ReadAheadSettings {
     int threads = 2;
     EntryDetails details = EntryDetails::kKindOnly;
@@ -66,6 +91,8 @@ struct ReadAheadSettings {
     std::size_t maxFolders = 512;     // folders read and not yet taken
     std::size_t maxBytes = 4u << 20;  // their packed entries
     std::size_t maxQueued = 8192;     // folders waiting for a worker
+    int maxKeptHandles = 0;           // handles of read folders kept for their sub-folders,
+                                      // at most kMaxKeptHandles
 };
 
 class ReadAhead {
@@ -122,6 +149,7 @@ class ReadAhead {
     std::size_t readFolders_ = 0;
     std::size_t readBytes_ = 0;
     std::atomic<bool> ending_ = false;
+    std::atomic<int> kept_ = 0;
     WalkedFolders walked_;
 
     std::vector<std::unique_ptr<EntryEnumeration>> enumerations_;

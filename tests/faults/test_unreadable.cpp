@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "lister/ReadAhead.h"
 #include "tests/faults/FaultSupport.h"
 #include "tests/support/TestTree.h"
 
@@ -272,9 +273,12 @@ TEST_P(ScriptedCaps, SameLinesWithinTheCap) {
         EXPECT_EQ(observer.reports, std::vector<Report>{});
         EXPECT_EQ(scarce.misuses(), std::vector<std::string>{});
         EXPECT_EQ(scarce.openHandles(), 0);
-        // Each worker holds one handle at most, besides the writer's own.
+        // Each worker holds one handle at most, besides the writer's own, and
+        // read-ahead may keep a bounded number for opening sub-folders by name.
         EXPECT_LE(scarce.peakHandles(),
-                  std::min(c.maxOpenFolders + 2 + (threads - 1), c.handleLimit));
+                  std::min(c.maxOpenFolders + 2 +
+                               (threads > 1 ? threads - 1 + detail::kMaxKeptHandles : 0),
+                           c.handleLimit));
     }
 }
 

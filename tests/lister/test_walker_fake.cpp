@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lister/ListFolder.h"
+#include "lister/ReadAhead.h"
 #include "tests/support/Recording.h"
 #include "tests/support/ScriptedEnumeration.h"
 
@@ -220,8 +221,9 @@ TEST_P(FakeHandleCap, SameLinesWithinTheCap) {
     ListFolder(Request(), sink, e, &observer, WalkLimits{cap, threads});
     EXPECT_EQ(sink.lines, expected.lines);
     EXPECT_EQ(sink.lines.size(), 40u * 4u + 1u);
-    // One extra only while checking the way back up; each worker holds one at most.
-    EXPECT_LE(e.peakHandles(), cap + 1 + (threads - 1));
+    // One extra only while checking the way back up; each worker holds one at most,
+    // and read-ahead may keep a bounded number for opening sub-folders by name.
+    EXPECT_LE(e.peakHandles(), cap + 1 + (threads > 1 ? threads - 1 + detail::kMaxKeptHandles : 0));
     EXPECT_TRUE(observer.reports.empty());
     ExpectBalanced(e);
 }
