@@ -52,10 +52,11 @@ tree_of() {  # tree_of ENTRIES: the generated tree, made once
 }
 
 # timed COMMAND...: one run, output to /dev/null; prints "wall cpu peakKiB"
+times_file=$(mktemp)
 timed() {
-    local out
-    out=$( { /usr/bin/time -f '%e %U %S %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
-    awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' <<<"$out"
+    # bfs exits 1 after meeting a link loop; the time is what counts here.
+    /usr/bin/time -o "$times_file" -f '%e %U %S %M' "$@" >/dev/null 2>/dev/null || true
+    awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' < <(tail -1 "$times_file")
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -132,6 +133,7 @@ if [[ " $parts " == *" share "* ]]; then
         "$slowfs" "$tree" "$mnt" --latency-us "$latency"
         trap 'fusermount3 -u "$mnt" 2>/dev/null || umount "$mnt"; rmdir "$mnt"' EXIT
         echo "slow share ($latency us per request), 20k tree, all columns:"
+        warm_up=false  # nothing is cached on the share: every run is alike
         compare "share 20k, all columns, vs bfs" "$share_runs" default "${lister[@]}" "${all_columns[@]}" "$mnt" \
             -- "bfs -L -printf" bash -c 'bfs_all "$0"' "$mnt"
         echo "slow share, lister all columns against fdfind printing paths only:"

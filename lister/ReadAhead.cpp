@@ -295,7 +295,7 @@ void ReadAhead::readOne(EntryEnumeration& enumeration, const std::shared_ptr<Ahe
                 children[i] = std::move(child);
             }
             std::lock_guard lock(mutex_);
-            if (folder->state == AheadState::kCancelled) return;
+            if (folder->state != AheadState::kReading) return;  // cancelled, or left to the writer
             queue_.reserve(queue_.size() + children.size());
             folder->children = std::move(children);
             folder->identity = identity;
@@ -320,7 +320,7 @@ void ReadAhead::readOne(EntryEnumeration& enumeration, const std::shared_ptr<Ahe
         outcome = AheadState::kLeft;
     }
     std::lock_guard lock(mutex_);
-    if (folder->state == AheadState::kCancelled) return;
+    if (folder->state != AheadState::kReading) return;
     folder->identity = identity;
     folder->state = outcome;
 }
