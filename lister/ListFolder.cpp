@@ -207,9 +207,10 @@ class Walker {
     }
 
     void enter(std::size_t parent, Pending next) {
+        std::shared_ptr<detail::KeptHandle> via;  // the parent's handle a worker kept
         if (next.ahead) {
             AheadFolder& ahead = *next.ahead;
-            const AheadState state = readAhead_->take(ahead);
+            const AheadState state = readAhead_->take(ahead, via);
             if (state == AheadState::kRead || state == AheadState::kIdentified) {
                 if (!mayEnter(ahead.identity)) {
                     readAhead_->drop(ahead);
@@ -222,7 +223,9 @@ class Walker {
             }
         }
         FolderIdentity id;
-        OwnedHandle handle(enumeration_, openChild(parent, next.name, id));
+        OwnedHandle handle(enumeration_, via ? openCounting(via->get(), next.name, id, parent + 1)
+                                             : openChild(parent, next.name, id));
+        via.reset();
         if (handle.get() < 0) {
             if (handle.get() != kGone) report(-handle.get());
             return;

@@ -155,12 +155,12 @@ std::vector<std::shared_ptr<AheadFolder>> ReadAhead::queueChildren(
     return children;
 }
 
-AheadState ReadAhead::take(AheadFolder& folder) {
+AheadState ReadAhead::take(AheadFolder& folder, std::shared_ptr<KeptHandle>& via) {
     std::unique_lock lock(mutex_);
     folderDone_.wait(lock, [&] { return folder.state != AheadState::kReading || stopping(); });
     if (folder.state == AheadState::kQueued || folder.state == AheadState::kReading) {
         folder.state = AheadState::kLeft;
-        folder.parentHandle.reset();
+        via = std::move(folder.parentHandle);
     }
     return folder.state;
 }

@@ -120,7 +120,8 @@ class ReadAhead {
     // Waits while a worker reads `folder`, then gives its state: kRead or
     // kIdentified (the writer then owns it: see release and drop), or kLeft (the
     // writer reads it itself; a folder still queued is taken from the workers).
-    AheadState take(AheadFolder& folder);
+    // `via` gets the handle a worker kept for opening it by name, when there is one.
+    AheadState take(AheadFolder& folder, std::shared_ptr<KeptHandle>& via);
 
     // The writer is done with a folder it took in state kRead: its bytes no longer count.
     void release(AheadFolder& folder);
