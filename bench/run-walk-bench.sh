@@ -131,7 +131,7 @@ if [[ " $parts " == *" share "* ]]; then
         tree=$(tree_of 20000)
         mnt=$(mktemp -d /tmp/tavrin-share.XXXXXX)
         "$slowfs" "$tree" "$mnt" --latency-us "$latency"
-        trap 'fusermount3 -u "$mnt" 2>/dev/null || umount "$mnt"; rmdir "$mnt"' EXIT
+        trap 'fusermount3 -u "$mnt" 2>/dev/null || fusermount3 -uz "$mnt"; rmdir "$mnt"' EXIT
         echo "slow share ($latency us per request), 20k tree, all columns:"
         warm_up=false  # nothing is cached on the share: every run is alike
         compare "share 20k, all columns, vs bfs" "$share_runs" default "${lister[@]}" "${all_columns[@]}" "$mnt" \

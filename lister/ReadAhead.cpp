@@ -110,6 +110,16 @@ bool ReadAhead::insertWalked(const FolderIdentity& id) {
     return walked_.insert(id);
 }
 
+void ReadAhead::wake(std::size_t folders) {
+    // One worker per new folder: waking them all for each would cost far more than
+    // the folder.
+    if (folders >= static_cast<std::size_t>(settings_.threads)) {
+        workAvailable_.notify_all();
+    } else {
+        for (std::size_t i = 0; i < folders; ++i) workAvailable_.notify_one();
+    }
+}
+
 void ReadAhead::pushLocked(std::shared_ptr<AheadFolder> folder) {
     queue_.push_back(std::move(folder));
     std::push_heap(queue_.begin(), queue_.end(), laterInWalk);
@@ -140,6 +150,7 @@ std::vector<std::shared_ptr<AheadFolder>> ReadAhead::queueChildren(
         child->depth = depth + 1;
         children[i] = std::move(child);
     }
+    std::size_t pushed = 0;
     {
         std::lock_guard lock(mutex_);
         for (auto& child : children) {
@@ -149,9 +160,10 @@ std::vector<std::shared_ptr<AheadFolder>> ReadAhead::queueChildren(
                 continue;
             }
             pushLocked(child);
+            ++pushed;
         }
     }
-    workAvailable_.notify_all();
+    wake(pushed);
     return children;
 }
 
@@ -172,7 +184,7 @@ void ReadAhead::release(AheadFolder& folder) {
         readBytes_ -= folder.bytes;
         folder.bytes = 0;
     }
-    workAvailable_.notify_all();
+    wake(1);  // room for one more folder
 }
 
 void ReadAhead::drop(AheadFolder& folder) {
@@ -305,15 +317,17 @@ void ReadAhead::readOne(EntryEnumeration& enumeration, const std::shared_ptr<Ahe
             folder->state = AheadState::kRead;
             ++readFolders_;
             readBytes_ += folder->bytes;
+            std::size_t pushed = 0;
             for (auto& child : folder->children) {
                 if (!child) continue;
                 if (queue_.size() >= settings_.maxQueued) {
                     child.reset();
                 } else {
                     pushLocked(child);
+                    ++pushed;
                 }
             }
-            workAvailable_.notify_all();
+            wake(pushed);
             return;
         }
     } catch (const std::exception&) {

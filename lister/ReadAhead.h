@@ -137,6 +137,7 @@ class ReadAhead {
     void readOne(EntryEnumeration& enumeration, const std::shared_ptr<AheadFolder>& folder);
     std::shared_ptr<AheadFolder> popLocked();
     void pushLocked(std::shared_ptr<AheadFolder> folder);
+    void wake(std::size_t folders);
     void cancelLocked(AheadFolder& folder);
     bool stopping() const;
 
