@@ -243,9 +243,7 @@ class Walker {
 
     std::vector<std::uint32_t> orderOf(std::size_t parent, const Pending& next) const {
         if (next.ahead) return next.ahead->order;
-        std::vector<std::uint32_t> order = frames_[parent].order;
-        order.push_back(static_cast<std::uint32_t>(frames_[parent].next - 1));
-        return order;
+        return detail::ChildOrder(frames_[parent].order, frames_[parent].next - 1);
     }
 
     // Opens the folder named `name` in frames_[parent], which may have no handle.

@@ -47,6 +47,14 @@ class HandleGuard {
 
 }  // namespace
 
+std::vector<std::uint32_t> ChildOrder(const std::vector<std::uint32_t>& parent, std::size_t index) {
+    std::vector<std::uint32_t> order;
+    order.reserve(std::min(parent.size() + 1, kOrderDepth));
+    order = parent;
+    if (order.size() < kOrderDepth) order.push_back(static_cast<std::uint32_t>(index));
+    return order;
+}
+
 void PackEntry(std::string& out, const FolderEntry& entry) {
     const PackedHead head{entry.attributes, static_cast<std::uint32_t>(entry.name.size()),
                           entry.size, entry.lastWrite};
@@ -145,8 +153,7 @@ std::vector<std::shared_ptr<AheadFolder>> ReadAhead::queueChildren(
         auto child = std::make_shared<AheadFolder>();
         child->parentPath = folderPath;
         child->name = names[i];
-        child->order = order;
-        child->order.push_back(static_cast<std::uint32_t>(i));
+        child->order = ChildOrder(order, i);
         child->depth = depth + 1;
         children[i] = std::move(child);
     }
@@ -301,8 +308,7 @@ void ReadAhead::readOne(EntryEnumeration& enumeration, const std::shared_ptr<Ahe
                 child->parentPath = path2;
                 child->parentHandle = kept;
                 child->name = std::move(subFolders[i]);
-                child->order = folder->order;
-                child->order.push_back(static_cast<std::uint32_t>(i));
+                child->order = ChildOrder(folder->order, i);
                 child->depth = folder->depth + 1;
                 children[i] = std::move(child);
             }

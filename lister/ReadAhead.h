@@ -61,6 +61,7 @@ struct AheadFolder {
     std::shared_ptr<KeptHandle> parentHandle;  // null: opened by its whole path
     std::string name;
     std::vector<std::uint32_t> order;  // child numbers from the start folder: walking order
+                                       // (see ChildOrder)
     int depth = 0;                     // 1 for the start folder's own entries
 
     // Guarded by the read-ahead lock:
@@ -72,6 +73,13 @@ struct AheadFolder {
                                                          // met (null: the writer reads it)
     std::size_t bytes = 0;                               // counted against the read-ahead bound
 };
+
+// The walking position of child number `index` of a folder at `parent`. Only the
+// first kOrderDepth levels count: the position only decides which folder the
+// workers read first (the writer keeps the order whatever they do), and a deep
+// chain must not cost memory in the square of its depth.
+inline constexpr std::size_t kOrderDepth = 32;
+std::vector<std::uint32_t> ChildOrder(const std::vector<std::uint32_t>& parent, std::size_t index);
 
 // Packs `entry` at the end of `out`; UnpackEntry reads it back from `at` and moves
 // `at` past it.
