@@ -173,15 +173,20 @@ class Walker {
         settings.maxDepth = request_.maxDepth;
         settings.oneFileSystem = request_.oneFileSystem;
         settings.startDevice = start.device;
-        // Handles kept for opening sub-folders by name: what the descriptor limit
-        // leaves after the writer's own, one per worker and a margin for the caller.
+        // Workers, and handles kept for opening sub-folders by name, only within
+        // what the descriptor limit leaves after the writer's own handles and a
+        // margin for the caller: the writer can give up its own handles when
+        // descriptors run out, but not the workers'.
         struct rlimit limit {};
         if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-            const long spare = static_cast<long>(std::min<rlim_t>(limit.rlim_cur, 1 << 20)) - 3 -
-                               (maxOpen_ + 2) - settings.threads - 8;
+            long spare = static_cast<long>(std::min<rlim_t>(limit.rlim_cur, 1 << 20)) - 3 -
+                         (maxOpen_ + 2) - 8;
+            settings.threads = static_cast<int>(std::clamp(spare, 0L, long{settings.threads}));
+            spare -= settings.threads;
             settings.maxKeptHandles =
                 static_cast<int>(std::clamp(spare, 0L, long{detail::kMaxKeptHandles}));
         }
+        if (settings.threads == 0) return;
         readAhead_ = std::make_unique<detail::ReadAhead>(settings, enumeration_, stop_);
         if (!readAhead_->active()) {
             readAhead_.reset();

@@ -36,7 +36,8 @@ struct WalkLimits {
     // worker holds at most one folder handle at a time, besides maxOpenFolders;
     // read-ahead may keep up to 64 more (handles of read folders, so that their
     // sub-folders open by name), only as many as the descriptor limit (RLIMIT_NOFILE)
-    // leaves spare.
+    // leaves spare. Workers too start only as far as that limit leaves room for them
+    // after maxOpenFolders + 13 descriptors (3 under `ulimit -n 32`, none under 29).
     int threads = 0;
 };
 

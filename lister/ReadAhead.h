@@ -96,9 +96,9 @@ struct ReadAheadSettings {
     int maxDepth = 0;
     bool oneFileSystem = false;
     std::uint64_t startDevice = 0;
-    std::size_t maxFolders = 512;     // folders read and not yet taken
-    std::size_t maxBytes = 4u << 20;  // their packed entries
-    std::size_t maxQueued = 8192;     // folders waiting for a worker
+    std::size_t maxFolders = 128;     // folders read and not yet taken
+    std::size_t maxBytes = 1u << 20;  // their packed entries
+    std::size_t maxQueued = 1024;     // folders waiting for a worker
     int maxKeptHandles = 0;           // handles of read folders kept for their sub-folders,
                                       // at most kMaxKeptHandles
 };
