@@ -270,12 +270,27 @@ class Walker {
         return openCounting(frames_[parent].handle, name, id, parent);
     }
 
+    // Opens `name` in `at`; when descriptors run out, gives up the writer's own
+    // handles below `keep`, and at last the workers' (which then end).
     int openCounting(int at, const std::string& name, FolderIdentity& id, std::size_t keep) {
         int handle = enumeration_.openFolder(at, name, id);
-        while ((handle == -EMFILE || handle == -ENFILE) && evictOne(keep)) {
+        while (handle == -EMFILE || handle == -ENFILE) {
+            if (!evictOne(keep) && !stopWorkers()) break;
             handle = enumeration_.openFolder(at, name, id);
         }
         return handle;
+    }
+
+    // False when no worker runs (any more).
+    bool stopWorkers() {
+        if (!readAhead_ || !readAhead_->active()) return false;
+        readAhead_->stopWorkers();
+        for (Frame& frame : frames_) {
+            for (std::size_t i = frame.next; i < frame.pending.size(); ++i) {
+                if (frame.pending[i].ahead) frame.pending[i].ahead->parentHandle.reset();
+            }
+        }
+        return true;
     }
 
     // A folder a worker read: its lines, then its sub-folders as pending.

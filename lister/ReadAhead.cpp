@@ -111,6 +111,19 @@ ReadAhead::~ReadAhead() {
     queue_.clear();  // kept handles close with the enumerations that opened them
 }
 
+void ReadAhead::stopWorkers() {
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    workAvailable_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+    std::lock_guard lock(mutex_);
+    for (const auto& folder : queue_) folder->parentHandle.reset();
+    queue_.clear();
+}
+
 bool ReadAhead::stopping() const { return ending_.load(std::memory_order_relaxed); }
 
 bool ReadAhead::insertWalked(const FolderIdentity& id) {

@@ -137,6 +137,11 @@ class ReadAhead {
     // everything read or queued below it are cancelled.
     void drop(AheadFolder& folder);
 
+    // Ends the workers for good and lets go of every handle kept for a queued
+    // folder (descriptors ran out and the writer needs them); folders read stay
+    // usable, the others are left to the writer.
+    void stopWorkers();
+
     // The writer's set of walked folders, read by the workers under the lock.
     bool insertWalked(const FolderIdentity& id);
 
