@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,13 +16,6 @@ namespace {
 // costs few system calls, small enough to keep the walker's memory tiny.
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-int toHandle(int fd) { return fd; }
-
-void setIdentity(const struct stat& st, FolderIdentity& identity) {
-    identity.device = static_cast<std::uint64_t>(st.st_dev);
-    identity.inode = static_cast<std::uint64_t>(st.st_ino);
-}
-
 int openDirectoryAt(int at, const char* name, FolderIdentity& identity) {
     // O_NONBLOCK: never wait on a FIFO or device that a race put in a folder's place.
     const int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -34,64 +26,51 @@ int openDirectoryAt(int at, const char* name, FolderIdentity& identity) {
         ::close(fd);
         return -error;
     }
-    setIdentity(st, identity);
-    return toHandle(fd);
+    identity.device = static_cast<std::uint64_t>(st.st_dev);
+    identity.inode = static_cast<std::uint64_t>(st.st_ino);
+    return fd;
 }
 
-void setDetails(FolderEntry& entry, const struct stat& st) {
-    entry.size = static_cast<std::int64_t>(st.st_size);
-    entry.lastWrite = ToLocalTime(static_cast<std::int64_t>(st.st_mtim.tv_sec));
-}
+// The failures of following a link that mean it leads nowhere.
+bool leadsNowhere(int error) { return error == ENOENT || error == ELOOP || error == ENOTDIR; }
 
 }  // namespace
 
 PosixEnumeration::PosixEnumeration()
-    : buffer_(static_cast<char*>(::operator new(kBufferSize, std::align_val_t{8}))),
-      bufferSize_(kBufferSize) {}
+    : buffer_(static_cast<char*>(::operator new (kBufferSize, std::align_val_t{8}))) {}
 
-PosixEnumeration::~PosixEnumeration() { ::operator delete(buffer_, std::align_val_t{8}); }
+PosixEnumeration::~PosixEnumeration() { ::operator delete (buffer_, std::align_val_t{8}); }
 
-// Between reads, fd_ holds the handle opened last while it is still at its first
-// entry, so that start() need not rewind it: one system call less per folder.
+std::unique_ptr<EntryEnumeration> PosixEnumeration::forWorker() {
+    return std::make_unique<PosixEnumeration>();
+}
+
 int PosixEnumeration::openFolder(int parent, const std::string& name, FolderIdentity& identity) {
-    const int handle =
-        openDirectoryAt(parent == kCurrentFolder ? AT_FDCWD : parent, name.c_str(), identity);
-    if (handle >= 0 && !reading_) fd_ = handle;
-    return handle;
+    return openDirectoryAt(parent == kCurrentFolder ? AT_FDCWD : parent, name.c_str(), identity);
 }
 
 int PosixEnumeration::openParent(int child, FolderIdentity& identity) {
-    const int handle = openDirectoryAt(child, "..", identity);
-    if (handle >= 0 && !reading_) fd_ = handle;
-    return handle;
+    return openDirectoryAt(child, "..", identity);
 }
 
 void PosixEnumeration::closeFolder(int handle) {
-    if (handle < 0) return;
-    if (!reading_ && handle == fd_) fd_ = -1;
-    ::close(handle);
+    if (handle >= 0) ::close(handle);
 }
 
 int PosixEnumeration::start(int handle, EntryDetails details, bool hidden) {
-    const bool atFirstEntry = !reading_ && handle == fd_;
+    // A fresh handle is at its first entry: no rewind needed.
     fd_ = handle;
     details_ = details;
     hidden_ = hidden;
     used_ = offset_ = 0;
     atEnd_ = false;
     examineError_ = 0;
-    reading_ = true;
-    // A handle that was read before must start from its first entry again.
-    if (!atFirstEntry && lseek(fd_, 0, SEEK_SET) < 0) {
-        atEnd_ = true;
-        return errno;
-    }
     return 0;
 }
 
 bool PosixEnumeration::fill(int& error) {
     for (;;) {
-        const ssize_t n = getdents64(fd_, buffer_, bufferSize_);
+        const ssize_t n = getdents64(fd_, buffer_, kBufferSize);
         if (n > 0) {
             used_ = static_cast<std::size_t>(n);
             offset_ = 0;
@@ -104,9 +83,16 @@ bool PosixEnumeration::fill(int& error) {
     }
 }
 
+void PosixEnumeration::setDetails(FolderEntry& entry, const struct stat& st) {
+    entry.size = static_cast<std::int64_t>(st.st_size);
+    if (details_ == EntryDetails::kSizeAndTime) {
+        entry.lastWrite = times_.convert(static_cast<std::int64_t>(st.st_mtim.tv_sec));
+    }
+}
+
 bool PosixEnumeration::next(FolderEntry& entry, int& error) {
     error = 0;
-    if (!reading_) return false;
+    if (fd_ < 0) return false;
     for (;;) {
         if (offset_ >= used_) {
             if (atEnd_ || !fill(error)) {
@@ -117,7 +103,8 @@ bool PosixEnumeration::next(FolderEntry& entry, int& error) {
         const auto* record = reinterpret_cast<const struct dirent64*>(buffer_ + offset_);
         offset_ += record->d_reclen;
         const char* name = record->d_name;
-        if (name[0] == '.' && (!hidden_ || name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+        if (name[0] == '.' &&
+            (!hidden_ || name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
             continue;  // hidden unless asked for; "." and ".." never
         }
 
@@ -127,8 +114,8 @@ bool PosixEnumeration::next(FolderEntry& entry, int& error) {
         entry.size = 0;
         entry.lastWrite = LocalTime{};
 
-        const bool needStat = details_ == EntryDetails::kSizeAndTime || type == DT_LNK ||
-                              type == DT_UNKNOWN;
+        const bool needStat =
+            details_ != EntryDetails::kKindOnly || type == DT_LNK || type == DT_UNKNOWN;
         if (!needStat) {
             if (type == DT_DIR) entry.attributes = kFolderAttribute;
             return true;
@@ -140,23 +127,26 @@ bool PosixEnumeration::next(FolderEntry& entry, int& error) {
             return true;
         }
         const int statError = errno;
-        // A dangling link is a file with the link's own size and time.
-        if (fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        // A link that leads nowhere is a file with the link's own size and time. A
+        // link (or anything) that cannot be followed for another reason, such as a
+        // folder on its way without search permission, is listed the same way but
+        // said at the end of the read: it may well be a folder that was not walked.
+        const bool examined = fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!examined && errno == ENOENT) continue;  // gone since it was read
+        if (examined) {
             if (S_ISDIR(st.st_mode)) entry.attributes = kFolderAttribute;
             setDetails(entry, st);
-            return true;
+        } else if (type == DT_DIR) {
+            entry.attributes = kFolderAttribute;
         }
-        if (statError == ENOENT || errno == ENOENT) continue;  // gone since it was read
-        // Known to exist but not examinable (a folder without search permission):
-        // list it by its type rather than lose it, and say so at the end of the read.
-        if (type == DT_DIR) entry.attributes = kFolderAttribute;
-        if (examineError_ == 0) examineError_ = statError;
+        if (!(examined && leadsNowhere(statError)) && examineError_ == 0) {
+            examineError_ = statError;
+        }
         return true;
     }
 }
 
 void PosixEnumeration::close() {
-    reading_ = false;
     fd_ = -1;
     used_ = offset_ = 0;
 }

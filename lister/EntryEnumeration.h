@@ -2,10 +2,14 @@
 // (start/next/close), close it. Tests drive the walker with a scripted fake.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "lister/Listing.h"
+#include "lister/LocalTimeCache.h"
 
 namespace tavrin {
 
@@ -19,11 +23,12 @@ struct FolderIdentity {
 // How much a read of entries must report.
 enum class EntryDetails {
     kKindOnly,     // name and folder bit; size and time may be left unset
+    kSize,         // also the size (following links); the time may be left unset
     kSizeAndTime,  // also size and local last-write time (following links)
 };
 
 class EntryEnumeration {
-public:
+  public:
     // `parent` for a path taken from the current folder (or an absolute path).
     static constexpr int kCurrentFolder = -100;
 
@@ -43,21 +48,29 @@ public:
     // Releases a handle given by openFolder or openParent.
     virtual void closeFolder(int handle) = 0;
 
-    // Starts reading the entries of the open folder `handle`. Returns 0, or the errno
-    // of the failure (the folder then yields no entries). At most one read runs at a time.
+    // Starts reading the entries of the open folder `handle`, which was opened by this
+    // enumeration and not read before. Returns 0, or the errno of the failure (the
+    // folder then yields no entries). At most one read runs at a time.
     // `hidden`: also report entries whose names start with "." (never "." and "..").
     virtual int start(int handle, EntryDetails details, bool hidden) = 0;
 
     // The next entry of the current read: true with `entry` filled; false at the end.
     // At the end `error` is 0, or the errno of a failed read (what was read stands),
     // or of an entry that could not be examined (it was reported by its kind alone,
-    // with size 0 and the epoch as its time).
+    // with size 0 and the epoch as its time). A link that leads nowhere (ENOENT,
+    // ELOOP, ENOTDIR) is not such a failure: it is reported as a file.
     // "." and ".." are never reported, other names starting with "." only when the
     // read was started with `hidden`; the order is the file system's own.
     virtual bool next(FolderEntry& entry, int& error) = 0;
 
     // Ends the current read; called once per start, also after a failed start.
     virtual void close() = 0;
+
+    // Another enumeration over the same folders, for another thread: handles of
+    // either are valid in both (one thread uses a handle at a time), and its
+    // closeFolder may be called from any thread. nullptr when
+    // this enumeration cannot be shared; a walk then runs on one thread.
+    virtual std::unique_ptr<EntryEnumeration> forWorker() { return nullptr; }
 };
 
 // The real enumeration: openat/getdents64/fstatat on POSIX descriptors.
@@ -65,7 +78,7 @@ public:
 // reported as what it leads to; a broken link as a file with the link's own size
 // and time.
 class PosixEnumeration final : public EntryEnumeration {
-public:
+  public:
     PosixEnumeration();
     ~PosixEnumeration() override;
     PosixEnumeration(const PosixEnumeration&) = delete;
@@ -77,20 +90,21 @@ public:
     int start(int handle, EntryDetails details, bool hidden) override;
     bool next(FolderEntry& entry, int& error) override;
     void close() override;
+    std::unique_ptr<EntryEnumeration> forWorker() override;
 
-private:
+  private:
     bool fill(int& error);
+    void setDetails(FolderEntry& entry, const struct stat& st);
 
     char* buffer_;
-    std::size_t bufferSize_;
     std::size_t used_ = 0;
     std::size_t offset_ = 0;
-    int fd_ = -1;
-    bool reading_ = false;
+    int fd_ = -1;  // the folder being read, -1 between reads
     bool atEnd_ = false;
     int examineError_ = 0;  // first failed stat of an entry that exists
     EntryDetails details_ = EntryDetails::kKindOnly;
     bool hidden_ = false;
+    LocalTimeCache times_;
 };
 
 }  // namespace tavrin

@@ -1,86 +1,77 @@
 #include "lister/ListFolder.h"
 
+#include <limits.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "lister/LineBuilder.h"
 #include "lister/Paths.h"
+#include "lister/ReadAhead.h"
+#include "lister/WalkedFolders.h"
 
 namespace tavrin {
 namespace {
 
-// The (device, inode) of every folder walked so far. Trees of a million entries hold
-// around a hundred thousand folders, all but a few on one device: so one
-// open-addressing table of bare inode numbers per device, 8 bytes a folder (0 marks
-// a free slot; inode 0 gets a flag of its own).
-class WalkedFolders {
-public:
-    // True when `id` was not there before.
-    bool insert(const FolderIdentity& id) {
-        if (last_ >= devices_.size() || devices_[last_].device != id.device) {
-            last_ = 0;
-            while (last_ < devices_.size() && devices_[last_].device != id.device) ++last_;
-            if (last_ == devices_.size()) devices_.push_back(Inodes{id.device, {}, 0, false});
-        }
-        return devices_[last_].insert(id.inode);
-    }
+using detail::AheadFolder;
+using detail::AheadState;
 
-private:
-    struct Inodes {
-        std::uint64_t device;
-        std::vector<std::uint64_t> slots;
-        std::size_t count;
-        bool hasZero;
-
-        bool insert(std::uint64_t inode) {
-            if (inode == 0) return !std::exchange(hasZero, true);
-            if ((count + 1) * 4 > slots.size() * 3) grow();
-            if (!place(slots, inode)) return false;
-            ++count;
-            return true;
-        }
-
-        static bool place(std::vector<std::uint64_t>& table, std::uint64_t inode) {
-            const std::size_t mask = table.size() - 1;
-            std::uint64_t h = inode * 0x9E3779B97F4A7C15ull;
-            h ^= h >> 32;
-            for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
-                if (table[i] == 0) {
-                    table[i] = inode;
-                    return true;
-                }
-                if (table[i] == inode) return false;
-            }
-        }
-
-        void grow() {
-            std::vector<std::uint64_t> bigger(slots.empty() ? 256 : slots.size() * 2);
-            for (const std::uint64_t inode : slots) {
-                if (inode != 0) place(bigger, inode);
-            }
-            slots.swap(bigger);
-        }
-    };
-
-    std::vector<Inodes> devices_;
-    std::size_t last_ = 0;  // the device of the previous insert, usually the next one's too
+// A sub-folder still to walk: its name and, when workers read ahead, what they have
+// of it (null: the writer reads it itself).
+struct Pending {
+    std::string name;
+    std::shared_ptr<AheadFolder> ahead;
 };
 
-// One folder on the way down: its handle (or -1 once given up), what identifies
-// it, and the sub-folders still to walk, in the order they were met.
+// One folder on the way down: its handle (or -1: given up, or never opened because
+// a worker read it), what identifies it, and the sub-folders still to walk, in the
+// order they were met.
+//
+// The handle invariant: frames_[0] always holds its handle (the way back to every
+// other folder starts there); no frame in [1, lowestOpen_) holds one; open_ counts
+// the frames that do, and stays within maxOpen_ except for a moment while one more
+// is opened.
 struct Frame {
     int handle = -1;
     FolderIdentity identity;
-    std::string name;             // within its parent; rebuilds the way back
-    std::size_t pathLength = 0;   // its full path is path_.substr(0, pathLength)
-    std::vector<std::string> pending;
+    std::string name;            // within its parent; rebuilds the way back
+    std::size_t pathLength = 0;  // its full path is path_.substr(0, pathLength)
+    std::vector<Pending> pending;
     std::size_t next = 0;
+    std::vector<std::uint32_t> order;  // walking position, for read-ahead
 };
 
+// Closes a handle unless it was handed on.
+class OwnedHandle {
+  public:
+    OwnedHandle(EntryEnumeration& enumeration, int handle)
+        : enumeration_(enumeration), handle_(handle) {}
+    ~OwnedHandle() {
+        if (handle_ >= 0) enumeration_.closeFolder(handle_);
+    }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    int get() const { return handle_; }
+    int release() { return std::exchange(handle_, -1); }
+
+  private:
+    EntryEnumeration& enumeration_;
+    int handle_;
+};
+
+EntryDetails DetailsFor(const ListingColumns& columns) {
+    if (columns.date) return EntryDetails::kSizeAndTime;
+    return columns.size ? EntryDetails::kSize : EntryDetails::kKindOnly;
+}
+
 class Walker {
-public:
+  public:
     Walker(const ListingRequest& request, LineSink& sink, EntryEnumeration& enumeration,
            WalkObserver* observer, WalkLimits limits, std::stop_token stop)
         : request_(request),
@@ -88,13 +79,18 @@ public:
           sink_(sink),
           enumeration_(enumeration),
           observer_(observer),
+          limits_(limits),
           maxOpen_(std::max(2, limits.maxOpenFolders)),
-          details_(request.columns.size || request.columns.date ? EntryDetails::kSizeAndTime
-                                                                : EntryDetails::kKindOnly),
-          style_(request.nulSeparated ? LineStyle::kNulSeparated : LineStyle::kText) {}
+          details_(DetailsFor(request.columns)),
+          lines_(request.columns, request.timeSeparator,
+                 request.nulSeparated ? LineStyle::kNulSeparated : LineStyle::kText) {}
 
     ~Walker() {
-        // Also reached when the sink throws: no handle and no read outlives the walk.
+        // Also reached when the sink throws. The workers end (and close their
+        // handles) first, after the folders still pending let go of the handles kept
+        // for them; then no handle and no read of the writer outlives the walk.
+        for (Frame& f : frames_) f.pending.clear();
+        readAhead_.reset();
         if (reading_) enumeration_.close();
         for (Frame& f : frames_) {
             if (f.handle >= 0) enumeration_.closeFolder(f.handle);
@@ -110,20 +106,25 @@ public:
     bool cut() const { return cut_; }
 
     void run() {
-        const std::string normalized = NormalizeFolderPath(request_.folder);
-        const std::string openText = normalized.empty() ? "/" : normalized;
-        path_ = FullPathOf(openText);
-        if (path_ == "/") path_.clear();  // children are path_ + "/" + name
-
-        FolderIdentity id;
-        const int handle = enumeration_.openFolder(EntryEnumeration::kCurrentFolder, openText, id);
-        if (handle < 0) {
-            report(-handle);
+        if (request_.folder.empty()) {
+            report(ENOENT);  // an empty text names no folder (not the root)
             return;
         }
-        walked_.insert(id);
-        frames_.push_back(Frame{handle, id, {}, path_.size(), {}, 0});
+        const std::string normalized = NormalizeFolderPath(request_.folder);
+        path_ = FullPathOf(normalized.empty() ? "/" : normalized);  // "" is what "/" becomes
+        if (!path_.empty() && path_.back() == '/')
+            path_.pop_back();  // children: path_ + "/" + name
+        FolderIdentity id;
+        OwnedHandle handle(enumeration_, openStart(id));
+        if (handle.get() < 0) {
+            report(-handle.get());
+            return;
+        }
+        walked(id);
+        frames_.push_back(Frame{-1, id, {}, path_.size(), {}, 0, {}});
+        frames_.back().handle = handle.release();
         ++open_;
+        startReadAhead(id);
         readTop();
 
         while (!frames_.empty() && !stopped()) {
@@ -132,47 +133,199 @@ public:
                 pop();
                 continue;
             }
-            if (frames_[top].handle < 0 && !rebuild(top)) {
-                frames_[top].next = frames_[top].pending.size();
-                continue;
-            }
-            std::string name = std::move(frames_[top].pending[frames_[top].next++]);
+            Pending next = std::move(frames_[top].pending[frames_[top].next++]);
             path_.resize(frames_[top].pathLength);
             path_.push_back('/');
-            path_.append(name);
-            enter(top, std::move(name));
+            path_.append(next.name);
+            enter(top, std::move(next));
         }
     }
 
-private:
-    void enter(std::size_t parent, std::string name) {
+  private:
+    // The start folder by its full path: the paths of the lines are made from that
+    // same text, so "link/.." lists the folder its paths name. A path too long for
+    // one open is followed name by name.
+    int openStart(FolderIdentity& id) {
+        const std::string whole = path_.empty() ? "/" : path_;
+        const int handle = enumeration_.openFolder(EntryEnumeration::kCurrentFolder, whole, id);
+        if (handle != -ENAMETOOLONG) return handle;
+        int at = enumeration_.openFolder(EntryEnumeration::kCurrentFolder, "/", id);
+        for (std::size_t begin = 1; at >= 0 && begin < whole.size();) {
+            std::size_t end = whole.find('/', begin);
+            if (end == std::string::npos) end = whole.size();
+            if (end > begin) {
+                OwnedHandle parent(enumeration_, at);
+                at = enumeration_.openFolder(parent.get(), whole.substr(begin, end - begin), id);
+            }
+            begin = end + 1;
+        }
+        return at;
+    }
+
+    void startReadAhead(const FolderIdentity& start) {
+        const int threads = limits_.threads == 0 ? kDefaultWalkThreads : limits_.threads;
+        if (threads <= 1 || !request_.scanSubFolders || request_.maxDepth == 1) return;
+        detail::ReadAheadSettings settings;
+        settings.threads = threads - 1;
+        settings.details = details_;
+        settings.hidden = request_.showHidden;
+        settings.scanSubFolders = request_.scanSubFolders;
+        settings.maxDepth = request_.maxDepth;
+        settings.oneFileSystem = request_.oneFileSystem;
+        settings.startDevice = start.device;
+        // Workers, and handles kept for opening sub-folders by name, only within
+        // what the descriptor limit leaves after the writer's own handles and a
+        // margin for the caller: the writer can give up its own handles when
+        // descriptors run out, but not the workers'.
+        struct rlimit limit {};
+        if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+            long spare = static_cast<long>(std::min<rlim_t>(limit.rlim_cur, 1 << 20)) - 3 -
+                         (maxOpen_ + 2) - 8;
+            settings.threads = static_cast<int>(std::clamp(spare, 0L, long{settings.threads}));
+            spare -= settings.threads;
+            settings.maxKeptHandles =
+                static_cast<int>(std::clamp(spare, 0L, long{detail::kMaxKeptHandles}));
+        }
+        if (settings.threads == 0) return;
+        readAhead_ = std::make_unique<detail::ReadAhead>(settings, enumeration_, stop_);
+        if (!readAhead_->active()) {
+            readAhead_.reset();
+            return;
+        }
+        readAhead_->insertWalked(start);
+    }
+
+    // Records `id` as walked; false when it was already.
+    bool walked(const FolderIdentity& id) {
+        return readAhead_ ? readAhead_->insertWalked(id) : walked_.insert(id);
+    }
+
+    // Whether a folder met in a folder of this depth (1: the start folder) is walked.
+    bool scansBelow(std::size_t depth) const {
+        return request_.scanSubFolders &&
+               (request_.maxDepth <= 0 || depth < static_cast<std::size_t>(request_.maxDepth));
+    }
+
+    bool mayEnter(const FolderIdentity& id) {
+        if (request_.oneFileSystem && id.device != frames_[0].identity.device) return false;
+        return walked(id);  // false: reached again through a link or mount
+    }
+
+    void enter(std::size_t parent, Pending next) {
+        std::shared_ptr<detail::KeptHandle> via;  // the parent's handle a worker kept
+        if (next.ahead) {
+            AheadFolder& ahead = *next.ahead;
+            const AheadState state = readAhead_->take(ahead, via);
+            if (state == AheadState::kRead || state == AheadState::kIdentified) {
+                if (!mayEnter(ahead.identity)) {
+                    readAhead_->drop(ahead);
+                    return;
+                }
+                if (state == AheadState::kRead) {
+                    enterRead(std::move(next));
+                    return;
+                }
+            }
+        }
         FolderIdentity id;
-        int handle = enumeration_.openFolder(frames_[parent].handle, name, id);
-        while ((handle == -EMFILE || handle == -ENFILE) && evictOne(parent)) {
-            handle = enumeration_.openFolder(frames_[parent].handle, name, id);
-        }
-        if (handle < 0) {
-            report(-handle);
+        OwnedHandle handle(enumeration_, via ? openCounting(via->get(), next.name, id, parent + 1)
+                                             : openChild(parent, next.name, id));
+        via.reset();
+        if (handle.get() < 0) {
+            if (handle.get() != kGone) report(-handle.get());
             return;
         }
-        if (request_.oneFileSystem && id.device != frames_[0].identity.device) {
-            enumeration_.closeFolder(handle);  // listed, not entered
-            return;
-        }
-        if (!walked_.insert(id)) {  // reached again through a link or mount
-            enumeration_.closeFolder(handle);
-            return;
-        }
-        frames_.push_back(Frame{handle, id, std::move(name), path_.size(), {}, 0});
+        // A folder a worker identified is in the walked set already, by the writer's
+        // own decision above.
+        if (!(next.ahead && next.ahead->state == AheadState::kIdentified) && !mayEnter(id)) return;
+        frames_.push_back(Frame{-1, id, std::move(next.name), path_.size(), {}, 0, {}});
+        if (readAhead_) frames_.back().order = orderOf(parent, next);
+        frames_.back().handle = handle.release();
         ++open_;
-        while (open_ > maxOpen_ && evictOne(frames_.size() - 1)) {
-        }
+        if (open_ > maxOpen_) evictOne(frames_.size() - 1);
         readTop();
     }
 
-    // Gives up the handle of the shallowest open folder below `keep` (never the root,
-    // whose way back is the typed text). False when there is none to give up.
+    std::vector<std::uint32_t> orderOf(std::size_t parent, const Pending& next) const {
+        if (next.ahead) return next.ahead->order;
+        return detail::ChildOrder(frames_[parent].order, frames_[parent].next - 1);
+    }
+
+    // Opens the folder named `name` in frames_[parent], which may have no handle.
+    // When the way back to the parent is gone (reported), the rest of the parent's
+    // sub-folders are skipped and kGone is returned.
+    static constexpr int kGone = -1000000;
+    int openChild(std::size_t parent, const std::string& name, FolderIdentity& id) {
+        if (frames_[parent].handle < 0) {
+            if (readAhead_ && path_.size() < PATH_MAX) {
+                // With workers, most folders were never opened by the writer: one open
+                // of the whole path beats reopening the way name by name.
+                return openCounting(EntryEnumeration::kCurrentFolder, path_, id, parent + 1);
+            }
+            if (!rebuild(parent)) {
+                frames_[parent].next = frames_[parent].pending.size();
+                return kGone;
+            }
+        }
+        return openCounting(frames_[parent].handle, name, id, parent);
+    }
+
+    // Opens `name` in `at`; when descriptors run out, gives up the writer's own
+    // handles below `keep`, and at last the workers' (which then end).
+    int openCounting(int at, const std::string& name, FolderIdentity& id, std::size_t keep) {
+        int handle = enumeration_.openFolder(at, name, id);
+        while (handle == -EMFILE || handle == -ENFILE) {
+            if (!evictOne(keep) && !stopWorkers()) break;
+            handle = enumeration_.openFolder(at, name, id);
+        }
+        return handle;
+    }
+
+    // False when no worker runs (any more).
+    bool stopWorkers() {
+        if (!readAhead_ || !readAhead_->active()) return false;
+        readAhead_->stopWorkers();
+        for (Frame& frame : frames_) {
+            for (std::size_t i = frame.next; i < frame.pending.size(); ++i) {
+                if (frame.pending[i].ahead) frame.pending[i].ahead->parentHandle.reset();
+            }
+        }
+        return true;
+    }
+
+    // A folder a worker read: its lines, then its sub-folders as pending.
+    void enterRead(Pending next) {
+        AheadFolder& ahead = *next.ahead;
+        frames_.push_back(
+            Frame{-1, ahead.identity, std::move(next.name), path_.size(), {}, 0, ahead.order});
+        Frame& frame = frames_.back();
+        const bool scan = scansBelow(frames_.size());
+        std::size_t child = 0;
+        lines_.setFolder(std::string_view(path_.data(), frame.pathLength));
+        for (std::size_t at = 0; at < ahead.entries.size();) {
+            if (stopped()) break;
+            detail::UnpackEntry(ahead.entries, at, entry_);
+            if (scan && entry_.isFolder()) {
+                frame.pending.push_back(Pending{entry_.name, child < ahead.children.size()
+                                                                 ? std::move(ahead.children[child])
+                                                                 : nullptr});
+                ++child;
+            }
+            emit();
+        }
+        readAhead_->release(ahead);
+        ahead.entries = std::string();
+        ahead.children.clear();
+        if (!stopped() && ahead.error != 0) report(ahead.error);
+    }
+
+    // Gives up the handle of the shallowest open folder below `keep` (never the
+    // start folder's). False when there is none to give up.
     bool evictOne(std::size_t keep) {
+        while (lowestOpen_ < keep && lowestOpen_ < frames_.size() &&
+               frames_[lowestOpen_].handle < 0) {
+            ++lowestOpen_;
+        }
         if (lowestOpen_ >= keep || lowestOpen_ >= frames_.size()) return false;
         enumeration_.closeFolder(frames_[lowestOpen_].handle);
         frames_[lowestOpen_].handle = -1;
@@ -184,14 +337,14 @@ private:
     void pop() {
         const std::size_t top = frames_.size() - 1;
         Frame& child = frames_[top];
-        if (top > 0 && frames_[top - 1].handle < 0 && child.handle >= 0) {
+        if (top > 0 && frames_[top - 1].handle < 0 && child.handle >= 0 && !readAhead_) {
             // The cheap way back up; only trusted when it leads to the same folder.
             FolderIdentity id;
             const int handle = enumeration_.openParent(child.handle, id);
             if (handle >= 0 && id == frames_[top - 1].identity) {
                 frames_[top - 1].handle = handle;
                 ++open_;
-                lowestOpen_ = top - 1;
+                lowestOpen_ = std::min(lowestOpen_, top - 1);
             } else if (handle >= 0) {
                 enumeration_.closeFolder(handle);
             }
@@ -201,18 +354,20 @@ private:
             --open_;
         }
         frames_.pop_back();
-        if (lowestOpen_ > frames_.size()) lowestOpen_ = frames_.size();
-        if (lowestOpen_ == 0) lowestOpen_ = 1;
+        lowestOpen_ = std::max<std::size_t>(1, std::min(lowestOpen_, frames_.size()));
     }
 
-    // Reopens frames_[target] name by name from the root, checking each folder is
-    // still the one walked. False (reported) when the way is gone.
+    // Reopens frames_[target] name by name from the nearest folder below it that
+    // holds a handle, checking each folder is still the one walked. False (reported)
+    // when the way is gone.
     bool rebuild(std::size_t target) {
-        int handle = frames_[0].handle;
-        for (std::size_t i = 1; i <= target; ++i) {
+        std::size_t from = target - 1;
+        while (frames_[from].handle < 0) --from;  // frames_[0] always holds one
+        int handle = frames_[from].handle;
+        for (std::size_t i = from + 1; i <= target; ++i) {
             FolderIdentity id;
             const int next = enumeration_.openFolder(handle, frames_[i].name, id);
-            if (handle != frames_[0].handle) enumeration_.closeFolder(handle);
+            if (i > from + 1) enumeration_.closeFolder(handle);
             if (next >= 0 && !(id == frames_[i].identity)) {
                 enumeration_.closeFolder(next);
                 handle = -ESTALE;
@@ -227,38 +382,55 @@ private:
         }
         frames_[target].handle = handle;
         ++open_;
-        lowestOpen_ = target;
-        while (open_ > maxOpen_ && evictOne(target)) {
-        }
+        lowestOpen_ = std::min(lowestOpen_, target);
+        if (open_ > maxOpen_) evictOne(target);
         return true;
     }
 
     void readTop() {
         Frame& frame = frames_.back();
+        const bool scan = scansBelow(frames_.size());
+        std::vector<std::string> subFolders;
         int error = enumeration_.start(frame.handle, details_, request_.showHidden);
-        const bool scan = request_.scanSubFolders &&
-                          (request_.maxDepth <= 0 ||
-                           frames_.size() < static_cast<std::size_t>(request_.maxDepth));
         reading_ = true;
         if (error == 0) {
-            const std::string_view folderPath(path_.data(), frame.pathLength);
+            lines_.setFolder(std::string_view(path_.data(), frame.pathLength));
             while (enumeration_.next(entry_, error)) {
                 if (stopped()) break;
-                if (scan && entry_.isFolder()) frame.pending.push_back(entry_.name);
-                if (!IsShown(request_.show, entry_)) continue;
-                line_.clear();
-                AppendListingLine(line_, entry_, folderPath, request_.columns, request_.timeSeparator,
-                                  style_);
-                sink_.append(line_);
+                if (scan && entry_.isFolder()) {
+                    if (readAhead_) {
+                        subFolders.push_back(entry_.name);
+                    } else {
+                        frame.pending.push_back(Pending{entry_.name, nullptr});
+                    }
+                }
+                emit();
             }
         }
         reading_ = false;
         enumeration_.close();
-        if (error != 0) report(error);
+        if (readAhead_ && !subFolders.empty()) {
+            auto children =
+                readAhead_->queueChildren(std::string(path_.data(), frame.pathLength), frame.order,
+                                          static_cast<int>(frames_.size()), subFolders);
+            frame.pending.reserve(subFolders.size());
+            for (std::size_t i = 0; i < subFolders.size(); ++i) {
+                frame.pending.push_back(Pending{std::move(subFolders[i]), std::move(children[i])});
+            }
+        }
+        if (error != 0 && !stopped()) report(error);
+    }
+
+    void emit() {
+        if (!IsShown(request_.show, entry_)) return;
+        line_.clear();
+        lines_.append(line_, entry_);
+        sink_.append(line_);
     }
 
     void report(int error) {
-        if (observer_ != nullptr) observer_->cannotRead(path_.empty() ? "/" : path_, error);
+        if (observer_ == nullptr) return;
+        observer_->cannotRead(path_.empty() && !request_.folder.empty() ? "/" : path_, error);
     }
 
     const ListingRequest& request_;
@@ -266,17 +438,19 @@ private:
     LineSink& sink_;
     EntryEnumeration& enumeration_;
     WalkObserver* observer_;
+    const WalkLimits limits_;
     const int maxOpen_;
     const EntryDetails details_;
-    const LineStyle style_;
+    LineBuilder lines_;
 
     std::vector<Frame> frames_;
-    WalkedFolders walked_;
+    detail::WalkedFolders walked_;  // when no workers read ahead (else theirs)
+    std::unique_ptr<detail::ReadAhead> readAhead_;
     std::string path_;  // full path of the folder being entered or read
     FolderEntry entry_;
     std::string line_;
     int open_ = 0;
-    std::size_t lowestOpen_ = 1;  // frames_[lowestOpen_..] hold handles; [1, lowestOpen_) not
+    std::size_t lowestOpen_ = 1;
     bool reading_ = false;
     bool cut_ = false;
 };

@@ -12,11 +12,16 @@ namespace tavrin {
 // Told about every folder of a listing that could not be read. The listing itself
 // goes on without that folder's lines.
 class WalkObserver {
-public:
+  public:
     virtual ~WalkObserver() = default;
     // `folder` is the folder's full path; `error` the errno of the failure.
     virtual void cannotRead(std::string_view folder, int error) = 0;
 };
+
+// Threads of a walk when WalkLimits::threads is 0: the writer and this many minus
+// one workers reading ahead. Chosen by measurement (see bench/): on a network share
+// or a cold disk every request waits, and requests in flight matter more than cores.
+inline constexpr int kDefaultWalkThreads = 8;
 
 struct WalkLimits {
     // Folder handles kept open at once (at least 2; one or two more for a moment
@@ -24,8 +29,15 @@ struct WalkLimits {
     // shallower ancestors and get them back when needed, so any depth lists within
     // a small fixed number of descriptors.
     int maxOpenFolders = 16;
-    // Threads reading folders ahead of the one that writes the lines; 1 is a single
-    // thread doing everything, 0 the default chosen for the machine.
+    // Threads of the walk: 1 is a single thread doing everything; N > 1 adds N - 1
+    // workers that open and read folders ahead of the calling thread, which still
+    // gives every line, in the same order and with the same bytes as with 1; 0 is
+    // kDefaultWalkThreads. Workers only help when sub-folders are scanned. Each
+    // worker holds at most one folder handle at a time, besides maxOpenFolders;
+    // read-ahead may keep up to 64 more (handles of read folders, so that their
+    // sub-folders open by name), only as many as the descriptor limit (RLIMIT_NOFILE)
+    // leaves spare. Workers too start only as far as that limit leaves room for them
+    // after maxOpenFolders + 13 descriptors (3 under `ulimit -n 32`, none under 29).
     int threads = 0;
 };
 
@@ -44,6 +56,11 @@ enum class WalkEnd {
 // Exceptions thrown by the sink propagate, with every handle released.
 // `stop` is checked between entries: once it is requested no further line is given
 // and the walk returns kStopped.
+// The sink and the observer are only called on the calling thread, in walking
+// order; ListFolder returns (or throws) only after every worker thread has ended
+// and every handle is closed. An empty request.folder names no folder: it is told
+// to the observer as ENOENT (with the folder "") and gives no lines. A start folder
+// whose path is longer than one open() takes is opened name by name.
 WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, EntryEnumeration& enumeration,
                    WalkObserver* observer = nullptr, WalkLimits limits = {},
                    std::stop_token stop = {});

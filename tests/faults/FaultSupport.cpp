@@ -81,10 +81,6 @@ class SerializingObserver final : public WalkObserver {
 
 }  // namespace
 
-void PrintTo(const Report& report, std::ostream* os) {
-    *os << "{" << report.folder << ", " << std::strerror(report.error) << "}";
-}
-
 void WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());

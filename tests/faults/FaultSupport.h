@@ -18,38 +18,15 @@
 
 #include "lister/ListFolder.h"
 #include "lister/Listing.h"
+#include "tests/support/Recording.h"
+#include "tests/support/ScriptedEnumeration.h"
 
 namespace tavrin::faults {
 
-// Keeps every line; a walk that does not end (a loop) is stopped with an exception
-// once it gave far more lines than any test tree holds, before it fills memory.
-class CollectingSink final : public LineSink {
-  public:
-    void append(std::string_view line) override {
-        if (lines.size() >= kMaxLines) throw std::length_error("the walk does not end");
-        lines.emplace_back(line);
-    }
-    static constexpr std::size_t kMaxLines = 1000000;
-    std::vector<std::string> lines;
-};
-
-// One unreadable folder as told to a WalkObserver.
-struct Report {
-    std::string folder;
-    int error = 0;
-    friend bool operator==(const Report&, const Report&) = default;
-};
-
-void PrintTo(const Report& report, std::ostream* os);
-
-class RecordingObserver final : public WalkObserver {
-  public:
-    void cannotRead(std::string_view folder, int error) override {
-        reports.push_back({std::string(folder), error});
-    }
-    std::vector<Report> reports;
-    std::string diagnostics;  // anything else the child said (an exception's text)
-};
+using test::CollectingSink;
+using test::RecordingObserver;
+using test::Report;
+using test::ScriptedEnumeration;
 
 // How a watched child process is set up before its body runs.
 struct ChildSetup {

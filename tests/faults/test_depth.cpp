@@ -188,26 +188,18 @@ TEST_F(LongPath, CommandPrintsWhole) {
     EXPECT_EQ(SplitLines(out.contents()), ExpectedLines());
 }
 
-// A start folder whose own path is past PATH_MAX cannot be opened by its path: the
-// walk reports it and gives no lines; the command says it cannot find it.
-TEST_F(LongPath, StartFolderPastPathMaxIsReported) {
+// A start folder whose own path is past PATH_MAX cannot be opened by its path in
+// one go: the walk follows it name by name and lists it whole.
+TEST_F(LongPath, StartFolderPastPathMaxListsWhole) {
     const std::string deepest = DeepestFolder();
-    const WalkOutcome walk = WalkInChild(WalkEverything(deepest, true), {60, false, {}});
-    ASSERT_EQ(walk.status, 0) << DescribeStatus(walk.status) << "\n" << walk.diagnostics;
-    EXPECT_EQ(walk.lines, std::vector<std::string>{});
-    EXPECT_EQ(walk.reports, (std::vector<Report>{{deepest, ENAMETOOLONG}}));
-
-    MemoryFile out, err;
-    ProgramRun run;
-    run.arguments = {deepest};
-    run.stdoutFd = out.fd();
-    run.stderrFd = err.fd();
-    const int status = RunProgram(run);
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_EQ(out.contents(), "");
-    EXPECT_EQ(err.contents().rfind("tavrin-list: Unable to locate the selected directory!", 0), 0u)
-        << err.contents().substr(0, 200);
+    ASSERT_GT(deepest.size(), 4096u);
+    for (const int threads : {1, 8}) {
+        const WalkOutcome walk =
+            WalkInChild(WalkEverything(deepest, true), {60, false, {}}, WalkLimits{16, threads});
+        ASSERT_EQ(walk.status, 0) << DescribeStatus(walk.status) << "\n" << walk.diagnostics;
+        EXPECT_EQ(walk.lines, std::vector<std::string>{"end\t" + deepest + "/end"});
+        EXPECT_EQ(walk.reports, std::vector<Report>{});
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -21,7 +21,9 @@ namespace {
 // 20 folders of 1000 files with 200-byte names: with full paths each folder gives
 // about 440 KB of lines, so the first full output buffer comes from the first
 // three folders and the rest of the tree is still unread.
-constexpr int kWideFolders = 20;
+// More folders than the walk reads ahead of its writer (a few MiB of entries), so
+// that the last one is only read if the walk goes on after its reader left.
+constexpr int kWideFolders = 48;
 constexpr int kWideFiles = 1000;
 
 class WideTree {

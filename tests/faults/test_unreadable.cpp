@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "lister/ReadAhead.h"
 #include "tests/faults/FaultSupport.h"
-#include "tests/faults/ScriptedEnumeration.h"
 #include "tests/support/TestTree.h"
 
 namespace tavrin::faults {
@@ -143,27 +143,30 @@ class ScriptedFailure : public testing::TestWithParam<ScriptedCase> {};
 
 TEST_P(ScriptedFailure, ListsEverythingElseAndReportsTheFolder) {
     const ScriptedCase& c = GetParam();
-    ScriptedEnumeration enumeration(kScriptedTree);
-    c.script(enumeration);
-    ListingRequest request;
-    request.folder = std::string(ScriptedEnumeration::kRoot);
-    request.show = kShowFilesAndFolders;
-    request.scanSubFolders = true;
-    request.columns.fullPath = true;
-    CollectingSink sink;
-    RecordingObserver observer;
-    ListFolder(request, sink, enumeration, &observer, WalkLimits{c.maxOpenFolders});
+    for (const int threads : {1, 2, 8}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        ScriptedEnumeration enumeration(kScriptedTree);
+        c.script(enumeration);
+        ListingRequest request;
+        request.folder = std::string(ScriptedEnumeration::kRoot);
+        request.show = kShowFilesAndFolders;
+        request.scanSubFolders = true;
+        request.columns.fullPath = true;
+        CollectingSink sink;
+        RecordingObserver observer;
+        ListFolder(request, sink, enumeration, &observer, WalkLimits{c.maxOpenFolders, threads});
 
-    std::vector<std::string> expected;
-    for (const std::string& relative : c.expected) expected.push_back(ScriptedLine(relative));
-    EXPECT_EQ(sink.lines, expected);
-    std::vector<Report> reports;
-    for (const Report& r : c.reports) reports.push_back({RootPlus(r.folder), r.error});
-    EXPECT_EQ(observer.reports, reports);
+        std::vector<std::string> expected;
+        for (const std::string& relative : c.expected) expected.push_back(ScriptedLine(relative));
+        EXPECT_EQ(sink.lines, expected);
+        std::vector<Report> reports;
+        for (const Report& r : c.reports) reports.push_back({RootPlus(r.folder), r.error});
+        EXPECT_EQ(observer.reports, reports);
 
-    EXPECT_EQ(enumeration.misuses(), std::vector<std::string>{});
-    EXPECT_EQ(enumeration.openHandles(), 0) << "handles left open";
-    EXPECT_FALSE(enumeration.reading()) << "a read was never closed";
+        EXPECT_EQ(enumeration.misuses(), std::vector<std::string>{});
+        EXPECT_EQ(enumeration.openHandles(), 0) << "handles left open";
+        EXPECT_FALSE(enumeration.reading()) << "a read was never closed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, ScriptedFailure, testing::ValuesIn(kScriptedCases),
@@ -171,25 +174,23 @@ INSTANTIATE_TEST_SUITE_P(Walk, ScriptedFailure, testing::ValuesIn(kScriptedCases
 
 // A sink that throws ends the walk with every handle and read released.
 TEST(ScriptedFailure, ThrowingSinkReleasesEverything) {
-    class ThrowingSink final : public LineSink {
-      public:
-        void append(std::string_view) override {
-            if (++count == 5) throw std::runtime_error("sink is full");
+    for (const int threads : {1, 8}) {
+        for (const long at : {0L, 4L, 10L}) {
+            ScriptedEnumeration enumeration(kScriptedTree);
+            ListingRequest request;
+            request.folder = std::string(ScriptedEnumeration::kRoot);
+            request.show = kShowFilesAndFolders;
+            request.scanSubFolders = true;
+            CollectingSink sink;
+            sink.throwAt = at;
+            EXPECT_THROW(ListFolder(request, sink, enumeration, nullptr, WalkLimits{2, threads}),
+                         std::runtime_error);
+            EXPECT_EQ(static_cast<long>(sink.lines.size()), at);
+            EXPECT_EQ(enumeration.misuses(), std::vector<std::string>{});
+            EXPECT_EQ(enumeration.openHandles(), 0) << threads << " threads, throw at " << at;
+            EXPECT_FALSE(enumeration.reading());
         }
-        int count = 0;
-    };
-    ScriptedEnumeration enumeration(kScriptedTree);
-    ListingRequest request;
-    request.folder = std::string(ScriptedEnumeration::kRoot);
-    request.show = kShowFilesAndFolders;
-    request.scanSubFolders = true;
-    ThrowingSink sink;
-    EXPECT_THROW(ListFolder(request, sink, enumeration, nullptr, WalkLimits{2}),
-                 std::runtime_error);
-    EXPECT_EQ(sink.count, 5);
-    EXPECT_EQ(enumeration.misuses(), std::vector<std::string>{});
-    EXPECT_EQ(enumeration.openHandles(), 0);
-    EXPECT_FALSE(enumeration.reading());
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -256,21 +257,29 @@ TEST_P(ScriptedCaps, SameLinesWithinTheCap) {
 
     ScriptedEnumeration plenty(tree);
     CollectingSink reference;
-    ListFolder(request, reference, plenty, nullptr, WalkLimits{1 << 20});
+    ListFolder(request, reference, plenty, nullptr, WalkLimits{1 << 20, 1});
     ASSERT_GT(reference.lines.size(), 800u);
 
-    ScriptedEnumeration scarce(tree);
-    if (c.openParentFails) scarce.failOpenParent();
-    scarce.limitHandles(c.handleLimit);
-    CollectingSink sink;
-    RecordingObserver observer;
-    ListFolder(request, sink, scarce, &observer, WalkLimits{c.maxOpenFolders});
+    for (const int threads : {1, 2, 8}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        ScriptedEnumeration scarce(tree);
+        if (c.openParentFails) scarce.failOpenParent();
+        scarce.limitHandles(c.handleLimit);
+        CollectingSink sink;
+        RecordingObserver observer;
+        ListFolder(request, sink, scarce, &observer, WalkLimits{c.maxOpenFolders, threads});
 
-    EXPECT_EQ(sink.lines, reference.lines);
-    EXPECT_EQ(observer.reports, std::vector<Report>{});
-    EXPECT_EQ(scarce.misuses(), std::vector<std::string>{});
-    EXPECT_EQ(scarce.openHandles(), 0);
-    EXPECT_LE(scarce.peakHandles(), std::min(c.maxOpenFolders + 2, c.handleLimit));
+        EXPECT_EQ(sink.lines, reference.lines);
+        EXPECT_EQ(observer.reports, std::vector<Report>{});
+        EXPECT_EQ(scarce.misuses(), std::vector<std::string>{});
+        EXPECT_EQ(scarce.openHandles(), 0);
+        // Each worker holds one handle at most, besides the writer's own, and
+        // read-ahead may keep a bounded number for opening sub-folders by name.
+        EXPECT_LE(scarce.peakHandles(),
+                  std::min(c.maxOpenFolders + 2 +
+                               (threads > 1 ? threads - 1 + detail::kMaxKeptHandles : 0),
+                           c.handleLimit));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, ScriptedCaps, testing::ValuesIn(kCapCases),

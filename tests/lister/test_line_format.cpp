@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "lister/LineBuilder.h"
 #include "lister/Listing.h"
 
 namespace tavrin {
@@ -73,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"largest_size", File("huge", 9'223'372'036'854'775'807LL), "/d", kSize, ":",
                  "huge\t9223372036854775807"},
         LineCase{"entry_in_root", File("vmlinuz", 1), "", kPath, ":", "vmlinuz\t/vmlinuz"},
-        LineCase{"spaces_and_punctuation", File("my file (1), 'x' & y;.txt", 3), "/a b", kPath,
-                 ":", "my file (1), 'x' & y;.txt\t/a b/my file (1), 'x' & y;.txt"},
+        LineCase{"spaces_and_punctuation", File("my file (1), 'x' & y;.txt", 3), "/a b", kPath, ":",
+                 "my file (1), 'x' & y;.txt\t/a b/my file (1), 'x' & y;.txt"},
         LineCase{"non_ascii_name", File("Ünïcödé 日本.txt", 7), "/données", kPath, ":",
                  "Ünïcödé 日本.txt\t/données/Ünïcödé 日本.txt"},
         LineCase{"invalid_utf8_copied_raw", File("bad\xff\xfe.bin", 1), "/x\xc3", kPath, ":",
@@ -87,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"backslash_kept", File("a\\b", 1), "/c\\d", kPath, ":", "a\\b\t/c\\d/a\\b"},
         LineCase{"dot_time_separator", File("a", 1), "/d", kDate, ".", "a\t2012-05-04 09.07"},
         LineCase{"multibyte_time_separator", File("a", 1), "/d", kDate, "\xe2\x88\xb6",
-                 "a\t2012-05-04 09\xe2\x88\xb6" "07"},
+                 "a\t2012-05-04 09\xe2\x88\xb6"
+                 "07"},
         LineCase{"before_1980", File("old", 1, {1969, 12, 31, 23, 59}), "/d", kDate, ":",
                  "old\t1969-12-31 23:59"},
         LineCase{"after_2107", File("new", 1, {2200, 1, 2, 3, 4}), "/d", kDate, ":",
@@ -104,6 +106,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "a\t/d/a\t2012-05-04 09:07"},
         LineCase{"date_only_folder", Folder("f"), "/d", kDate, ":", "f/\t2012-05-04 09:07"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The walk's builder, which escapes a folder's path once for all its entries,
+// gives the very bytes of AppendListingLine, in both styles.
+TEST_P(LineFormat, WalkBuilderGivesTheSameBytes) {
+    const LineCase& c = GetParam();
+    for (const LineStyle style : {LineStyle::kText, LineStyle::kNulSeparated}) {
+        LineBuilder builder(c.columns, c.separator, style);
+        builder.setFolder("/elsewhere");  // replaced by the next folder
+        builder.setFolder(c.folder);
+        std::string out = "prefix";
+        builder.append(out, c.entry);
+        EXPECT_EQ(out,
+                  "prefix" + BuildListingLine(c.entry, c.folder, c.columns, c.separator, style));
+    }
+}
 
 TEST(LineFormat, HasOneFieldPerColumnSwitchedOn) {
     const FolderEntry entry = File("name", 12);
@@ -135,20 +152,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LineCase{"file_no_columns", File("a.txt", 1536), "/data", kNone, ":", "a.txt\0"s},
         LineCase{"file_all_columns", File("a.txt", 1536), "/data", kAll, ":",
-                 "a.txt\0/data/a.txt\0" "1536\0" "2012-05-04 09:07\0"s},
+                 "a.txt\0/data/a.txt\0"
+                 "1536\0"
+                 "2012-05-04 09:07\0"s},
         LineCase{"folder_keeps_its_slash", Folder("Old"), "/data", kAll, ":",
-                 "Old/\0/data/Old\0-\0" "2012-05-04 09:07\0"s},
+                 "Old/\0/data/Old\0-\0"
+                 "2012-05-04 09:07\0"s},
         LineCase{"folder_no_columns", Folder("Old"), "/data", kNone, ":", "Old/\0"s},
-        LineCase{"size_only", File("e", 0), "/d", kSize, ":", "e\0" "0\0"s},
+        LineCase{"size_only", File("e", 0), "/d", kSize, ":",
+                 "e\0"
+                 "0\0"s},
         LineCase{"entry_in_root", File("vmlinuz", 1), "", kPath, ":", "vmlinuz\0/vmlinuz\0"s},
         LineCase{"tab_and_newline_raw", File("a\tb\nc", 1), "/d\t", kPath, ":",
                  "a\tb\nc\0/d\t/a\tb\nc\0"s},
         LineCase{"control_bytes_and_backslash_raw", File("\x01\\\x7f", 1), "/p\r", kPath, ":",
                  "\x01\\\x7f\0/p\r/\x01\\\x7f\0"s},
         LineCase{"path_and_date_skip_size", File("a", 10), "/d", kPathDate, ":",
-                 "a\0/d/a\0" "2012-05-04 09:07\0"s},
+                 "a\0/d/a\0"
+                 "2012-05-04 09:07\0"s},
         LineCase{"date_with_own_separator", File("a", 1), "/d", kDate, ".",
-                 "a\0" "2012-05-04 09.07\0"s}),
+                 "a\0"
+                 "2012-05-04 09.07\0"s}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(NulLineFormat, HasOneNulPerFieldAndNoTabOrNewline) {

@@ -1,15 +1,14 @@
 // The walker over real folders: what is listed, in which order, and what is not.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,7 +48,7 @@ std::vector<std::string> List(const std::string& folder, ShowMode mode, bool sca
 // each folder's visible names in readdir order, then its sub-folders in the
 // order met, each folder entered once.
 class Expected {
-public:
+  public:
     Expected(ShowMode mode, bool scan) : mode_(mode), scan_(scan) {}
 
     std::vector<std::string> of(const std::string& folder) {
@@ -57,7 +56,7 @@ public:
         return lines_;
     }
 
-private:
+  private:
     void walk(const std::string& folder) {
         struct stat self {};
         if (stat(folder.c_str(), &self) != 0) return;
@@ -68,7 +67,8 @@ private:
             const std::string full = folder + "/" + name;
             const bool isFolder = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
             if (isFolder) subFolders.push_back(full);
-            const bool shown = mode_ == kShowFilesAndFolders || (mode_ == kShowFiles && !isFolder) ||
+            const bool shown = mode_ == kShowFilesAndFolders ||
+                               (mode_ == kShowFiles && !isFolder) ||
                                (mode_ == kShowFolders && isFolder);
             if (shown) lines_.push_back(name + (isFolder ? "/" : "") + "\t" + full);
         }
@@ -142,31 +142,29 @@ TEST_P(ShowAndScan, ListsExactlyTheAdmittedEntriesInWalkingOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Matrix, ShowAndScan,
-    ::testing::Values(ModeCase{"files_top", kShowFiles, false, 2},
-                      ModeCase{"folders_top", kShowFolders, false, 3},
-                      ModeCase{"both_top", kShowFilesAndFolders, false, 5},
-                      ModeCase{"nothing_top", kShowNothing, false, 0},
-                      ModeCase{"files_scan", kShowFiles, true, 9},
-                      ModeCase{"folders_scan", kShowFolders, true, 5},
-                      ModeCase{"both_scan", kShowFilesAndFolders, true, 14},
-                      ModeCase{"nothing_scan", kShowNothing, true, 0},
-                      ModeCase{"out_of_range_scan", 7, true, 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Matrix, ShowAndScan,
+                         ::testing::Values(ModeCase{"files_top", kShowFiles, false, 2},
+                                           ModeCase{"folders_top", kShowFolders, false, 3},
+                                           ModeCase{"both_top", kShowFilesAndFolders, false, 5},
+                                           ModeCase{"nothing_top", kShowNothing, false, 0},
+                                           ModeCase{"files_scan", kShowFiles, true, 9},
+                                           ModeCase{"folders_scan", kShowFolders, true, 5},
+                                           ModeCase{"both_scan", kShowFilesAndFolders, true, 14},
+                                           ModeCase{"nothing_scan", kShowNothing, true, 0},
+                                           ModeCase{"out_of_range_scan", 7, true, 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Walker, SubFoldersFollowTheirParentsEntriesDepthFirst) {
     // One entry per folder makes the order independent of readdir.
     test::TestTree tree("d a\nd a/b\nf a/b/f 1\nd a/b/c\nf a/b/c/g 2\n");
     const std::string r = tree.root();
     EXPECT_EQ(List(r, kShowFilesAndFolders, true),
-              (std::vector<std::string>{"a/\t" + r + "/a", "b/\t" + r + "/a/b",
-                                        // b holds f and c: their order is readdir's
-                                        tree.readdirOrder("a/b")[0] == "f" ? "f\t" + r + "/a/b/f"
-                                                                           : "c/\t" + r + "/a/b/c",
-                                        tree.readdirOrder("a/b")[0] == "f" ? "c/\t" + r + "/a/b/c"
-                                                                           : "f\t" + r + "/a/b/f",
-                                        "g\t" + r + "/a/b/c/g"}));
+              (std::vector<std::string>{
+                  "a/\t" + r + "/a", "b/\t" + r + "/a/b",
+                  // b holds f and c: their order is readdir's
+                  tree.readdirOrder("a/b")[0] == "f" ? "f\t" + r + "/a/b/f" : "c/\t" + r + "/a/b/c",
+                  tree.readdirOrder("a/b")[0] == "f" ? "c/\t" + r + "/a/b/c" : "f\t" + r + "/a/b/f",
+                  "g\t" + r + "/a/b/c/g"}));
 }
 
 TEST(Walker, AllColumnsFromTheFileSystem) {
@@ -177,8 +175,9 @@ f only/big.iso 5000000000 1336122479
 )");
     const std::string r = tree.root();
     EXPECT_EQ(List(r, kShowFilesAndFolders, true, {true, true, true}),
-              (std::vector<std::string>{"only/\t" + r + "/only\t-\t2012-05-04 09:07",
-                                        "big.iso\t" + r + "/only/big.iso\t5000000000\t2012-05-04 09:07"}));
+              (std::vector<std::string>{
+                  "only/\t" + r + "/only\t-\t2012-05-04 09:07",
+                  "big.iso\t" + r + "/only/big.iso\t5000000000\t2012-05-04 09:07"}));
 }
 
 TEST(Walker, TimeSeparatorOfTheRequestIsUsed) {
@@ -198,8 +197,9 @@ TEST(Walker, SpellingsOfTheSameFolderGiveTheSameLines) {
     const std::string r = tree.root();
     const auto plain = List(r, kShowFilesAndFolders, true);
     ASSERT_FALSE(plain.empty());
-    for (const std::string& spelling : {r + "/", r + "//", "/" + r, r + "/docs/..", r + "/./",
-                                        r.substr(0, r.rfind('/')) + "//" + r.substr(r.rfind('/') + 1)}) {
+    for (const std::string& spelling :
+         {r + "/", r + "//", "/" + r, r + "/docs/..", r + "/./",
+          r.substr(0, r.rfind('/')) + "//" + r.substr(r.rfind('/') + 1)}) {
         EXPECT_EQ(List(spelling, kShowFilesAndFolders, true), plain) << spelling;
     }
 }
@@ -270,7 +270,8 @@ l filelink -> real/inside
 TEST(Walker, BrokenLinkHasTheLinksOwnSize) {
     test::TestTree tree("l dangling -> a/target/that/is/missing\n");
     const auto lines = List(tree.root(), kShowFiles, false, {false, true, false});
-    EXPECT_EQ(lines, std::vector<std::string>{"dangling\t" + std::to_string(std::strlen("a/target/that/is/missing"))});
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "dangling\t" + std::to_string(std::strlen("a/target/that/is/missing"))});
 }
 
 TEST(Walker, SpecialFilesAreListedAsFilesWithoutOpening) {
@@ -364,6 +365,49 @@ TEST(Walker, UnreadableStartFolderIsReported) {
         return 0;
     });
     EXPECT_EQ(rc, 0);
+}
+
+// A link that cannot be followed for another reason than leading nowhere (here a
+// folder on its way without permission) is listed as the link, and said: it may be
+// a folder that was not walked.
+TEST(Walker, LinkThatCannotBeFollowedIsListedAndReported) {
+    test::TestTree tree("d locked\nd locked/inner\nl through -> locked/inner\nl nowhere -> gone\n");
+    ASSERT_EQ(chmod(tree.path("locked").c_str(), 0), 0);
+    const std::string r = tree.root();
+    const int rc = test::RunUnprivileged([&] {
+        for (const int threads : {1, 8}) {
+            Problems problems;
+            const auto lines =
+                List(r, kShowFiles, true, {false, true, false}, &problems, WalkLimits{16, threads});
+            const std::multiset<std::string> got(lines.begin(), lines.end());
+            if (got != std::multiset<std::string>{"through\t12", "nowhere\t4"}) return 1;
+            if (problems.seen.size() != 2) return 2;  // locked itself, and the link
+            for (const auto& [folder, error] : problems.seen) {
+                if (error != EACCES) return 3;
+                if (folder != r && folder != r + "/locked") return 4;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// The walk opens the folder its paths name: "far/.." is the tree's root by text,
+// though the kernel would take ".." from where the link "far" leads.
+TEST(Walker, DotDotAfterALinkWalksTheFolderThePathsName) {
+    test::TestTree tree("d x\nd x/y\nd x/y/z\nf x/y/z/deep 1\nf top 1\nl far -> x/y/z\n");
+    const std::string r = tree.root();
+    for (const int threads : {1, 8}) {
+        const auto lines = List(r + "/far/..", kShowFiles, false, {true, false, false}, nullptr,
+                                WalkLimits{16, threads});
+        EXPECT_EQ(lines, std::vector<std::string>{"top\t" + r + "/top"});
+    }
+}
+
+TEST(Walker, EmptyFolderTextListsNothingAndIsReported) {
+    Problems problems;
+    EXPECT_TRUE(List("", kShowFilesAndFolders, false, {}, &problems).empty());
+    EXPECT_EQ(problems.seen, (std::vector<std::pair<std::string, int>>{{"", ENOENT}}));
 }
 
 TEST(Walker, MissingFolderYieldsNothing) {

@@ -1,0 +1,162 @@
+#!/bin/bash
+# Times the walk's threads: the default thread count against -j 1 on a warm tree,
+# against bfs -L on a cold cache, and against bfs -L and fdfind on a slow share (a
+# pass-through file system that delays every request, bench/slowfs); and the peak
+# memory of the default walk on a big tree. Ratios come from one run of this script;
+# each figure is the median of the timed runs. Nothing here is a test.
+#
+#   bench/run-walk-bench.sh
+#
+# Settings (environment):
+#   TAVRIN_BENCH_BUILD    build folder (default build/release)
+#   TAVRIN_BENCH_DIR      where trees are made once and kept (default /tmp/tavrin-bench)
+#   TAVRIN_BENCH_RUNS     timed runs per command on local trees (default 5)
+#   TAVRIN_BENCH_SHARE_RUNS  timed runs per command on the slow share (default 5)
+#   TAVRIN_BENCH_LATENCY  delay of each share request in microseconds (default 200)
+#   TAVRIN_BENCH_PARTS    which parts to run (default "warm cold share memory")
+#
+# The lister runs as `tavrin-list -j N` when the command has that option, else as
+# bench_walk (the same walk and line format, written to standard output the same way).
+set -euo pipefail
+
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=${TAVRIN_BENCH_BUILD:-$src/build/release}
+cache=${TAVRIN_BENCH_DIR:-/tmp/tavrin-bench}
+runs=${TAVRIN_BENCH_RUNS:-5}
+share_runs=${TAVRIN_BENCH_SHARE_RUNS:-5}
+latency=${TAVRIN_BENCH_LATENCY:-200}
+parts=${TAVRIN_BENCH_PARTS:-"warm cold share memory"}
+
+die() { echo "run-walk-bench: $*" >&2; exit 2; }
+
+bash "$src/bench/setup.sh"
+[[ -f $build/CMakeCache.txt ]] || die "$build is not a configured build folder"
+cmake --build "$build" --target tavrin-list bench_gen_tree bench_walk -- -j2 >/dev/null ||
+    die "building failed"
+cmake --build "$build" --target bench_slowfs -- -j2 >/dev/null 2>&1 || true
+gen=$build/bench/bench_gen_tree
+if "$build/cli/tavrin-list" --help 2>&1 | grep -q -- '--threads'; then
+    lister=("$build/cli/tavrin-list" --show both --recursive)
+    lister_name="tavrin-list"
+    all_columns=(--full-path --size --date)
+else
+    lister=("$build/bench/bench_walk")
+    lister_name="bench_walk (tavrin-list has no -j yet)"
+    all_columns=(--all)
+fi
+
+tree_of() {  # tree_of ENTRIES: the generated tree, made once
+    local tree=$cache/tree-$1-seed42
+    [[ -d $tree ]] || { mkdir -p "$cache"; "$gen" "$tree" "$1" 42 >/dev/null; }
+    echo "$tree"
+}
+
+# timed COMMAND...: one run, output to /dev/null; prints "wall cpu peakKiB"
+times_file=$(mktemp)
+timed() {
+    # bfs exits 1 after meeting a link loop; the time is what counts here.
+    /usr/bin/time -o "$times_file" -f '%e %U %S %M' "$@" >/dev/null 2>/dev/null || true
+    awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' < <(tail -1 "$times_file")
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
+
+# compare LABEL RUNS NAME_A CMD_A... -- NAME_B CMD_B...: interleaved runs after one
+# warm-up each; prints the medians and the ratio A / B.
+compare() {
+    local label=$1 n=$2; shift 2
+    local a=() b=() seen=0
+    for arg in "$@"; do
+        if [[ $arg == -- ]]; then seen=1; continue; fi
+        if ((seen)); then b+=("$arg"); else a+=("$arg"); fi
+    done
+    local wa=() wb=() ca=() cb=()
+    ${warm_up:-true} && { timed "${a[@]:1}" >/dev/null; timed "${b[@]:1}" >/dev/null; }
+    for ((i = 0; i < n; ++i)); do
+        ${before_each:-true}
+        read -r w c _ < <(timed "${a[@]:1}"); wa+=("$w"); ca+=("$c")
+        ${before_each:-true}
+        read -r w c _ < <(timed "${b[@]:1}"); wb+=("$w"); cb+=("$c")
+    done
+    local ma mb mca mcb
+    ma=$(printf '%s\n' "${wa[@]}" | median); mb=$(printf '%s\n' "${wb[@]}" | median)
+    mca=$(printf '%s\n' "${ca[@]}" | median); mcb=$(printf '%s\n' "${cb[@]}" | median)
+    echo "  ${a[0]}: wall ${wa[*]} (median $ma s), cpu median $mca s"
+    echo "  ${b[0]}: wall ${wb[*]} (median $mb s), cpu median $mcb s"
+    rows+=("| $label | ${a[0]} $ma s (cpu $mca) | ${b[0]} $mb s (cpu $mcb) | $(ratio "$ma" "$mb") |")
+}
+
+full_dir='%f/\t%p\t-\t%TY-%Tm-%Td %TH:%TM\n'
+full_file='%f\t%p\t%s\t%TY-%Tm-%Td %TH:%TM\n'
+bfs_all() { bfs -L "$1" -mindepth 1 -name '.*' -prune -o \( -type d -printf "$full_dir" \) -o -printf "$full_file"; }
+export -f bfs_all 2>/dev/null || true
+export full_dir full_file
+
+rows=()
+echo "# walk threads (default $(grep -o 'kDefaultWalkThreads = [0-9]*' "$src/lister/ListFolder.h" | grep -o '[0-9]*$')) on $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "lister: $lister_name; bfs: $(bfs --version | head -1)"
+
+if [[ " $parts " == *" warm "* ]]; then
+    tree=$(tree_of 1000000)
+    echo "warm 1M tree, all columns:"
+    compare "warm 1M, all columns" "$runs" default "${lister[@]}" "${all_columns[@]}" "$tree" \
+        -- "-j 1" "${lister[@]}" -j 1 "${all_columns[@]}" "$tree"
+    echo "warm 1M tree, names only:"
+    compare "warm 1M, names" "$runs" default "${lister[@]}" "$tree" -- "-j 1" "${lister[@]}" -j 1 "$tree"
+fi
+
+if [[ " $parts " == *" cold "* ]]; then
+    tree=$(tree_of 1000000)
+    if sync && echo 3 2>/dev/null >/proc/sys/vm/drop_caches; then
+        echo "cold cache (caches dropped before every run), 1M tree, all columns:"
+        warm_up=false before_each="eval sync; echo 3 >/proc/sys/vm/drop_caches" \
+            compare "cold 1M, all columns" "$runs" default "${lister[@]}" "${all_columns[@]}" "$tree" \
+            -- "bfs -L" bash -c 'bfs_all "$0"' "$tree"
+    else
+        echo "cold cache: skipped, /proc/sys/vm/drop_caches cannot be written here"
+        rows+=("| cold 1M, all columns | skipped: caches cannot be dropped here | | |")
+    fi
+fi
+
+if [[ " $parts " == *" share "* ]]; then
+    slowfs=$build/bench/bench_slowfs
+    if [[ ! -c /dev/fuse ]]; then
+        echo "slow share: skipped, /dev/fuse is missing"
+        rows+=("| slow share | skipped: no /dev/fuse | | |")
+    elif [[ ! -x $slowfs ]]; then
+        echo "slow share: skipped, bench_slowfs was not built (libfuse3-dev missing?)"
+        rows+=("| slow share | skipped: no bench_slowfs | | |")
+    else
+        tree=$(tree_of 20000)
+        mnt=$(mktemp -d /tmp/tavrin-share.XXXXXX)
+        "$slowfs" "$tree" "$mnt" --latency-us "$latency"
+        trap 'fusermount3 -u "$mnt" 2>/dev/null || fusermount3 -uz "$mnt"; rmdir "$mnt"' EXIT
+        echo "slow share ($latency us per request), 20k tree, all columns:"
+        warm_up=false  # nothing is cached on the share: every run is alike
+        compare "share 20k, all columns, vs bfs" "$share_runs" default "${lister[@]}" "${all_columns[@]}" "$mnt" \
+            -- "bfs -L -printf" bash -c 'bfs_all "$0"' "$mnt"
+        echo "slow share, lister all columns against fdfind printing paths only:"
+        compare "share 20k, vs fdfind paths" "$share_runs" default "${lister[@]}" "${all_columns[@]}" "$mnt" \
+            -- "fdfind -L" fdfind -L --no-ignore . "$mnt"
+        compare "share 20k, all columns, threads" "$share_runs" default "${lister[@]}" "${all_columns[@]}" "$mnt" \
+            -- "-j 1" "${lister[@]}" -j 1 "${all_columns[@]}" "$mnt"
+    fi
+fi
+
+if [[ " $parts " == *" memory "* ]]; then
+    tree=$(tree_of 3000000)
+    peaks=()
+    for ((i = 0; i < 3; ++i)); do
+        read -r _ _ kib < <(timed "${lister[@]}" "${all_columns[@]}" "$tree")
+        peaks+=("$kib")
+    done
+    peak=$(printf '%s\n' "${peaks[@]}" | median)
+    echo "peak RSS at 3M entries, default threads, all columns: ${peaks[*]} KiB"
+    rows+=("| peak RSS, 3M tree, default threads | $(awk -v k="$peak" 'BEGIN { printf "%.1f MiB", k / 1024 }') | | |")
+fi
+
+echo
+echo "| measure | A | B | A / B |"
+echo "|---|---|---|---:|"
+printf '%s\n' "${rows[@]}"

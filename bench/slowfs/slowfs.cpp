@@ -1,0 +1,145 @@
+// A read-only pass-through file system that answers every lookup, attribute and
+// folder-read request only after a fixed delay, like a share across a network:
+//
+//   bench_slowfs SOURCE MOUNTPOINT [--latency-us N] [FUSE OPTIONS...]
+//
+// Written against libfuse 3's high-level interface. Nothing is cached by the
+// kernel (entry, attribute and negative timeouts are 0), so every system call of a
+// walk that needs the file system waits; requests are served by many threads, so
+// requests in flight overlap as they would on a real share.
+#define FUSE_USE_VERSION 31
+#include <dirent.h>
+#include <fcntl.h>
+#include <fuse.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string source;
+std::chrono::microseconds latency{200};
+
+std::string Real(const char* path) { return source + path; }
+
+void Wait() { std::this_thread::sleep_for(latency); }
+
+void* Init(struct fuse_conn_info*, struct fuse_config* config) {
+    config->entry_timeout = 0;
+    config->attr_timeout = 0;
+    config->negative_timeout = 0;
+    config->use_ino = 1;  // the source's inode numbers: folders keep their identity
+    return nullptr;
+}
+
+int GetAttr(const char* path, struct stat* st, struct fuse_file_info*) {
+    Wait();
+    return lstat(Real(path).c_str(), st) == 0 ? 0 : -errno;
+}
+
+int ReadLink(const char* path, char* buffer, size_t size) {
+    Wait();
+    const ssize_t n = readlink(Real(path).c_str(), buffer, size - 1);
+    if (n < 0) return -errno;
+    buffer[n] = '\0';
+    return 0;
+}
+
+int OpenDir(const char* path, struct fuse_file_info* info) {
+    Wait();
+    DIR* dir = opendir(Real(path).c_str());
+    if (dir == nullptr) return -errno;
+    info->fh = reinterpret_cast<std::uint64_t>(dir);
+    return 0;
+}
+
+// The whole folder in one answer (offsets 0): the library hands it to the kernel in
+// as many pieces as the kernel asks for.
+int ReadDir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, struct fuse_file_info* info,
+            enum fuse_readdir_flags) {
+    Wait();
+    DIR* dir = reinterpret_cast<DIR*>(info->fh);
+    rewinddir(dir);
+    errno = 0;
+    while (struct dirent* entry = readdir(dir)) {
+        struct stat st {};
+        st.st_ino = entry->d_ino;
+        st.st_mode = static_cast<mode_t>(DTTOIF(entry->d_type));
+        if (fill(buffer, entry->d_name, &st, 0, static_cast<fuse_fill_dir_flags>(0)) != 0) break;
+    }
+    return errno == 0 ? 0 : -errno;
+}
+
+int ReleaseDir(const char*, struct fuse_file_info* info) {
+    closedir(reinterpret_cast<DIR*>(info->fh));
+    return 0;
+}
+
+int Open(const char* path, struct fuse_file_info* info) {
+    Wait();
+    if ((info->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
+    const int fd = open(Real(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -errno;
+    info->fh = static_cast<std::uint64_t>(fd);
+    return 0;
+}
+
+int Read(const char*, char* buffer, size_t size, off_t offset, struct fuse_file_info* info) {
+    Wait();
+    const ssize_t n = pread(static_cast<int>(info->fh), buffer, size, offset);
+    return n < 0 ? -errno : static_cast<int>(n);
+}
+
+int Release(const char*, struct fuse_file_info* info) {
+    close(static_cast<int>(info->fh));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr,
+                     "usage: bench_slowfs SOURCE MOUNTPOINT [--latency-us N] [FUSE OPTIONS...]\n");
+        return 2;
+    }
+    char* real = realpath(argv[1], nullptr);
+    if (real == nullptr) {
+        std::perror(argv[1]);
+        return 2;
+    }
+    source = real;
+    std::free(real);
+    if (source == "/") source.clear();
+
+    std::vector<char*> args{argv[0], argv[2]};
+    static char readOnly[] = "-oro,default_permissions,allow_other";
+    args.push_back(readOnly);
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--latency-us") == 0 && i + 1 < argc) {
+            latency = std::chrono::microseconds(std::atol(argv[++i]));
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+
+    struct fuse_operations operations {};
+    operations.init = Init;
+    operations.getattr = GetAttr;
+    operations.readlink = ReadLink;
+    operations.opendir = OpenDir;
+    operations.readdir = ReadDir;
+    operations.releasedir = ReleaseDir;
+    operations.open = Open;
+    operations.read = Read;
+    operations.release = Release;
+    return fuse_main(static_cast<int>(args.size()), args.data(), &operations, nullptr);
+}

@@ -1,0 +1,30 @@
+// The listing line of each entry of a walk, with the work that is the same for
+// every entry of a folder (escaping the folder's path) done once per folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lister/Listing.h"
+
+namespace tavrin {
+
+class LineBuilder {
+  public:
+    LineBuilder(const ListingColumns& columns, std::string timeSeparator, LineStyle style);
+
+    // The full path of the folder whose entries come next, as AppendListingLine's
+    // `folderFullPath`.
+    void setFolder(std::string_view folderFullPath);
+
+    // Appends exactly what AppendListingLine appends for `entry` in that folder.
+    void append(std::string& out, const FolderEntry& entry) const;
+
+  private:
+    ListingColumns columns_;
+    std::string timeSeparator_;
+    LineStyle style_;
+    std::string folderPrefix_;  // the folder's path as written in a line, then "/"
+};
+
+}  // namespace tavrin

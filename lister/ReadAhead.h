@@ -1,0 +1,175 @@
+// Worker threads that open and read folders ahead of the walk, in the order the
+// walk will need them, so that many requests are in flight on slow file systems.
+// The walk itself (the writer) still makes every decision and gives every line:
+// what a worker read is only a cache of what the writer would have read.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lister/EntryEnumeration.h"
+#include "lister/WalkedFolders.h"
+
+namespace tavrin::detail {
+
+// What a read ahead folder is, on its way from queued to taken by the writer.
+enum class AheadState : std::uint8_t {
+    kQueued,      // waiting for a worker
+    kReading,     // a worker has it
+    kRead,        // entries (and maybe an error) ready
+    kIdentified,  // opened and known, but not read: walked already, or on another device
+    kLeft,        // not read; the writer reads it itself
+    kCancelled,   // the writer will never need it
+};
+
+// A folder handle a worker kept open after reading the folder, so that its
+// sub-folders are opened by name from it (one request each) rather than by their
+// whole paths (one request per name on the way, where nothing is cached). Closed
+// when the last sub-folder that needs it is done with it.
+class KeptHandle {
+  public:
+    KeptHandle(EntryEnumeration& owner, int handle, std::atomic<int>& kept)
+        : owner_(owner), handle_(handle), kept_(kept) {}
+    ~KeptHandle() {
+        owner_.closeFolder(handle_);
+        kept_.fetch_sub(1, std::memory_order_relaxed);
+    }
+    KeptHandle(const KeptHandle&) = delete;
+    KeptHandle& operator=(const KeptHandle&) = delete;
+    int get() const { return handle_; }
+
+  private:
+    EntryEnumeration& owner_;
+    int handle_;
+    std::atomic<int>& kept_;
+};
+
+// One folder the walk may need. Everything but `state` and what the state makes
+// ready is fixed before the folder is queued.
+struct AheadFolder {
+    std::string parentPath;
+    std::shared_ptr<KeptHandle> parentHandle;  // null: opened by its whole path
+    std::string name;
+    std::vector<std::uint32_t> order;  // child numbers from the start folder: walking order
+                                       // (see ChildOrder)
+    int depth = 0;                     // 1 for the start folder's own entries
+
+    // Guarded by the read-ahead lock:
+    AheadState state = AheadState::kQueued;
+    FolderIdentity identity;  // from kRead or kIdentified
+    std::string entries;      // packed entries, see PackEntry
+    int error = 0;            // errno that ended the read, or of an entry
+    std::vector<std::shared_ptr<AheadFolder>> children;  // its sub-folders to walk, in order
+                                                         // met (null: the writer reads it)
+    std::size_t bytes = 0;                               // counted against the read-ahead bound
+};
+
+// The walking position of child number `index` of a folder at `parent`. Only the
+// first kOrderDepth levels count: the position only decides which folder the
+// workers read first (the writer keeps the order whatever they do), and a deep
+// chain must not cost memory in the square of its depth.
+inline constexpr std::size_t kOrderDepth = 32;
+std::vector<std::uint32_t> ChildOrder(const std::vector<std::uint32_t>& parent, std::size_t index);
+
+// Packs `entry` at the end of `out`; UnpackEntry reads it back from `at` and moves
+// `at` past it.
+void PackEntry(std::string& out, const FolderEntry& entry);
+void UnpackEntry(const std::string& in, std::size_t& at, FolderEntry& entry);
+
+inline constexpr int kMaxKeptHandles = 64;
+
+struct ReadAheadSettings {
+    int threads = 2;
+    EntryDetails details = EntryDetails::kKindOnly;
+    bool hidden = false;
+    bool scanSubFolders = false;
+    int maxDepth = 0;
+    bool oneFileSystem = false;
+    std::uint64_t startDevice = 0;
+    std::size_t maxFolders = 128;     // folders read and not yet taken
+    std::size_t maxBytes = 1u << 20;  // their packed entries
+    std::size_t maxQueued = 1024;     // folders waiting for a worker
+    int maxKeptHandles = 0;           // handles of read folders kept for their sub-folders,
+                                      // at most kMaxKeptHandles
+};
+
+class ReadAhead {
+  public:
+    // Starts the workers; each gets its own enumeration from `enumeration.forWorker()`
+    // (none start when it gives nullptr; see active()). `walked` is the writer's set,
+    // shared under this object's lock (see insertWalked).
+    ReadAhead(const ReadAheadSettings& settings, EntryEnumeration& enumeration,
+              std::stop_token stop);
+    // Stops the workers and waits for them; every handle of theirs is closed by then.
+    ~ReadAhead();
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    bool active() const { return !workers_.empty(); }
+
+    // A folder the writer read itself had these sub-folders (names, in order): makes
+    // one AheadFolder per name (null where the path is too long to open by path, or
+    // too many wait) and queues them. `order` is the folder's own walking position.
+    std::vector<std::shared_ptr<AheadFolder>> queueChildren(const std::string& folderPath,
+                                                            const std::vector<std::uint32_t>& order,
+                                                            int depth,
+                                                            const std::vector<std::string>& names);
+
+    // Waits while a worker reads `folder`, then gives its state: kRead or
+    // kIdentified (the writer then owns it: see release and drop), or kLeft (the
+    // writer reads it itself; a folder still queued is taken from the workers).
+    // `via` gets the handle a worker kept for opening it by name, when there is one.
+    AheadState take(AheadFolder& folder, std::shared_ptr<KeptHandle>& via);
+
+    // The writer is done with a folder it took in state kRead: its bytes no longer count.
+    void release(AheadFolder& folder);
+    // The writer will not enter `folder` (walked already, another device): it and
+    // everything read or queued below it are cancelled.
+    void drop(AheadFolder& folder);
+
+    // Ends the workers for good and lets go of every handle kept for a queued
+    // folder (descriptors ran out and the writer needs them); folders read stay
+    // usable, the others are left to the writer.
+    void stopWorkers();
+
+    // The writer's set of walked folders, read by the workers under the lock.
+    bool insertWalked(const FolderIdentity& id);
+
+  private:
+    void work(EntryEnumeration& enumeration);
+    void readOne(EntryEnumeration& enumeration, const std::shared_ptr<AheadFolder>& folder);
+    std::shared_ptr<AheadFolder> popLocked();
+    void pushLocked(std::shared_ptr<AheadFolder> folder);
+    void wake(std::size_t folders);
+    void cancelLocked(AheadFolder& folder);
+    bool stopping() const;
+
+    const ReadAheadSettings settings_;
+    const std::stop_token stop_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable workAvailable_;
+    std::condition_variable folderDone_;
+    std::vector<std::shared_ptr<AheadFolder>> queue_;  // a heap, earliest walking order on top
+    std::size_t readFolders_ = 0;
+    std::size_t readBytes_ = 0;
+    std::atomic<bool> ending_ = false;
+    std::atomic<int> kept_ = 0;
+    WalkedFolders walked_;
+
+    std::vector<std::unique_ptr<EntryEnumeration>> enumerations_;
+    std::vector<std::thread> workers_;
+    std::optional<std::stop_callback<std::function<void()>>> onStop_;
+};
+
+}  // namespace tavrin::detail

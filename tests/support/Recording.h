@@ -1,0 +1,53 @@
+// The sink and observer that record a walk, for every walker test.
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lister/ListFolder.h"
+
+namespace tavrin::test {
+
+// Keeps every line. A walk that does not end (a loop) is stopped with an exception
+// once it gave far more lines than any test tree holds, before it fills memory;
+// `throwAt` >= 0 makes the sink throw std::runtime_error when it is given that many
+// lines already (a full disk, say).
+class CollectingSink final : public LineSink {
+  public:
+    void append(std::string_view line) override {
+        if (lines.size() >= kMaxLines) throw std::length_error("the walk does not end");
+        if (throwAt >= 0 && lines.size() == static_cast<std::size_t>(throwAt)) {
+            throw std::runtime_error("sink is full");
+        }
+        lines.emplace_back(line);
+    }
+    static constexpr std::size_t kMaxLines = 1000000;
+    std::vector<std::string> lines;
+    long throwAt = -1;
+};
+
+// One unreadable folder as told to a WalkObserver.
+struct Report {
+    std::string folder;
+    int error = 0;
+    friend bool operator==(const Report&, const Report&) = default;
+};
+
+inline void PrintTo(const Report& report, std::ostream* os) {
+    *os << "{" << report.folder << ", errno " << report.error << "}";
+}
+
+class RecordingObserver final : public WalkObserver {
+  public:
+    void cannotRead(std::string_view folder, int error) override {
+        reports.push_back({std::string(folder), error});
+    }
+    std::vector<Report> reports;
+    std::string diagnostics;  // anything else a walk in a child said (an exception's text)
+};
+
+}  // namespace tavrin::test

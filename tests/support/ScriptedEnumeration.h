@@ -1,0 +1,121 @@
+// An in-memory folder tree behind the EntryEnumeration interface, with scripted
+// failures, that also checks how the walker uses it (handles closed once, one read
+// at a time per enumeration, close after every start). It can be shared with the
+// walk's worker threads (forWorker): every copy sees the same tree, failures and
+// book-keeping, under one lock.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lister/EntryEnumeration.h"
+
+namespace tavrin::test {
+
+class ScriptedEnumeration final : public EntryEnumeration {
+  public:
+    // The root folder's text, as given to ListFolder. Workers open folders by their
+    // full paths below it ("/fake/a/b"), following links as the real file system does.
+    static constexpr std::string_view kRoot = "/fake";
+
+    // Description lines, entries in the order given (the "file system order"):
+    //   d PATH            folder
+    //   f PATH [SIZE]     file
+    //   l PATH TARGET     link to the folder TARGET (a path from the root, "" or "."
+    //                     for the root itself); reported as a folder, and the same
+    //                     folder (same identity) as TARGET
+    // PATHs are relative to the root, with "/". Throws std::invalid_argument for a
+    // line it cannot use.
+    explicit ScriptedEnumeration(std::string_view description);
+
+    // Scripted failures, by the folder's own path ("" for the root). They may be
+    // changed while a walk runs (from its sink, say).
+    void failOpen(std::string_view folder, int error);
+    void failStart(std::string_view folder, int error);
+    // next() gives `entries` entries of the folder, then fails with `error`.
+    void failNextAfter(std::string_view folder, std::size_t entries, int error);
+    // openParent always fails (EACCES), or leads to a folder outside the tree, as
+    // across a link whose ".." is elsewhere.
+    void failOpenParent();
+    void parentsLeadElsewhere();
+    // Opening more than `handles` folders at once fails with EMFILE, like a process
+    // near its descriptor limit.
+    void limitHandles(int handles);
+    // forWorker gives nullptr: walks run on one thread.
+    void refuseWorkers();
+
+    // Handles still open; the most open at once; misuses seen (empty when none);
+    // whether any copy is reading; the folders read (paths, "" for the root), in the
+    // order their reads started; how many copies were made for workers.
+    int openHandles() const;
+    int peakHandles() const;
+    std::vector<std::string> misuses() const;
+    bool reading() const;
+    std::vector<std::string> reads() const;
+    int workers() const;
+
+    int openFolder(int parent, const std::string& name, FolderIdentity& identity) override;
+    int openParent(int child, FolderIdentity& identity) override;
+    void closeFolder(int handle) override;
+    int start(int handle, EntryDetails details, bool hidden) override;
+    bool next(FolderEntry& entry, int& error) override;
+    void close() override;
+    std::unique_ptr<EntryEnumeration> forWorker() override;
+
+  private:
+    struct Item {
+        std::string name;
+        bool folder = false;
+        int target = -1;  // the folder an entry that is a folder (or a link to one) leads to
+        std::int64_t size = 0;
+    };
+    struct Folder {
+        std::string path;
+        int parent = -1;
+        std::vector<Item> items;
+    };
+    struct NextError {
+        std::size_t after = 0;
+        int error = 0;
+    };
+    // The tree and everything every copy shares.
+    struct Shared {
+        std::mutex mutex;
+        std::vector<Folder> folders;
+        std::map<std::string, int> openErrors;
+        std::map<std::string, int> startErrors;
+        std::map<std::string, NextError> nextErrors;
+        bool openParentFails = false;
+        bool parentsElsewhere = false;
+        bool refuseWorkers = false;
+        int handleLimit = 1 << 20;
+        std::map<int, int> handles;  // handle -> folder index
+        int nextHandle = 3;
+        int peak = 0;
+        int readingCopies = 0;
+        int workers = 0;
+        std::vector<std::string> reads;
+        std::vector<std::string> misuses;
+    };
+
+    explicit ScriptedEnumeration(std::shared_ptr<Shared> shared);
+    int folderAt(std::string_view path) const;
+    int addFolder(std::string_view path);
+    int openIndex(int index, FolderIdentity& identity);
+    int itemTarget(int folder, std::string_view name);
+
+    std::shared_ptr<Shared> shared_;
+    // This copy's read.
+    bool reading_ = false;
+    int readFolder_ = -1;
+    std::size_t readPosition_ = 0;
+    bool readFailed_ = false;
+};
+
+}  // namespace tavrin::test
