@@ -34,9 +34,10 @@ void TavrinApplication::ReportEscapedError(const QString& text) {
     QWidget* owner = activeModalWidget();
     if (!owner) owner = activeWindow();
     // The box's own words say what its two buttons do.
-    const QString shown = text + QStringLiteral("\r\n\r\n") +
-                          QCoreApplication::translate(
-                              "TavrinApplication", "Choose OK to go on, or Cancel to end the program.");
+    const QString shown =
+        text + QStringLiteral("\r\n\r\n") +
+        QCoreApplication::translate("TavrinApplication",
+                                    "Choose OK to go on, or Cancel to end the program.");
     const MessageBoxAnswer answer = ShowMessageBox(
         {owner, QString::fromLatin1(kApplicationTitle), shown, MessageBoxButtons::OkCancel});
     if (answer == MessageBoxAnswer::Cancel) {

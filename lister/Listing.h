@@ -54,7 +54,7 @@ using ListingLine = std::string;
 
 // Receives the admitted lines of a listing one at a time, in walking order.
 class LineSink {
-public:
+  public:
     virtual ~LineSink() = default;
     // `line` is only valid during the call. May throw; the walk then stops and the
     // exception reaches the caller of ListFolder with every resource released.
@@ -63,7 +63,7 @@ public:
 
 // Everything one listing is asked for, taken as one value when the walk starts.
 struct ListingRequest {
-    std::string folder;           // as typed: relative to the current folder, or absolute
+    std::string folder;  // as typed: relative to the current folder, or absolute
     ShowMode show = kShowFiles;
     bool scanSubFolders = false;
     ListingColumns columns;

@@ -167,8 +167,9 @@ void TtavForm1::tavListClick() {
     // found name by name (so paths past PATH_MAX work too).
     const tavrin::StartFolder start = tavrin::ResolveStartFolder(request.folder);
     if (start.error != 0) {
-        tavrin::ShowMessage(this, tr("Unknown Folder"),
-                            tr("Unable to locate the selected directory!\r\n\r\nPlease choose again."));
+        tavrin::ShowMessage(
+            this, tr("Unknown Folder"),
+            tr("Unable to locate the selected directory!\r\n\r\nPlease choose again."));
         return;
     }
     request.folder = start.path;
@@ -321,9 +322,8 @@ void TtavForm1::tavCopyClick() {
     tavMemo1->selectAll();
     tavMemo1->copyAllToClipboard("\r\n");
     tavMemo1->setSelectionLength(0);
-    tavrin::ShowMessage(
-        this, tr("Copy Complete"),
-        tr("All of the list details have now been copied to the clipboard."));
+    tavrin::ShowMessage(this, tr("Copy Complete"),
+                        tr("All of the list details have now been copied to the clipboard."));
 }
 
 void TtavForm1::tavAboutClick() {

@@ -1,8 +1,8 @@
 #include "window/MessageBoxes.h"
 
-#include <QMessageBox>
 #include <QAbstractButton>
 #include <QIcon>
+#include <QMessageBox>
 #include <QPushButton>
 #include <utility>
 

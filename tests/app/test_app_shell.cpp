@@ -199,7 +199,8 @@ class AppShellTest : public QObject {
         QVERIFY(child.waitForFinished(120000));
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(out.contains(QStringLiteral("box:Tavrin Utility|cancel me\r\n\r\nChoose OK")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("box:Tavrin Utility|cancel me\r\n\r\nChoose OK")),
+                 qPrintable(out));
         QVERIFY2(!out.contains(QStringLiteral("went on")), qPrintable(out));
         QCOMPARE(child.exitCode(), 0);
     }

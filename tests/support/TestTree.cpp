@@ -74,7 +74,8 @@ void TestTree::file(std::string_view p, std::int64_t size) {
 }
 
 void TestTree::link(std::string_view p, std::string_view target) {
-    if (symlink(std::string(target).c_str(), path(p).c_str()) != 0) fail("symlink " + std::string(p));
+    if (symlink(std::string(target).c_str(), path(p).c_str()) != 0)
+        fail("symlink " + std::string(p));
 }
 
 void TestTree::fifo(std::string_view p) {
@@ -117,7 +118,8 @@ void TestTree::build(std::string_view description) {
         }
     }
     // Deepest first, so setting a folder's time is not undone by its children.
-    for (auto it = folderTimes.rbegin(); it != folderTimes.rend(); ++it) setTime(it->first, it->second);
+    for (auto it = folderTimes.rbegin(); it != folderTimes.rend(); ++it)
+        setTime(it->first, it->second);
 }
 
 std::vector<std::string> TestTree::readdirOrder(std::string_view relative) const {

@@ -19,7 +19,7 @@ namespace tavrin::test {
 // MTIME is seconds since the epoch. PATHs are relative to root(), with "/".
 // Folders get their times after everything inside them was made.
 class TestTree {
-public:
+  public:
     TestTree();
     explicit TestTree(std::string_view description);
     ~TestTree();
@@ -41,17 +41,17 @@ public:
     // lister must keep.
     std::vector<std::string> readdirOrder(std::string_view relative) const;
 
-private:
+  private:
     std::string root_;
 };
 
 // Sets TZ (and tzset) for the life of the object, restoring the old value after.
 class ScopedTimeZone {
-public:
+  public:
     explicit ScopedTimeZone(const char* tz);
     ~ScopedTimeZone();
 
-private:
+  private:
     std::string old_;
     bool hadOld_;
 };

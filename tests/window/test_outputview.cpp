@@ -165,8 +165,8 @@ class TestOutputView : public QObject {
         QTest::addColumn<Lines>("lines");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("ascii as is") << Lines{"a", "b\tc"} << QByteArray("a\r\nb\tc\r\n");
-        QTest::newRow("valid utf-8 as is")
-            << Lines{"caf\xc3\xa9", "\xe6\x97\xa5"} << QByteArray("caf\xc3\xa9\r\n\xe6\x97\xa5\r\n");
+        QTest::newRow("valid utf-8 as is") << Lines{"caf\xc3\xa9", "\xe6\x97\xa5"}
+                                           << QByteArray("caf\xc3\xa9\r\n\xe6\x97\xa5\r\n");
         QTest::newRow("bad byte replaced, rest kept")
             << Lines{"ok", "bad \xff end", "caf\xc3\xa9"}
             << QByteArray("ok\r\nbad \xef\xbf\xbd end\r\ncaf\xc3\xa9\r\n");
