@@ -51,8 +51,8 @@ run_bash() {  # WORDS: prints the completions, one a line, sorted
         source /usr/share/bash-completion/bash_completion 2>/dev/null ||
             { echo "bash-completion is not installed" >&2; exit 77; }
         __load_completion tavrin-list || { echo "not found where bash looks" >&2; exit 1; }
-        spec=$(complete -p tavrin-list) || exit 1
-        func=${spec#*-F }; func=${func%% *}
+        registered=$(complete -p tavrin-list) || exit 1
+        func=${registered#*-F }; func=${func%% *}
         read -r -a COMP_WORDS <<<"tavrin-list $1"
         [[ $1 == *" " ]] && COMP_WORDS+=("")
         COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
