@@ -22,10 +22,9 @@ void appendPadded(std::string& out, std::int64_t value, int width) {
     out.append(digits, end);
 }
 
-// Days since 1970-01-01 to a proleptic Gregorian date, valid for every int64 day
-// count that fits; used where localtime_r gives up (times far outside time_t's
-// calendar range), so that the date column never fails.
-void civilFromDays(std::int64_t z, std::int64_t& y, int& m, int& d) {
+}  // namespace
+
+void CivilFromDays(std::int64_t z, std::int64_t& y, int& m, int& d) {
     z += 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const std::int64_t doe = z - era * 146097;
@@ -36,8 +35,6 @@ void civilFromDays(std::int64_t z, std::int64_t& y, int& m, int& d) {
     m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     y = yoe + era * 400 + (m <= 2 ? 1 : 0);
 }
-
-}  // namespace
 
 bool IsShown(ShowMode mode, const FolderEntry& entry) {
     if (entry.name == "." || entry.name == "..") return false;
@@ -189,7 +186,7 @@ LocalTime ToLocalTime(std::int64_t secondsSinceEpoch) {
         rest += 86400;
         --days;
     }
-    civilFromDays(days, result.year, result.month, result.day);
+    CivilFromDays(days, result.year, result.month, result.day);
     result.hour = static_cast<int>(rest / 3600);
     result.minute = static_cast<int>(rest / 60 % 60);
     return result;

@@ -117,6 +117,10 @@ ListingLine BuildListingLine(const FolderEntry& entry, std::string_view folderFu
                              const ListingColumns& columns, std::string_view timeSeparator,
                              LineStyle style = LineStyle::kText);
 
+// Days since 1970-01-01 to a proleptic Gregorian date, for every int64 day count
+// that fits; where localtime_r gives up, the date column is computed with it.
+void CivilFromDays(std::int64_t days, std::int64_t& year, int& month, int& day);
+
 // Converts seconds since the epoch to local time (localtime_r, honouring TZ). Never
 // fails: a time that localtime_r cannot convert is given in UTC, computed directly.
 LocalTime ToLocalTime(std::int64_t secondsSinceEpoch);

@@ -7,19 +7,6 @@
 namespace tavrin {
 namespace {
 
-// Days since 1970-01-01 to a proleptic Gregorian date.
-void civilFromDays(std::int64_t z, std::int64_t& y, int& m, int& d) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-}
-
 bool sameTime(const LocalTime& a, const LocalTime& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
            a.minute == b.minute;
@@ -48,7 +35,7 @@ LocalTime ShiftedUtc(std::int64_t secondsSinceEpoch, std::int64_t offset) {
     const std::int64_t days = floorDiv(local, 86400);
     const std::int64_t rest = local - days * 86400;
     LocalTime result;
-    civilFromDays(days, result.year, result.month, result.day);
+    CivilFromDays(days, result.year, result.month, result.day);
     result.hour = static_cast<int>(rest / 3600);
     result.minute = static_cast<int>(rest / 60 % 60);
     return result;
