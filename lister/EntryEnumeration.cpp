@@ -83,11 +83,36 @@ bool PosixEnumeration::fill(int& error) {
     }
 }
 
-void PosixEnumeration::setDetails(FolderEntry& entry, const struct stat& st) {
+void PosixEnumeration::setDetails(FolderEntry& entry, const struct stat& st, EntryDetails details) {
     entry.size = static_cast<std::int64_t>(st.st_size);
-    if (details_ == EntryDetails::kSizeAndTime) {
+    if (details == EntryDetails::kSizeAndTime) {
         entry.lastWrite = times_.convert(static_cast<std::int64_t>(st.st_mtim.tv_sec));
     }
+}
+
+// Examines `name` in `fd` following links: 0, the errno that belongs to the read,
+// or kEntryGone. With `setKind` the stat decides whether it is a folder; else, and
+// when nothing could be examined, the kind already in `entry` stays.
+int PosixEnumeration::examineAt(int fd, const char* name, bool setKind, FolderEntry& entry,
+                                EntryDetails details) {
+    struct stat st {};
+    if (fstatat(fd, name, &st, 0) == 0) {
+        if (setKind) entry.attributes = S_ISDIR(st.st_mode) ? kFolderAttribute : 0;
+        setDetails(entry, st, details);
+        return 0;
+    }
+    const int statError = errno;
+    // A link that leads nowhere is a file with the link's own size and time. A
+    // link (or anything) that cannot be followed for another reason, such as a
+    // folder on its way without search permission, is listed the same way but
+    // said at the end of the read: it may well be a folder that was not walked.
+    const bool examined = fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!examined && errno == ENOENT) return kEntryGone;  // gone since it was read
+    if (examined) {
+        if (setKind) entry.attributes = S_ISDIR(st.st_mode) ? kFolderAttribute : 0;
+        setDetails(entry, st, details);
+    }
+    return examined && leadsNowhere(statError) ? 0 : statError;
 }
 
 bool PosixEnumeration::next(FolderEntry& entry, int& error) {
@@ -110,41 +135,30 @@ bool PosixEnumeration::next(FolderEntry& entry, int& error) {
 
         const unsigned char type = record->d_type;
         entry.name.assign(name);
-        entry.attributes = 0;
+        entry.attributes = type == DT_DIR ? kFolderAttribute : 0;
         entry.size = 0;
         entry.lastWrite = LocalTime{};
 
         const bool needStat =
             details_ != EntryDetails::kKindOnly || type == DT_LNK || type == DT_UNKNOWN;
-        if (!needStat) {
-            if (type == DT_DIR) entry.attributes = kFolderAttribute;
-            return true;
-        }
-        struct stat st {};
-        if (fstatat(fd_, name, &st, 0) == 0) {
-            if (S_ISDIR(st.st_mode)) entry.attributes = kFolderAttribute;
-            setDetails(entry, st);
-            return true;
-        }
-        const int statError = errno;
-        // A link that leads nowhere is a file with the link's own size and time. A
-        // link (or anything) that cannot be followed for another reason, such as a
-        // folder on its way without search permission, is listed the same way but
-        // said at the end of the read: it may well be a folder that was not walked.
-        const bool examined = fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (!examined && errno == ENOENT) continue;  // gone since it was read
-        if (examined) {
-            if (S_ISDIR(st.st_mode)) entry.attributes = kFolderAttribute;
-            setDetails(entry, st);
-        } else if (type == DT_DIR) {
-            entry.attributes = kFolderAttribute;
-        }
-        if (!(examined && leadsNowhere(statError)) && examineError_ == 0) {
-            examineError_ = statError;
-        }
+        if (!needStat) return true;
+        const int result = examineAt(fd_, name, true, entry, details_);
+        if (result == kEntryGone) continue;
+        if (result != 0 && examineError_ == 0) examineError_ = result;
         return true;
     }
 }
+
+int PosixEnumeration::examine(int handle, FolderEntry& entry, EntryDetails details) {
+    if (details == EntryDetails::kKindOnly) return 0;
+    entry.size = 0;
+    entry.lastWrite = LocalTime{};
+    // The kind was settled by the read (sub-folders are walked by it); a stat here
+    // only gives the details.
+    return examineAt(handle, entry.name.c_str(), false, entry, details);
+}
+
+int EntryEnumeration::examine(int, FolderEntry&, EntryDetails) { return ENOTSUP; }
 
 void PosixEnumeration::close() {
     fd_ = -1;

@@ -66,6 +66,20 @@ class EntryEnumeration {
     // Ends the current read; called once per start, also after a failed start.
     virtual void close() = 0;
 
+    // What examine gives for an entry that is no longer there.
+    static constexpr int kEntryGone = -1;
+
+    // Fills in the size and time `details` asks for of `entry`, an entry that a read
+    // of the open folder `handle` started with kKindOnly reported, following links as
+    // next() does; its name and kind stay as they are. Returns 0; or the errno of an
+    // entry that could not be examined (as next() reports it: size 0, the epoch as
+    // its time; the error belongs to the folder's read); or kEntryGone when it went
+    // away since it was read (next() would not have reported it). Needs no read to
+    // run, so several threads may examine entries of one folder at once (each with
+    // its own enumeration, see forWorker). Used only with worker threads; an
+    // enumeration without them need not have it (it then gives ENOTSUP).
+    virtual int examine(int handle, FolderEntry& entry, EntryDetails details);
+
     // Another enumeration over the same folders, for another thread: handles of
     // either are valid in both (one thread uses a handle at a time), and its
     // closeFolder may be called from any thread. nullptr when
@@ -90,11 +104,14 @@ class PosixEnumeration final : public EntryEnumeration {
     int start(int handle, EntryDetails details, bool hidden) override;
     bool next(FolderEntry& entry, int& error) override;
     void close() override;
+    int examine(int handle, FolderEntry& entry, EntryDetails details) override;
     std::unique_ptr<EntryEnumeration> forWorker() override;
 
   private:
     bool fill(int& error);
-    void setDetails(FolderEntry& entry, const struct stat& st);
+    void setDetails(FolderEntry& entry, const struct stat& st, EntryDetails details);
+    int examineAt(int fd, const char* name, bool setKind, FolderEntry& entry,
+                  EntryDetails details);
 
     char* buffer_;
     std::size_t used_ = 0;

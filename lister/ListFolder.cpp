@@ -173,6 +173,10 @@ class Walker {
         settings.maxDepth = request_.maxDepth;
         settings.oneFileSystem = request_.oneFileSystem;
         settings.startDevice = start.device;
+        settings.show = request_.show;
+        settings.columns = request_.columns;
+        settings.timeSeparator = request_.timeSeparator;
+        settings.style = request_.nulSeparated ? LineStyle::kNulSeparated : LineStyle::kText;
         // Workers, and handles kept for opening sub-folders by name, only within
         // what the descriptor limit leaves after the writer's own handles and a
         // margin for the caller: the writer can give up its own handles when
@@ -215,7 +219,7 @@ class Walker {
         std::shared_ptr<detail::KeptHandle> via;  // the parent's handle a worker kept
         if (next.ahead) {
             AheadFolder& ahead = *next.ahead;
-            const AheadState state = readAhead_->take(ahead, via);
+            const AheadState state = readAhead_->take(next.ahead, enumeration_, via);
             if (state == AheadState::kRead || state == AheadState::kIdentified) {
                 if (!mayEnter(ahead.identity)) {
                     readAhead_->drop(ahead);
@@ -293,29 +297,28 @@ class Walker {
         return true;
     }
 
-    // A folder a worker read: its lines, then its sub-folders as pending.
+    // A folder read ahead: its lines, made already, then its sub-folders as pending.
     void enterRead(Pending next) {
         AheadFolder& ahead = *next.ahead;
         frames_.push_back(
             Frame{-1, ahead.identity, std::move(next.name), path_.size(), {}, 0, ahead.order});
         Frame& frame = frames_.back();
-        const bool scan = scansBelow(frames_.size());
-        std::size_t child = 0;
-        lines_.setFolder(std::string_view(path_.data(), frame.pathLength));
-        for (std::size_t at = 0; at < ahead.entries.size();) {
-            if (stopped()) break;
-            detail::UnpackEntry(ahead.entries, at, entry_);
-            if (scan && entry_.isFolder()) {
-                frame.pending.push_back(Pending{entry_.name, child < ahead.children.size()
-                                                                 ? std::move(ahead.children[child])
-                                                                 : nullptr});
-                ++child;
+        for (const std::string& piece : ahead.lines) {
+            for (std::size_t at = 0; at < piece.size() && !stopped();) {
+                sink_.append(detail::NextLine(piece, at));
             }
-            emit();
+        }
+        if (!stopped()) {
+            frame.pending.reserve(ahead.subFolders.size());
+            for (std::size_t i = 0; i < ahead.subFolders.size(); ++i) {
+                frame.pending.push_back(
+                    Pending{std::move(ahead.subFolders[i]), std::move(ahead.children[i])});
+            }
         }
         readAhead_->release(ahead);
-        ahead.entries = std::string();
-        ahead.children.clear();
+        ahead.lines = {};
+        ahead.subFolders = {};
+        ahead.children = {};
         if (!stopped() && ahead.error != 0) report(ahead.error);
     }
 

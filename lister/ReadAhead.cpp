@@ -4,19 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
 #include <utility>
+
+#include "lister/LineBuilder.h"
 
 namespace tavrin::detail {
 namespace {
-
-// Packed entry: attributes, size, last-write time, name length, then the name.
-struct PackedHead {
-    std::uint32_t attributes;
-    std::uint32_t nameLength;
-    std::int64_t size;
-    LocalTime lastWrite;
-};
 
 // Heap order: the folder the walk needs first on top.
 bool laterInWalk(const std::shared_ptr<AheadFolder>& a, const std::shared_ptr<AheadFolder>& b) {
@@ -29,6 +22,8 @@ bool fitsOnePath(const std::string& parentPath, const std::string& name) {
     return parentPath.size() + 1 + name.size() < PATH_MAX;
 }
 
+}  // namespace
+
 class HandleGuard {
   public:
     HandleGuard(EntryEnumeration& enumeration, int handle)
@@ -37,15 +32,40 @@ class HandleGuard {
         if (handle_ >= 0) enumeration_.closeFolder(handle_);
     }
     HandleGuard(const HandleGuard&) = delete;
-    int release() { return std::exchange(handle_, -1); }
     HandleGuard& operator=(const HandleGuard&) = delete;
+    int get() const { return handle_; }
+    int release() { return std::exchange(handle_, -1); }
 
   private:
     EntryEnumeration& enumeration_;
     int handle_;
 };
 
-}  // namespace
+// The entries of one folder on their way to lines, in chunks of kExamineChunk that
+// any thread may take (a big folder's chunks are shared out through exams_).
+// The owner (the thread that read the folder) keeps the folder's handle open and
+// waits until every chunk is done before it lets go of this object's contents.
+struct Examination {
+    Examination(const ReadAheadSettings& settings, std::string_view folderPath)
+        : builder(settings.columns, settings.timeSeparator, settings.style) {
+        builder.setFolder(folderPath);
+    }
+
+    int handle = -1;
+    LineBuilder builder;
+    std::vector<FolderEntry> entries;
+    std::vector<unsigned char> gone;   // per entry: went away since it was read
+    std::vector<std::string> lines;    // per chunk, packed
+    std::vector<int> errors;           // per chunk: its first entry that could not be examined
+    std::vector<std::uint32_t> order;  // the folder's walking position
+    std::size_t chunks = 0;
+
+    // Guarded by the read-ahead lock:
+    std::size_t taken = 0;  // chunks handed out
+    std::size_t done = 0;   // chunks finished
+    bool failed = false;    // a chunk ran out of memory
+    bool cut = false;       // a chunk was cut short by a stop
+};
 
 std::vector<std::uint32_t> ChildOrder(const std::vector<std::uint32_t>& parent, std::size_t index) {
     std::vector<std::uint32_t> order;
@@ -55,24 +75,21 @@ std::vector<std::uint32_t> ChildOrder(const std::vector<std::uint32_t>& parent, 
     return order;
 }
 
-void PackEntry(std::string& out, const FolderEntry& entry) {
-    const PackedHead head{entry.attributes, static_cast<std::uint32_t>(entry.name.size()),
-                          entry.size, entry.lastWrite};
+void PackLine(std::string& out, std::string_view line) {
+    const auto size = static_cast<std::uint32_t>(line.size());
     const std::size_t at = out.size();
-    out.resize(at + sizeof head + entry.name.size());
-    std::memcpy(out.data() + at, &head, sizeof head);
-    std::memcpy(out.data() + at + sizeof head, entry.name.data(), entry.name.size());
+    out.resize(at + sizeof size + line.size());
+    std::memcpy(out.data() + at, &size, sizeof size);
+    std::memcpy(out.data() + at + sizeof size, line.data(), line.size());
 }
 
-void UnpackEntry(const std::string& in, std::size_t& at, FolderEntry& entry) {
-    PackedHead head;
-    std::memcpy(&head, in.data() + at, sizeof head);
-    at += sizeof head;
-    entry.attributes = head.attributes;
-    entry.size = head.size;
-    entry.lastWrite = head.lastWrite;
-    entry.name.assign(in.data() + at, head.nameLength);
-    at += head.nameLength;
+std::string_view NextLine(const std::string& in, std::size_t& at) {
+    std::uint32_t size;
+    std::memcpy(&size, in.data() + at, sizeof size);
+    at += sizeof size;
+    const std::string_view line(in.data() + at, size);
+    at += size;
+    return line;
 }
 
 ReadAhead::ReadAhead(const ReadAheadSettings& settings, EntryEnumeration& enumeration,
@@ -112,6 +129,7 @@ ReadAhead::~ReadAhead() {
 }
 
 void ReadAhead::stopWorkers() {
+    keepHandles_ = false;
     {
         std::lock_guard lock(mutex_);
         ending_ = true;
@@ -125,6 +143,10 @@ void ReadAhead::stopWorkers() {
 }
 
 bool ReadAhead::stopping() const { return ending_.load(std::memory_order_relaxed); }
+
+bool ReadAhead::roomLocked() const {
+    return readFolders_ < settings_.maxFolders && readBytes_ < settings_.maxBytes;
+}
 
 bool ReadAhead::insertWalked(const FolderIdentity& id) {
     std::lock_guard lock(mutex_);
@@ -187,14 +209,26 @@ std::vector<std::shared_ptr<AheadFolder>> ReadAhead::queueChildren(
     return children;
 }
 
-AheadState ReadAhead::take(AheadFolder& folder, std::shared_ptr<KeptHandle>& via) {
-    std::unique_lock lock(mutex_);
-    folderDone_.wait(lock, [&] { return folder.state != AheadState::kReading || stopping(); });
-    if (folder.state == AheadState::kQueued || folder.state == AheadState::kReading) {
-        folder.state = AheadState::kLeft;
-        via = std::move(folder.parentHandle);
+AheadState ReadAhead::take(const std::shared_ptr<AheadFolder>& folder, EntryEnumeration& own,
+                           std::shared_ptr<KeptHandle>& via) {
+    {
+        std::unique_lock lock(mutex_);
+        folderDone_.wait(lock, [&] { return folder->state != AheadState::kReading || stopping(); });
+        if (folder->state == AheadState::kQueued && !stopping()) {
+            folder->state = AheadState::kReading;  // read below, by the writer
+        } else {
+            if (folder->state == AheadState::kQueued) {
+                via = std::move(folder->parentHandle);
+                folder->state = AheadState::kLeft;
+            } else if (folder->state == AheadState::kReading) {
+                folder->state = AheadState::kLeft;  // the worker that has it lets it go
+            }
+            return folder->state;
+        }
     }
-    return folder.state;
+    readOne(own, folder);
+    std::lock_guard lock(mutex_);
+    return folder->state;
 }
 
 void ReadAhead::release(AheadFolder& folder) {
@@ -217,30 +251,56 @@ void ReadAhead::drop(AheadFolder& folder) {
 
 void ReadAhead::cancelLocked(AheadFolder& folder) {
     const AheadState was = std::exchange(folder.state, AheadState::kCancelled);
-    if (was != AheadState::kRead) return;
-    --readFolders_;
-    readBytes_ -= folder.bytes;
-    folder.bytes = 0;
-    folder.entries = std::string();
+    if (was == AheadState::kRead) {
+        --readFolders_;
+        readBytes_ -= folder.bytes;
+        folder.bytes = 0;
+        folder.lines.clear();
+    }
+    // A folder still being read has its children already (queued as its names were
+    // read): they go too.
     for (const auto& child : folder.children) {
-        if (child) cancelLocked(*child);
+        if (child && child->state != AheadState::kCancelled) cancelLocked(*child);
     }
     folder.children.clear();
+}
+
+bool ReadAhead::takeChunkLocked(std::shared_ptr<Examination>& exam, std::size_t& chunk) {
+    auto it = exams_.begin();
+    if (exam) {
+        it = std::find(exams_.begin(), exams_.end(), exam);
+    } else if (!exams_.empty()) {
+        // The folder the walk needs first.
+        it = std::min_element(exams_.begin(), exams_.end(),
+                              [](const auto& a, const auto& b) { return a->order < b->order; });
+    }
+    if (it == exams_.end()) return false;
+    exam = *it;
+    chunk = exam->taken++;
+    if (exam->taken == exam->chunks) exams_.erase(it);
+    return true;
 }
 
 void ReadAhead::work(EntryEnumeration& enumeration) {
     for (;;) {
         std::shared_ptr<AheadFolder> folder;
+        std::shared_ptr<Examination> exam;
+        std::size_t chunk = 0;
         {
             std::unique_lock lock(mutex_);
             workAvailable_.wait(lock, [this] {
-                return stopping() || (!queue_.empty() && readFolders_ < settings_.maxFolders &&
-                                      readBytes_ < settings_.maxBytes);
+                return stopping() || !exams_.empty() || (!queue_.empty() && roomLocked());
             });
             if (stopping()) return;
-            folder = popLocked();
-            if (!folder) continue;
-            folder->state = AheadState::kReading;
+            if (!takeChunkLocked(exam, chunk)) {
+                folder = popLocked();
+                if (!folder) continue;
+                folder->state = AheadState::kReading;
+            }
+        }
+        if (exam) {
+            examineChunk(enumeration, *exam, chunk);
+            continue;
         }
         readOne(enumeration, folder);
         folderDone_.notify_all();
@@ -252,10 +312,6 @@ void ReadAhead::readOne(EntryEnumeration& enumeration, const std::shared_ptr<Ahe
     // folder itself and meets the same failure in the walk's own order.
     AheadState outcome = AheadState::kLeft;
     FolderIdentity identity;
-    std::string entries;
-    std::vector<std::string> subFolders;
-    std::shared_ptr<KeptHandle> kept;
-    int error = 0;
     try {
         int handle;
         if (folder->parentHandle) {
@@ -275,79 +331,9 @@ void ReadAhead::readOne(EntryEnumeration& enumeration, const std::shared_ptr<Ahe
             }
             if (!enter) {
                 outcome = AheadState::kIdentified;
-            } else {
-                const bool scan = settings_.scanSubFolders &&
-                                  (settings_.maxDepth <= 0 || folder->depth < settings_.maxDepth);
-                error = enumeration.start(handle, settings_.details, settings_.hidden);
-                bool whole = true;
-                FolderEntry entry;
-                if (error == 0) {
-                    try {
-                        while (enumeration.next(entry, error)) {
-                            if (stopping()) {
-                                whole = false;
-                                break;
-                            }
-                            PackEntry(entries, entry);
-                            if (scan && entry.isFolder()) subFolders.push_back(entry.name);
-                        }
-                    } catch (...) {
-                        enumeration.close();
-                        throw;
-                    }
-                }
-                enumeration.close();
-                if (whole) outcome = AheadState::kRead;
-                if (whole && !subFolders.empty() &&
-                    kept_.fetch_add(1, std::memory_order_relaxed) < settings_.maxKeptHandles) {
-                    try {
-                        kept = std::make_shared<KeptHandle>(enumeration, handle, kept_);
-                        guard.release();  // only once the kept handle owns it
-                    } catch (...) {
-                        kept_.fetch_sub(1, std::memory_order_relaxed);
-                        throw;
-                    }
-                } else if (whole && !subFolders.empty()) {
-                    kept_.fetch_sub(1, std::memory_order_relaxed);
-                }
+            } else if (readOpen(enumeration, folder, guard, identity) == AheadState::kRead) {
+                return;
             }
-        }
-        if (outcome == AheadState::kRead) {
-            const std::string path2 = folder->parentPath + "/" + folder->name;
-            std::vector<std::shared_ptr<AheadFolder>> children(subFolders.size());
-            for (std::size_t i = 0; i < subFolders.size(); ++i) {
-                if (!kept && !fitsOnePath(path2, subFolders[i])) continue;
-                auto child = std::make_shared<AheadFolder>();
-                child->parentPath = path2;
-                child->parentHandle = kept;
-                child->name = std::move(subFolders[i]);
-                child->order = ChildOrder(folder->order, i);
-                child->depth = folder->depth + 1;
-                children[i] = std::move(child);
-            }
-            std::lock_guard lock(mutex_);
-            if (folder->state != AheadState::kReading) return;  // cancelled, or left to the writer
-            queue_.reserve(queue_.size() + children.size());
-            folder->children = std::move(children);
-            folder->identity = identity;
-            folder->entries = std::move(entries);
-            folder->error = error;
-            folder->bytes = folder->entries.size() + 64;
-            folder->state = AheadState::kRead;
-            ++readFolders_;
-            readBytes_ += folder->bytes;
-            std::size_t pushed = 0;
-            for (auto& child : folder->children) {
-                if (!child) continue;
-                if (queue_.size() >= settings_.maxQueued) {
-                    child.reset();
-                } else {
-                    pushLocked(child);
-                    ++pushed;
-                }
-            }
-            wake(pushed);
-            return;
         }
     } catch (const std::exception&) {
         outcome = AheadState::kLeft;
@@ -356,6 +342,208 @@ void ReadAhead::readOne(EntryEnumeration& enumeration, const std::shared_ptr<Ahe
     if (folder->state != AheadState::kReading) return;
     folder->identity = identity;
     folder->state = outcome;
+    cancelLocked(*folder);  // children queued before the read failed
+    folder->state = outcome;
+}
+
+AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
+                               const std::shared_ptr<AheadFolder>& folder, HandleGuard& handle,
+                               const FolderIdentity& identity) {
+    const bool scan =
+        settings_.scanSubFolders && (settings_.maxDepth <= 0 || folder->depth < settings_.maxDepth);
+    const bool examine = settings_.details != EntryDetails::kKindOnly;
+    const std::string path = folder->parentPath + "/" + folder->name;
+    auto exam = std::make_shared<Examination>(settings_, path);
+    exam->order = folder->order;
+
+    // The names first (and the kinds: links are followed here), so that the
+    // sub-folders can be queued before the entries are examined: on a slow file
+    // system a chain of folders is otherwise read one stat after another.
+    int error = enumeration.start(handle.get(), examine ? EntryDetails::kKindOnly : settings_.details,
+                                  settings_.hidden);
+    if (error == 0) {
+        try {
+            FolderEntry entry;
+            while (enumeration.next(entry, error)) {
+                if (stopping()) {
+                    enumeration.close();
+                    return AheadState::kLeft;
+                }
+                exam->entries.push_back(std::move(entry));
+            }
+        } catch (...) {
+            enumeration.close();
+            throw;
+        }
+    }
+    enumeration.close();
+
+    const std::size_t count = exam->entries.size();
+    std::vector<std::size_t> subFolderAt;
+    if (scan) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (exam->entries[i].isFolder()) subFolderAt.push_back(i);
+        }
+    }
+    std::shared_ptr<KeptHandle> kept;
+    if (!subFolderAt.empty() && keepHandles_ &&
+        kept_.fetch_add(1, std::memory_order_relaxed) < settings_.maxKeptHandles) {
+        try {
+            kept = std::make_shared<KeptHandle>(enumeration, handle.get(), kept_);
+            handle.release();  // only once the kept handle owns it
+        } catch (...) {
+            kept_.fetch_sub(1, std::memory_order_relaxed);
+            throw;
+        }
+    } else if (!subFolderAt.empty() && keepHandles_) {
+        kept_.fetch_sub(1, std::memory_order_relaxed);
+    }
+    exam->handle = kept ? kept->get() : handle.get();
+
+    std::vector<std::shared_ptr<AheadFolder>> children(subFolderAt.size());
+    for (std::size_t i = 0; i < subFolderAt.size(); ++i) {
+        const std::string& name = exam->entries[subFolderAt[i]].name;
+        if (!kept && !fitsOnePath(path, name)) continue;
+        auto child = std::make_shared<AheadFolder>();
+        child->parentPath = path;
+        child->parentHandle = kept;
+        child->name = name;
+        child->order = ChildOrder(folder->order, i);
+        child->depth = folder->depth + 1;
+        children[i] = std::move(child);
+    }
+    if (!queueFound(*folder, children)) return AheadState::kLeft;
+
+    // Then the entries' details and lines, a chunk at a time; idle workers help with
+    // a big folder's chunks. Every chunk is finished (also when stopping) before the
+    // handle can close.
+    exam->chunks = std::max<std::size_t>(1, (count + kExamineChunk - 1) / kExamineChunk);
+    exam->gone.assign(count, 0);
+    exam->lines.resize(exam->chunks);
+    exam->errors.assign(exam->chunks, 0);
+    {
+        std::lock_guard lock(mutex_);
+        if (exam->chunks > 1 && active()) exams_.push_back(exam);
+    }
+    if (exam->chunks > 1) wake(exam->chunks - 1);
+    for (;;) {
+        std::size_t chunk;
+        {
+            std::lock_guard lock(mutex_);
+            if (exam->taken == exam->chunks) break;
+            if (!takeChunkLocked(exam, chunk)) chunk = exam->taken++;  // not shared out
+        }
+        examineChunk(enumeration, *exam, chunk);
+    }
+    {
+        std::unique_lock lock(mutex_);
+        chunkDone_.wait(lock, [&] { return exam->done == exam->chunks; });
+        if (exam->failed) throw std::bad_alloc();
+        if (exam->cut) return AheadState::kLeft;
+    }
+
+    std::vector<std::string> subFolders;
+    subFolders.reserve(subFolderAt.size());
+    std::vector<std::shared_ptr<AheadFolder>> gone;
+    std::size_t bytes = 64;
+    for (std::size_t i = 0; i < subFolderAt.size(); ++i) {
+        if (exam->gone[subFolderAt[i]] != 0) {
+            gone.push_back(std::move(children[i]));
+            continue;
+        }
+        subFolders.push_back(std::move(exam->entries[subFolderAt[i]].name));
+        bytes += subFolders.back().size() + 32;
+        if (i != subFolders.size() - 1) children[subFolders.size() - 1] = std::move(children[i]);
+    }
+    children.resize(subFolders.size());
+    for (const std::string& piece : exam->lines) bytes += piece.size();
+    if (error == 0) {
+        for (const int e : exam->errors) {
+            if (e != 0) {
+                error = e;
+                break;
+            }
+        }
+    }
+
+    std::lock_guard lock(mutex_);
+    if (folder->state != AheadState::kReading) return AheadState::kLeft;
+    for (const auto& child : gone) {
+        if (child) cancelLocked(*child);
+    }
+    folder->children = std::move(children);
+    folder->subFolders = std::move(subFolders);
+    folder->lines = std::move(exam->lines);
+    folder->identity = identity;
+    folder->error = error;
+    folder->bytes = bytes;
+    folder->state = AheadState::kRead;
+    ++readFolders_;
+    readBytes_ += bytes;
+    return AheadState::kRead;
+}
+
+bool ReadAhead::queueFound(AheadFolder& folder, std::vector<std::shared_ptr<AheadFolder>>& children) {
+    std::size_t pushed = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (folder.state != AheadState::kReading) return false;
+        queue_.reserve(queue_.size() + children.size());
+        folder.children = children;
+        for (auto& child : children) {
+            if (!child) continue;
+            if (queue_.size() >= settings_.maxQueued || !active()) {
+                child->state = AheadState::kLeft;  // the writer reads it itself
+                child.reset();
+            } else {
+                pushLocked(child);
+                ++pushed;
+            }
+        }
+    }
+    wake(pushed);
+    return true;
+}
+
+void ReadAhead::examineChunk(EntryEnumeration& enumeration, Examination& exam, std::size_t chunk) {
+    const std::size_t begin = chunk * kExamineChunk;
+    const std::size_t end = std::min(begin + kExamineChunk, exam.entries.size());
+    bool failed = false;
+    bool cut = false;
+    try {
+        std::string& out = exam.lines[chunk];
+        for (std::size_t i = begin; i < end; ++i) {
+            if (stopping()) {
+                cut = true;
+                break;
+            }
+            FolderEntry& entry = exam.entries[i];
+            if (settings_.details != EntryDetails::kKindOnly) {
+                const int result = enumeration.examine(exam.handle, entry, settings_.details);
+                if (result == EntryEnumeration::kEntryGone) {
+                    exam.gone[i] = 1;
+                    continue;
+                }
+                if (result != 0 && exam.errors[chunk] == 0) exam.errors[chunk] = result;
+            }
+            if (!IsShown(settings_.show, entry)) continue;
+            // Made in place: a length, then the line.
+            const std::size_t at = out.size();
+            out.resize(at + sizeof(std::uint32_t));
+            exam.builder.append(out, entry);
+            const auto size = static_cast<std::uint32_t>(out.size() - at - sizeof(std::uint32_t));
+            std::memcpy(out.data() + at, &size, sizeof size);
+        }
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        exam.failed = exam.failed || failed;
+        exam.cut = exam.cut || cut;
+        ++exam.done;
+    }
+    chunkDone_.notify_all();
 }
 
 }  // namespace tavrin::detail

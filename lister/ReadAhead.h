@@ -14,10 +14,12 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "lister/EntryEnumeration.h"
+#include "lister/Listing.h"
 #include "lister/WalkedFolders.h"
 
 namespace tavrin::detail {
@@ -66,12 +68,15 @@ struct AheadFolder {
 
     // Guarded by the read-ahead lock:
     AheadState state = AheadState::kQueued;
-    FolderIdentity identity;  // from kRead or kIdentified
-    std::string entries;      // packed entries, see PackEntry
-    int error = 0;            // errno that ended the read, or of an entry
-    std::vector<std::shared_ptr<AheadFolder>> children;  // its sub-folders to walk, in order
-                                                         // met (null: the writer reads it)
-    std::size_t bytes = 0;                               // counted against the read-ahead bound
+    FolderIdentity identity;         // from kRead or kIdentified
+    std::vector<std::string> lines;  // kRead: the lines of its shown entries, in walking
+                                     // order, packed (see NextLine) in pieces
+    int error = 0;                   // errno that ended the read, or of an entry
+    std::vector<std::string> subFolders;  // its sub-folders to walk, in the order met
+    // One per sub-folder: what the workers do with it (null: the writer reads it).
+    // Filled as soon as the folder's names are read, before its entries are examined.
+    std::vector<std::shared_ptr<AheadFolder>> children;
+    std::size_t bytes = 0;  // counted against the read-ahead bound
 };
 
 // The walking position of child number `index` of a folder at `parent`. Only the
@@ -81,12 +86,16 @@ struct AheadFolder {
 inline constexpr std::size_t kOrderDepth = 32;
 std::vector<std::uint32_t> ChildOrder(const std::vector<std::uint32_t>& parent, std::size_t index);
 
-// Packs `entry` at the end of `out`; UnpackEntry reads it back from `at` and moves
+// Packs `line` at the end of `out`; NextLine gives the line packed at `at` and moves
 // `at` past it.
-void PackEntry(std::string& out, const FolderEntry& entry);
-void UnpackEntry(const std::string& in, std::size_t& at, FolderEntry& entry);
+void PackLine(std::string& out, std::string_view line);
+std::string_view NextLine(const std::string& in, std::size_t& at);
 
 inline constexpr int kMaxKeptHandles = 64;
+
+// Entries examined by one thread at a time: a big folder's are shared out in pieces
+// this size, so that on a slow file system its stats overlap.
+inline constexpr std::size_t kExamineChunk = 32;
 
 struct ReadAheadSettings {
     int threads = 2;
@@ -96,12 +105,21 @@ struct ReadAheadSettings {
     int maxDepth = 0;
     bool oneFileSystem = false;
     std::uint64_t startDevice = 0;
-    std::size_t maxFolders = 128;     // folders read and not yet taken
-    std::size_t maxBytes = 1u << 20;  // their packed entries
-    std::size_t maxQueued = 1024;     // folders waiting for a worker
-    int maxKeptHandles = 0;           // handles of read folders kept for their sub-folders,
-                                      // at most kMaxKeptHandles
+    // How lines are made (as the writer would make them).
+    ShowMode show = kShowFiles;
+    ListingColumns columns;
+    std::string timeSeparator = ":";
+    LineStyle style = LineStyle::kText;
+    std::size_t maxFolders = 1024;    // folders read and not yet taken
+    std::size_t maxBytes = 2u << 20;  // their lines and names
+    std::size_t maxQueued = 4096;     // folders waiting for a worker
+    int maxKeptHandles = 0;           // handles of read folders kept for their sub-folders
+                                      // and for sharing out their entries, at most
+                                      // kMaxKeptHandles
 };
+
+struct Examination;
+class HandleGuard;
 
 class ReadAhead {
   public:
@@ -127,9 +145,12 @@ class ReadAhead {
 
     // Waits while a worker reads `folder`, then gives its state: kRead or
     // kIdentified (the writer then owns it: see release and drop), or kLeft (the
-    // writer reads it itself; a folder still queued is taken from the workers).
-    // `via` gets the handle a worker kept for opening it by name, when there is one.
-    AheadState take(AheadFolder& folder, std::shared_ptr<KeptHandle>& via);
+    // writer reads it itself). A folder no worker has started on is read right here,
+    // with `own` (the caller's enumeration, not in a read), the workers helping to
+    // examine its entries. `via` gets the handle kept for opening it by name, when
+    // there is one and the folder is left to the writer.
+    AheadState take(const std::shared_ptr<AheadFolder>& folder, EntryEnumeration& own,
+                    std::shared_ptr<KeptHandle>& via);
 
     // The writer is done with a folder it took in state kRead: its bytes no longer count.
     void release(AheadFolder& folder);
@@ -148,11 +169,26 @@ class ReadAhead {
   private:
     void work(EntryEnumeration& enumeration);
     void readOne(EntryEnumeration& enumeration, const std::shared_ptr<AheadFolder>& folder);
+    // Reads the open folder in `handle` (to be entered): its names first, its
+    // sub-folders queued at once, then its entries examined and their lines made
+    // (shared out to idle workers when there are many). Gives kRead (ready in
+    // `folder`) or kLeft (cut short by a stop, or no longer wanted); may throw.
+    // May take the handle over to keep it for the sub-folders.
+    AheadState readOpen(EntryEnumeration& enumeration, const std::shared_ptr<AheadFolder>& folder,
+                        HandleGuard& handle, const FolderIdentity& identity);
+    // Gives a folder being read its children and queues them; false (nothing queued)
+    // when the writer no longer waits for it.
+    bool queueFound(AheadFolder& folder, std::vector<std::shared_ptr<AheadFolder>>& children);
+    // Examines chunk `chunk` of `exam` with `enumeration` and makes its lines.
+    void examineChunk(EntryEnumeration& enumeration, Examination& exam, std::size_t chunk);
+    // Takes the next chunk of `exam` (any folder's when null); false when none is left.
+    bool takeChunkLocked(std::shared_ptr<Examination>& exam, std::size_t& chunk);
     std::shared_ptr<AheadFolder> popLocked();
     void pushLocked(std::shared_ptr<AheadFolder> folder);
     void wake(std::size_t folders);
     void cancelLocked(AheadFolder& folder);
     bool stopping() const;
+    bool roomLocked() const;
 
     const ReadAheadSettings settings_;
     const std::stop_token stop_;
@@ -160,11 +196,14 @@ class ReadAhead {
     mutable std::mutex mutex_;
     std::condition_variable workAvailable_;
     std::condition_variable folderDone_;
+    std::condition_variable chunkDone_;
     std::vector<std::shared_ptr<AheadFolder>> queue_;  // a heap, earliest walking order on top
+    std::vector<std::shared_ptr<Examination>> exams_;  // folders with chunks nobody took yet
     std::size_t readFolders_ = 0;
     std::size_t readBytes_ = 0;
     std::atomic<bool> ending_ = false;
     std::atomic<int> kept_ = 0;
+    std::atomic<bool> keepHandles_ = true;  // false once stopWorkers gave them up
     WalkedFolders walked_;
 
     std::vector<std::unique_ptr<EntryEnumeration>> enumerations_;

@@ -14,6 +14,9 @@ std::pair<std::string, std::string> SplitParent(std::string_view path) {
     return {std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
 }
 
+// Every entry's last-write time.
+constexpr LocalTime kTime{2012, 5, 4, 9, 7};
+
 // The identity of the folder "elsewhere" that parentsLeadElsewhere leads to.
 constexpr std::uint64_t kElsewhere = 999999;
 
@@ -259,8 +262,24 @@ bool ScriptedEnumeration::next(FolderEntry& entry, int& error) {
     entry.name = item.name;
     entry.attributes = item.folder ? kFolderAttribute : 0;
     entry.size = item.size;
-    entry.lastWrite = LocalTime{2012, 5, 4, 9, 7};
+    entry.lastWrite = kTime;
     return true;
+}
+
+int ScriptedEnumeration::examine(int handle, FolderEntry& entry, EntryDetails) {
+    std::lock_guard lock(shared_->mutex);
+    const auto it = shared_->handles.find(handle);
+    if (it == shared_->handles.end()) {
+        shared_->misuses.push_back("examine on a handle that is not open: " + entry.name);
+        return EBADF;
+    }
+    for (const Item& item : shared_->folders[it->second].items) {
+        if (item.name != entry.name) continue;
+        entry.size = item.size;
+        entry.lastWrite = kTime;
+        return 0;
+    }
+    return kEntryGone;
 }
 
 void ScriptedEnumeration::close() {

@@ -66,6 +66,7 @@ class ScriptedEnumeration final : public EntryEnumeration {
     int start(int handle, EntryDetails details, bool hidden) override;
     bool next(FolderEntry& entry, int& error) override;
     void close() override;
+    int examine(int handle, FolderEntry& entry, EntryDetails details) override;
     std::unique_ptr<EntryEnumeration> forWorker() override;
 
   private:
