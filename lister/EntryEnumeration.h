@@ -110,8 +110,7 @@ class PosixEnumeration final : public EntryEnumeration {
   private:
     bool fill(int& error);
     void setDetails(FolderEntry& entry, const struct stat& st, EntryDetails details);
-    int examineAt(int fd, const char* name, bool setKind, FolderEntry& entry,
-                  EntryDetails details);
+    int examineAt(int fd, const char* name, bool setKind, FolderEntry& entry, EntryDetails details);
 
     char* buffer_;
     std::size_t used_ = 0;

@@ -359,8 +359,8 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
     // The names first (and the kinds: links are followed here), so that the
     // sub-folders can be queued before the entries are examined: on a slow file
     // system a chain of folders is otherwise read one stat after another.
-    int error = enumeration.start(handle.get(), examine ? EntryDetails::kKindOnly : settings_.details,
-                                  settings_.hidden);
+    int error = enumeration.start(
+        handle.get(), examine ? EntryDetails::kKindOnly : settings_.details, settings_.hidden);
     if (error == 0) {
         try {
             FolderEntry entry;
@@ -483,7 +483,8 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
     return AheadState::kRead;
 }
 
-bool ReadAhead::queueFound(AheadFolder& folder, std::vector<std::shared_ptr<AheadFolder>>& children) {
+bool ReadAhead::queueFound(AheadFolder& folder,
+                           std::vector<std::shared_ptr<AheadFolder>>& children) {
     std::size_t pushed = 0;
     {
         std::lock_guard lock(mutex_);

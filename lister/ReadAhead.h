@@ -68,10 +68,10 @@ struct AheadFolder {
 
     // Guarded by the read-ahead lock:
     AheadState state = AheadState::kQueued;
-    FolderIdentity identity;         // from kRead or kIdentified
-    std::vector<std::string> lines;  // kRead: the lines of its shown entries, in walking
-                                     // order, packed (see NextLine) in pieces
-    int error = 0;                   // errno that ended the read, or of an entry
+    FolderIdentity identity;              // from kRead or kIdentified
+    std::vector<std::string> lines;       // kRead: the lines of its shown entries, in walking
+                                          // order, packed (see NextLine) in pieces
+    int error = 0;                        // errno that ended the read, or of an entry
     std::vector<std::string> subFolders;  // its sub-folders to walk, in the order met
     // One per sub-folder: what the workers do with it (null: the writer reads it).
     // Filled as soon as the folder's names are read, before its entries are examined.
