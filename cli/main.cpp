@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <clocale>
 #include <csignal>
 #include <new>
@@ -11,6 +13,12 @@ int main(int argc, char** argv) {
     // with SIGPIPE ignored.
     std::signal(SIGPIPE, SIG_DFL);
     std::setlocale(LC_ALL, "");
+#ifdef M_ARENA_MAX
+    // The walk's threads hand their lines to the writer, which frees them: an arena
+    // per thread would only hold on to freed memory (a third of the peak at 3M
+    // entries), and one shared arena costs nothing measurable here.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     std::string separator = ":";
     try {
         // In the locale's own character set, like the names the terminal shows.

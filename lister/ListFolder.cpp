@@ -44,7 +44,7 @@ struct Frame {
     std::size_t pathLength = 0;  // its full path is path_.substr(0, pathLength)
     std::vector<Pending> pending;
     std::size_t next = 0;
-    std::vector<std::uint32_t> order;  // walking position, for read-ahead
+    detail::WalkPosition order;  // for read-ahead
 };
 
 // Closes a handle unless it was handed on.
@@ -250,9 +250,9 @@ class Walker {
         readTop();
     }
 
-    std::vector<std::uint32_t> orderOf(std::size_t parent, const Pending& next) const {
+    detail::WalkPosition orderOf(std::size_t parent, const Pending& next) const {
         if (next.ahead) return next.ahead->order;
-        return detail::ChildOrder(frames_[parent].order, frames_[parent].next - 1);
+        return detail::ChildPosition(frames_[parent].order, frames_[parent].next - 1);
     }
 
     // Opens the folder named `name` in frames_[parent], which may have no handle.

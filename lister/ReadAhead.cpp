@@ -12,8 +12,9 @@ namespace tavrin::detail {
 namespace {
 
 // Heap order: the folder the walk needs first on top.
-bool laterInWalk(const std::shared_ptr<AheadFolder>& a, const std::shared_ptr<AheadFolder>& b) {
-    return a->order > b->order;
+template <typename Queued>
+bool laterInWalk(const Queued& a, const Queued& b) {
+    return b.order < a.order;
 }
 
 // A path that open() takes whole; longer ones are left to the writer, which gets
@@ -54,10 +55,10 @@ struct Examination {
     int handle = -1;
     LineBuilder builder;
     std::vector<FolderEntry> entries;
-    std::vector<unsigned char> gone;   // per entry: went away since it was read
-    std::vector<std::string> lines;    // per chunk, packed
-    std::vector<int> errors;           // per chunk: its first entry that could not be examined
-    std::vector<std::uint32_t> order;  // the folder's walking position
+    std::vector<unsigned char> gone;  // per entry: went away since it was read
+    std::vector<std::string> lines;   // per chunk, packed
+    std::vector<int> errors;          // per chunk: its first entry that could not be examined
+    WalkPosition order;               // the folder's walking position
     std::size_t chunks = 0;
 
     // Guarded by the read-ahead lock:
@@ -67,12 +68,15 @@ struct Examination {
     bool cut = false;       // a chunk was cut short by a stop
 };
 
-std::vector<std::uint32_t> ChildOrder(const std::vector<std::uint32_t>& parent, std::size_t index) {
-    std::vector<std::uint32_t> order;
-    order.reserve(std::min(parent.size() + 1, kOrderDepth));
-    order = parent;
-    if (order.size() < kOrderDepth) order.push_back(static_cast<std::uint32_t>(index));
-    return order;
+WalkPosition ChildPosition(const WalkPosition& parent, std::size_t index) {
+    WalkPosition child = parent;
+    if (parent.levels < kPositionLevels) {
+        const std::uint64_t number = std::min<std::size_t>(index, 0xFFFF);
+        const std::uint32_t level = parent.levels;
+        child.words[level / 4] |= number << (48 - 16 * (level % 4));
+        child.levels = level + 1;
+    }
+    return child;
 }
 
 void PackLine(std::string& out, std::string_view line) {
@@ -138,7 +142,7 @@ void ReadAhead::stopWorkers() {
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
     std::lock_guard lock(mutex_);
-    for (const auto& folder : queue_) folder->parentHandle.reset();
+    for (const Queued& queued : queue_) queued.folder->parentHandle.reset();
     queue_.clear();
 }
 
@@ -164,14 +168,14 @@ void ReadAhead::wake(std::size_t folders) {
 }
 
 void ReadAhead::pushLocked(std::shared_ptr<AheadFolder> folder) {
-    queue_.push_back(std::move(folder));
-    std::push_heap(queue_.begin(), queue_.end(), laterInWalk);
+    queue_.push_back(Queued{folder->order, std::move(folder)});
+    std::push_heap(queue_.begin(), queue_.end(), laterInWalk<Queued>);
 }
 
 std::shared_ptr<AheadFolder> ReadAhead::popLocked() {
     while (!queue_.empty()) {
-        std::pop_heap(queue_.begin(), queue_.end(), laterInWalk);
-        std::shared_ptr<AheadFolder> folder = std::move(queue_.back());
+        std::pop_heap(queue_.begin(), queue_.end(), laterInWalk<Queued>);
+        std::shared_ptr<AheadFolder> folder = std::move(queue_.back().folder);
         queue_.pop_back();
         if (folder->state == AheadState::kQueued) return folder;
     }
@@ -179,16 +183,17 @@ std::shared_ptr<AheadFolder> ReadAhead::popLocked() {
 }
 
 std::vector<std::shared_ptr<AheadFolder>> ReadAhead::queueChildren(
-    const std::string& folderPath, const std::vector<std::uint32_t>& order, int depth,
+    const std::string& folderPath, const WalkPosition& order, int depth,
     const std::vector<std::string>& names) {
     std::vector<std::shared_ptr<AheadFolder>> children(names.size());
     if (!active()) return children;
+    const auto parentPath = std::make_shared<const std::string>(folderPath);
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (!fitsOnePath(folderPath, names[i])) continue;
         auto child = std::make_shared<AheadFolder>();
-        child->parentPath = folderPath;
+        child->parentPath = parentPath;
         child->name = names[i];
-        child->order = ChildOrder(order, i);
+        child->order = ChildPosition(order, i);
         child->depth = depth + 1;
         children[i] = std::move(child);
     }
@@ -211,24 +216,43 @@ std::vector<std::shared_ptr<AheadFolder>> ReadAhead::queueChildren(
 
 AheadState ReadAhead::take(const std::shared_ptr<AheadFolder>& folder, EntryEnumeration& own,
                            std::shared_ptr<KeptHandle>& via) {
-    {
-        std::unique_lock lock(mutex_);
-        folderDone_.wait(lock, [&] { return folder->state != AheadState::kReading || stopping(); });
-        if (folder->state == AheadState::kQueued && !stopping()) {
-            folder->state = AheadState::kReading;  // read below, by the writer
-        } else {
-            if (folder->state == AheadState::kQueued) {
-                via = std::move(folder->parentHandle);
-                folder->state = AheadState::kLeft;
-            } else if (folder->state == AheadState::kReading) {
-                folder->state = AheadState::kLeft;  // the worker that has it lets it go
+    for (;;) {
+        std::shared_ptr<Examination> exam;
+        std::shared_ptr<AheadFolder> other;
+        std::size_t chunk = 0;
+        {
+            std::unique_lock lock(mutex_);
+            if (folder->state == AheadState::kQueued && !stopping()) {
+                folder->state = AheadState::kReading;  // read below, by the writer
+                other = folder;
+            } else if (folder->state != AheadState::kReading || stopping()) {
+                if (folder->state == AheadState::kQueued) {
+                    via = std::move(folder->parentHandle);
+                    folder->state = AheadState::kLeft;
+                } else if (folder->state == AheadState::kReading) {
+                    folder->state = AheadState::kLeft;  // the worker that has it lets it go
+                }
+                return folder->state;
+            } else if (!takeChunkLocked(exam, chunk)) {
+                // While a worker reads the folder, the writer does a worker's job
+                // rather than sleep: on a busy machine each sleep and wake-up costs
+                // more than a small folder.
+                if (!queue_.empty() && roomLocked()) other = popLocked();
+                if (other) {
+                    other->state = AheadState::kReading;
+                } else {
+                    folderDone_.wait(lock);
+                    continue;
+                }
             }
-            return folder->state;
+        }
+        if (exam) {
+            examineChunk(own, *exam, chunk);
+        } else {
+            readOne(own, other);
+            if (other != folder) folderDone_.notify_all();
         }
     }
-    readOne(own, folder);
-    std::lock_guard lock(mutex_);
-    return folder->state;
 }
 
 void ReadAhead::release(AheadFolder& folder) {
@@ -319,7 +343,7 @@ void ReadAhead::readOne(EntryEnumeration& enumeration, const std::shared_ptr<Ahe
             folder->parentHandle.reset();
         } else {
             handle = enumeration.openFolder(EntryEnumeration::kCurrentFolder,
-                                            folder->parentPath + "/" + folder->name, identity);
+                                            *folder->parentPath + "/" + folder->name, identity);
         }
         if (handle >= 0) {
             HandleGuard guard(enumeration, handle);
@@ -352,7 +376,9 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
     const bool scan =
         settings_.scanSubFolders && (settings_.maxDepth <= 0 || folder->depth < settings_.maxDepth);
     const bool examine = settings_.details != EntryDetails::kKindOnly;
-    const std::string path = folder->parentPath + "/" + folder->name;
+    const auto shared =
+        std::make_shared<const std::string>(*folder->parentPath + "/" + folder->name);
+    const std::string& path = *shared;
     auto exam = std::make_shared<Examination>(settings_, path);
     exam->order = folder->order;
 
@@ -405,10 +431,10 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
         const std::string& name = exam->entries[subFolderAt[i]].name;
         if (!kept && !fitsOnePath(path, name)) continue;
         auto child = std::make_shared<AheadFolder>();
-        child->parentPath = path;
+        child->parentPath = shared;
         child->parentHandle = kept;
         child->name = name;
-        child->order = ChildOrder(folder->order, i);
+        child->order = ChildPosition(folder->order, i);
         child->depth = folder->depth + 1;
         children[i] = std::move(child);
     }

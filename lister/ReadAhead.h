@@ -4,6 +4,7 @@
 // what a worker read is only a cache of what the writer would have read.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -56,15 +57,31 @@ class KeptHandle {
     std::atomic<int>& kept_;
 };
 
+// Where a folder comes in walking order: the child numbers on its way from the
+// start folder, 16 bits each, the first level in the top bits of words[0]; a number
+// past 0xFFFF counts as 0xFFFF and levels past kPositionLevels are not told apart.
+// It only decides which folder the workers read first (the writer keeps the order
+// whatever they do), so being exact near the top is enough; comparing it costs a
+// few word compares, not a walk down two lists.
+inline constexpr std::size_t kPositionLevels = 32;
+struct WalkPosition {
+    std::array<std::uint64_t, kPositionLevels / 4> words{};
+    std::uint32_t levels = 0;
+    friend bool operator<(const WalkPosition& a, const WalkPosition& b) {
+        return a.words < b.words;
+    }
+};
+// The position of child number `index` of the folder at `parent`.
+WalkPosition ChildPosition(const WalkPosition& parent, std::size_t index);
+
 // One folder the walk may need. Everything but `state` and what the state makes
 // ready is fixed before the folder is queued.
 struct AheadFolder {
-    std::string parentPath;
-    std::shared_ptr<KeptHandle> parentHandle;  // null: opened by its whole path
+    std::shared_ptr<const std::string> parentPath;  // one copy for all its siblings
+    std::shared_ptr<KeptHandle> parentHandle;       // null: opened by its whole path
     std::string name;
-    std::vector<std::uint32_t> order;  // child numbers from the start folder: walking order
-                                       // (see ChildOrder)
-    int depth = 0;                     // 1 for the start folder's own entries
+    WalkPosition order;  // its place in walking order
+    int depth = 0;       // 1 for the start folder's own entries
 
     // Guarded by the read-ahead lock:
     AheadState state = AheadState::kQueued;
@@ -78,13 +95,6 @@ struct AheadFolder {
     std::vector<std::shared_ptr<AheadFolder>> children;
     std::size_t bytes = 0;  // counted against the read-ahead bound
 };
-
-// The walking position of child number `index` of a folder at `parent`. Only the
-// first kOrderDepth levels count: the position only decides which folder the
-// workers read first (the writer keeps the order whatever they do), and a deep
-// chain must not cost memory in the square of its depth.
-inline constexpr std::size_t kOrderDepth = 32;
-std::vector<std::uint32_t> ChildOrder(const std::vector<std::uint32_t>& parent, std::size_t index);
 
 // Packs `line` at the end of `out`; NextLine gives the line packed at `at` and moves
 // `at` past it.
@@ -139,8 +149,7 @@ class ReadAhead {
     // one AheadFolder per name (null where the path is too long to open by path, or
     // too many wait) and queues them. `order` is the folder's own walking position.
     std::vector<std::shared_ptr<AheadFolder>> queueChildren(const std::string& folderPath,
-                                                            const std::vector<std::uint32_t>& order,
-                                                            int depth,
+                                                            const WalkPosition& order, int depth,
                                                             const std::vector<std::string>& names);
 
     // Waits while a worker reads `folder`, then gives its state: kRead or
@@ -197,7 +206,13 @@ class ReadAhead {
     std::condition_variable workAvailable_;
     std::condition_variable folderDone_;
     std::condition_variable chunkDone_;
-    std::vector<std::shared_ptr<AheadFolder>> queue_;  // a heap, earliest walking order on top
+    // Folders waiting for a worker: a heap, the earliest in walking order on top,
+    // each with a copy of its position so that ordering needs no pointer chasing.
+    struct Queued {
+        WalkPosition order;
+        std::shared_ptr<AheadFolder> folder;
+    };
+    std::vector<Queued> queue_;
     std::vector<std::shared_ptr<Examination>> exams_;  // folders with chunks nobody took yet
     std::size_t readFolders_ = 0;
     std::size_t readBytes_ = 0;

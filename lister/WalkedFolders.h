@@ -10,8 +10,9 @@
 namespace tavrin::detail {
 
 // Trees of a million entries hold around a hundred thousand folders, all but a few
-// on one device: so one open-addressing table of bare inode numbers per device,
-// 8 bytes a slot (0 marks a free slot; inode 0 gets a flag of its own).
+// on one device, and local file systems number inodes below 2^32: so per device one
+// open-addressing table of 4-byte inode numbers, and one of 8-byte numbers for the
+// rest (0 marks a free slot; inode 0 gets a flag of its own).
 class WalkedFolders {
   public:
     // True when `id` was not there before. May throw std::bad_alloc (nothing is
@@ -20,11 +21,18 @@ class WalkedFolders {
     bool contains(const FolderIdentity& id) const;
 
   private:
+    template <typename Slot>
+    struct Table {
+        std::vector<Slot> slots;
+        std::size_t count = 0;
+        bool insert(Slot inode);
+        bool contains(Slot inode) const;
+    };
     struct Inodes {
-        std::uint64_t device;
-        std::vector<std::uint64_t> slots;
-        std::size_t count;
-        bool hasZero;
+        std::uint64_t device = 0;
+        Table<std::uint32_t> small;
+        Table<std::uint64_t> large;
+        bool hasZero = false;
     };
     Inodes* find(std::uint64_t device);
 
