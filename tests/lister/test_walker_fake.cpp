@@ -277,5 +277,79 @@ TEST(FakeWalk, StopEndsTheWalkWithEverythingReleased) {
     }
 }
 
+// A folder of `entries` files with sub-folders "s0".."s{folders-1}" among them (each
+// holding one file), inside "top/".
+std::string BigFolder(int entries, int folders) {
+    std::string tree = "d top\n";
+    for (int i = 0; i < entries; ++i) {
+        if (i % (entries / folders) == 0 && i / (entries / folders) < folders) {
+            const std::string sub = "top/s" + std::to_string(i / (entries / folders));
+            tree += "d " + sub + "\nf " + sub + "/inner 7\n";
+        }
+        tree += "f top/f" + std::to_string(i) + " " + std::to_string(i) + "\n";
+    }
+    return tree;
+}
+
+// An entry deleted after its folder's names were read, before a worker examined
+// it: no line, and a folder among them is not walked (it is gone, not unreadable).
+TEST(FakeWalk, EntryGoneBeforeItIsExaminedGetsNoLine) {
+    const std::string tree = BigFolder(200, 4);
+    ListingRequest request = Request();
+    request.columns.size = true;
+    ScriptedEnumeration whole(tree);
+    CollectingSink reference;
+    ListFolder(request, reference, whole, nullptr, WalkLimits{16, 1});
+    ASSERT_EQ(reference.lines.size(), 1u + 200 + 4 + 4);
+    std::vector<std::string> expected;
+    for (const std::string& line : reference.lines) {
+        if (line.rfind("f17\t", 0) == 0 || line.rfind("s2/\t", 0) == 0) continue;
+        expected.push_back(line);
+    }
+    // s2's own "inner" goes too: the third of the four.
+    std::size_t inner = 0;
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        if (*it == "inner\t7" && inner++ == 2) {
+            expected.erase(it);
+            break;
+        }
+    }
+    for (const int threads : {2, 8}) {
+        ScriptedEnumeration e(tree);
+        e.vanishBeforeExamined("top/f17");
+        e.vanishBeforeExamined("top/s2");
+        CollectingSink sink;
+        RecordingObserver observer;
+        ListFolder(request, sink, e, &observer, WalkLimits{16, threads});
+        EXPECT_GT(e.examined(), 200) << threads;
+        EXPECT_EQ(sink.lines, expected) << threads;
+        EXPECT_EQ(observer.reports, std::vector<Report>{}) << threads;
+        ExpectBalanced(e);
+    }
+}
+
+// A big folder's chunks are examined by several threads; stopping from the sink
+// while they run ends the walk at once with every handle closed.
+TEST(FakeWalk, StopWhileABigFolderIsExamined) {
+    for (const int threads : {2, 8}) {
+        ScriptedEnumeration e(BigFolder(3000, 30));
+        ListingRequest request = Request();
+        request.columns = {true, true, true};
+        std::stop_source stop;
+        struct Stopper final : LineSink {
+            std::stop_source* stop;
+            std::size_t lines = 0;
+            void append(std::string_view) override {
+                if (++lines == 2) stop->request_stop();
+            }
+        } sink;
+        sink.stop = &stop;
+        EXPECT_EQ(ListFolder(request, sink, e, nullptr, WalkLimits{16, threads}, stop.get_token()),
+                  WalkEnd::kStopped);
+        EXPECT_EQ(sink.lines, 2u);
+        ExpectBalanced(e);
+    }
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -173,6 +173,79 @@ TEST_P(RandomTree, SameAtEveryThreadCount) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomTree, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
+// Folders far bigger than one chunk of examined entries: their entries are shared
+// out between threads, and their sub-folders are queued before they are examined.
+void BuildBigFolders(test::TestTree& tree) {
+    tree.folder("big");
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "big/e" + std::to_string(i);
+        switch (i % 10) {
+            case 0:
+                tree.folder(name);
+                for (int j = 0; j < 40; ++j) tree.file(name + "/f" + std::to_string(j), i * j);
+                break;
+            case 1:
+                tree.link(name, tree.path("big/e0"));  // walked once, through e0
+                break;
+            case 2:
+                tree.link(name, "missing");
+                break;
+            case 3:
+                tree.file("big/.h" + std::to_string(i), i);
+                break;
+            default:
+                tree.file(name, i * 1000);
+                tree.setTime(name, 1000000000 + i * 86399);
+        }
+    }
+    tree.folder("big/e10/deeper");
+    for (int j = 0; j < 100; ++j) tree.file("big/e10/deeper/d" + std::to_string(j), j);
+}
+
+TEST(Threads, BigFoldersGiveTheSameLines) {
+    test::ScopedTimeZone tz("Europe/London");
+    test::TestTree tree;
+    BuildBigFolders(tree);
+    for (const bool all : {false, true}) {
+        for (const bool hidden : {false, true}) {
+            ExpectSameAtEveryThreadCount(Everything(tree.root(), all, hidden), 1500);
+        }
+    }
+    for (const ShowMode show : {kShowFiles, kShowFolders}) {
+        ListingRequest request = Everything(tree.root(), true);
+        request.show = show;
+        request.columns = {false, true, false};
+        ExpectSameAtEveryThreadCount(request);
+    }
+}
+
+TEST(Threads, EntriesThatCannotBeExaminedInABigFolder) {
+    test::TestTree tree(R"(
+d a
+d a/noexec
+d a/after
+f a/after/x 1
+)");
+    for (int i = 0; i < 100; ++i) tree.file("a/noexec/f" + std::to_string(i), i);
+    tree.folder("a/noexec/sub");
+    ASSERT_EQ(chmod(tree.path("a/noexec").c_str(), 0444), 0);
+    const std::string root = tree.root();
+    // As root every entry can be examined: the walk runs as an unprivileged user.
+    const int rc = test::RunUnprivileged([&] {
+        for (const bool all : {false, true}) {
+            const ListingRequest request = Everything(root, all);
+            const Walk reference = WalkWith(request, 1);
+            if (reference.lines.size() != 105) return 10 + static_cast<int>(all);
+            if (all && reference.reports.empty()) return 20;
+            for (const int threads : {2, 8}) {
+                if (!(WalkWith(request, threads) == reference)) return 30 + threads;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+}
+
 TEST(Threads, UnreadableFoldersGiveTheSameLinesAndReports) {
     test::TestTree tree(R"(
 d a

@@ -80,6 +80,10 @@ void ScriptedEnumeration::failNextAfter(std::string_view folder, std::size_t ent
     std::lock_guard lock(shared_->mutex);
     shared_->nextErrors[std::string(folder)] = {entries, error};
 }
+void ScriptedEnumeration::vanishBeforeExamined(std::string_view path) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->vanishing.emplace_back(path);
+}
 void ScriptedEnumeration::failOpenParent() {
     std::lock_guard lock(shared_->mutex);
     shared_->openParentFails = true;
@@ -116,6 +120,10 @@ bool ScriptedEnumeration::reading() const {
 std::vector<std::string> ScriptedEnumeration::reads() const {
     std::lock_guard lock(shared_->mutex);
     return shared_->reads;
+}
+int ScriptedEnumeration::examined() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->examined;
 }
 int ScriptedEnumeration::workers() const {
     std::lock_guard lock(shared_->mutex);
@@ -273,6 +281,11 @@ int ScriptedEnumeration::examine(int handle, FolderEntry& entry, EntryDetails) {
         shared_->misuses.push_back("examine on a handle that is not open: " + entry.name);
         return EBADF;
     }
+    ++shared_->examined;
+    const std::string& folder = shared_->folders[it->second].path;
+    const std::string path = folder.empty() ? entry.name : folder + "/" + entry.name;
+    const auto& vanishing = shared_->vanishing;
+    if (std::find(vanishing.begin(), vanishing.end(), path) != vanishing.end()) return kEntryGone;
     for (const Item& item : shared_->folders[it->second].items) {
         if (item.name != entry.name) continue;
         entry.size = item.size;

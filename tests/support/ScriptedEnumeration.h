@@ -40,6 +40,9 @@ class ScriptedEnumeration final : public EntryEnumeration {
     void failStart(std::string_view folder, int error);
     // next() gives `entries` entries of the folder, then fails with `error`.
     void failNextAfter(std::string_view folder, std::size_t entries, int error);
+    // examine() finds the entry at `path` gone (kEntryGone), as if it was deleted
+    // after its folder's names were read.
+    void vanishBeforeExamined(std::string_view path);
     // openParent always fails (EACCES), or leads to a folder outside the tree, as
     // across a link whose ".." is elsewhere.
     void failOpenParent();
@@ -59,6 +62,8 @@ class ScriptedEnumeration final : public EntryEnumeration {
     bool reading() const;
     std::vector<std::string> reads() const;
     int workers() const;
+    // How many entries examine() was asked about.
+    int examined() const;
 
     int openFolder(int parent, const std::string& name, FolderIdentity& identity) override;
     int openParent(int child, FolderIdentity& identity) override;
@@ -92,6 +97,7 @@ class ScriptedEnumeration final : public EntryEnumeration {
         std::map<std::string, int> openErrors;
         std::map<std::string, int> startErrors;
         std::map<std::string, NextError> nextErrors;
+        std::vector<std::string> vanishing;
         bool openParentFails = false;
         bool parentsElsewhere = false;
         bool refuseWorkers = false;
@@ -101,6 +107,7 @@ class ScriptedEnumeration final : public EntryEnumeration {
         int peak = 0;
         int readingCopies = 0;
         int workers = 0;
+        int examined = 0;
         std::vector<std::string> reads;
         std::vector<std::string> misuses;
     };
