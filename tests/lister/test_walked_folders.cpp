@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"same_inode_other_devices", {{1, 42}, {2, 42}, {3, 42}, {2, 42}}},
         SetCase{"grows_small", Many(7, 1, 5000, 1)},
         SetCase{"grows_large", Many(7, k2to32 + 3, 5000, k2to32 / 3)},
-        SetCase{"grows_mixed_devices", [] {
+        SetCase{"grows_mixed_devices",
+                [] {
                     auto ids = Many(1, 100, 2000, 3);
                     const auto more = Many(2, 100, 2000, 3);
                     ids.insert(ids.end(), more.begin(), more.end());
