@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -167,6 +168,8 @@ class Walker {
         if (threads <= 1 || !request_.scanSubFolders || request_.maxDepth == 1) return;
         detail::ReadAheadSettings settings;
         settings.threads = threads - 1;
+        settings.runningAtFirst =
+            static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         settings.details = details_;
         settings.hidden = request_.showHidden;
         settings.scanSubFolders = request_.scanSubFolders;

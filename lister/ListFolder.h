@@ -21,7 +21,7 @@ class WalkObserver {
 // Threads of a walk when WalkLimits::threads is 0: the writer and this many minus
 // one workers reading ahead. Chosen by measurement (see bench/): on a network share
 // or a cold disk every request waits, and requests in flight matter more than cores.
-inline constexpr int kDefaultWalkThreads = 8;
+inline constexpr int kDefaultWalkThreads = 16;
 
 struct WalkLimits {
     // Folder handles kept open at once (at least 2; one or two more for a moment

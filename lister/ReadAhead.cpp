@@ -119,6 +119,8 @@ ReadAhead::ReadAhead(const ReadAheadSettings& settings, EntryEnumeration& enumer
         // Out of threads or memory: the workers that started are enough (or none,
         // and the writer reads everything itself).
     }
+    std::lock_guard lock(mutex_);
+    allowed_ = std::min<std::size_t>(workers_.size(), std::max(1, settings_.runningAtFirst));
 }
 
 ReadAhead::~ReadAhead() {
@@ -152,19 +154,49 @@ bool ReadAhead::roomLocked() const {
     return readFolders_ < settings_.maxFolders && readBytes_ < settings_.maxBytes;
 }
 
+bool ReadAhead::workForWorkerLocked() const {
+    return running_ < allowed_ && (!exams_.empty() || (!queue_.empty() && roomLocked()));
+}
+
+void ReadAhead::paced(std::chrono::steady_clock::time_point began, std::size_t requests) {
+    using namespace std::chrono_literals;
+    // A request answered from memory takes a few microseconds; one that waits for a
+    // disk or a network far longer. One slow task says little (the thread may just
+    // have lost its core for a while), so what counts is the share of recent tasks
+    // that waited, in 1/1024ths, each task weighing 1/16.
+    const bool waited = std::chrono::steady_clock::now() - began > 200us + 20us * requests;
+    const int share = waitingShare_.load(std::memory_order_relaxed);
+    const int now = share + ((waited ? 1024 : 0) - share) / 16;
+    waitingShare_.store(now, std::memory_order_relaxed);
+    if (waited && now > 256) {
+        {
+            std::lock_guard lock(mutex_);
+            if (allowed_ >= workers_.size()) return;
+            ++allowed_;
+        }
+        workAvailable_.notify_one();
+    } else if (!waited && now < 64 &&
+               quickTasks_.fetch_add(1, std::memory_order_relaxed) % 64 == 63) {
+        std::lock_guard lock(mutex_);
+        if (allowed_ > static_cast<std::size_t>(std::max(1, settings_.runningAtFirst))) --allowed_;
+    }
+}
+
 bool ReadAhead::insertWalked(const FolderIdentity& id) {
     std::lock_guard lock(mutex_);
     return walked_.insert(id);
 }
 
-void ReadAhead::wake(std::size_t folders) {
-    // One worker per new folder: waking them all for each would cost far more than
-    // the folder.
-    if (folders >= static_cast<std::size_t>(settings_.threads)) {
-        workAvailable_.notify_all();
-    } else {
-        for (std::size_t i = 0; i < folders; ++i) workAvailable_.notify_one();
-    }
+std::size_t ReadAhead::wakeableLocked(std::size_t tasks) const {
+    // One worker per new task, and only workers that may run and are asleep: a
+    // worker woken only to find it may not run costs two context switches for
+    // nothing.
+    const std::size_t spare = allowed_ > running_ ? allowed_ - running_ : 0;
+    return std::min({tasks, spare, idle_});
+}
+
+void ReadAhead::wake(std::size_t workers) {
+    for (std::size_t i = 0; i < workers; ++i) workAvailable_.notify_one();
 }
 
 void ReadAhead::pushLocked(std::shared_ptr<AheadFolder> folder) {
@@ -209,6 +241,7 @@ std::vector<std::shared_ptr<AheadFolder>> ReadAhead::queueChildren(
             pushLocked(child);
             ++pushed;
         }
+        pushed = wakeableLocked(pushed);
     }
     wake(pushed);
     return children;
@@ -256,13 +289,15 @@ AheadState ReadAhead::take(const std::shared_ptr<AheadFolder>& folder, EntryEnum
 }
 
 void ReadAhead::release(AheadFolder& folder) {
+    std::size_t workers;
     {
         std::lock_guard lock(mutex_);
         --readFolders_;
         readBytes_ -= folder.bytes;
         folder.bytes = 0;
+        workers = wakeableLocked(1);  // room for one more folder
     }
-    wake(1);  // room for one more folder
+    wake(workers);
 }
 
 void ReadAhead::drop(AheadFolder& folder) {
@@ -312,22 +347,25 @@ void ReadAhead::work(EntryEnumeration& enumeration) {
         std::size_t chunk = 0;
         {
             std::unique_lock lock(mutex_);
-            workAvailable_.wait(lock, [this] {
-                return stopping() || !exams_.empty() || (!queue_.empty() && roomLocked());
-            });
+            ++idle_;
+            workAvailable_.wait(lock, [this] { return stopping() || workForWorkerLocked(); });
+            --idle_;
             if (stopping()) return;
             if (!takeChunkLocked(exam, chunk)) {
                 folder = popLocked();
                 if (!folder) continue;
                 folder->state = AheadState::kReading;
             }
+            ++running_;
         }
         if (exam) {
             examineChunk(enumeration, *exam, chunk);
-            continue;
+        } else {
+            readOne(enumeration, folder);
+            folderDone_.notify_all();
         }
-        readOne(enumeration, folder);
-        folderDone_.notify_all();
+        std::lock_guard lock(mutex_);
+        --running_;
     }
 }
 
@@ -336,6 +374,7 @@ void ReadAhead::readOne(EntryEnumeration& enumeration, const std::shared_ptr<Ahe
     // folder itself and meets the same failure in the walk's own order.
     AheadState outcome = AheadState::kLeft;
     FolderIdentity identity;
+    const auto began = std::chrono::steady_clock::now();
     try {
         int handle;
         if (folder->parentHandle) {
@@ -355,9 +394,11 @@ void ReadAhead::readOne(EntryEnumeration& enumeration, const std::shared_ptr<Ahe
             }
             if (!enter) {
                 outcome = AheadState::kIdentified;
-            } else if (readOpen(enumeration, folder, guard, identity) == AheadState::kRead) {
+            } else if (readOpen(enumeration, folder, guard, identity, began) == AheadState::kRead) {
                 return;
             }
+        } else {
+            paced(began, 1);
         }
     } catch (const std::exception&) {
         outcome = AheadState::kLeft;
@@ -372,7 +413,8 @@ void ReadAhead::readOne(EntryEnumeration& enumeration, const std::shared_ptr<Ahe
 
 AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
                                const std::shared_ptr<AheadFolder>& folder, HandleGuard& handle,
-                               const FolderIdentity& identity) {
+                               const FolderIdentity& identity,
+                               std::chrono::steady_clock::time_point began) {
     const bool scan =
         settings_.scanSubFolders && (settings_.maxDepth <= 0 || folder->depth < settings_.maxDepth);
     const bool examine = settings_.details != EntryDetails::kKindOnly;
@@ -403,8 +445,8 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
         }
     }
     enumeration.close();
-
     const std::size_t count = exam->entries.size();
+    paced(began, 2 + count / 16);  // open, read, and the names
     std::vector<std::size_t> subFolderAt;
     if (scan) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -447,11 +489,15 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
     exam->gone.assign(count, 0);
     exam->lines.resize(exam->chunks);
     exam->errors.assign(exam->chunks, 0);
+    std::size_t helpers = 0;
     {
         std::lock_guard lock(mutex_);
-        if (exam->chunks > 1 && active()) exams_.push_back(exam);
+        if (exam->chunks > 1 && active()) {
+            exams_.push_back(exam);
+            helpers = wakeableLocked(exam->chunks - 1);
+        }
     }
-    if (exam->chunks > 1) wake(exam->chunks - 1);
+    wake(helpers);
     for (;;) {
         std::size_t chunk;
         {
@@ -527,6 +573,7 @@ bool ReadAhead::queueFound(AheadFolder& folder,
                 ++pushed;
             }
         }
+        pushed = wakeableLocked(pushed);
     }
     wake(pushed);
     return true;
@@ -535,6 +582,7 @@ bool ReadAhead::queueFound(AheadFolder& folder,
 void ReadAhead::examineChunk(EntryEnumeration& enumeration, Examination& exam, std::size_t chunk) {
     const std::size_t begin = chunk * kExamineChunk;
     const std::size_t end = std::min(begin + kExamineChunk, exam.entries.size());
+    const auto began = std::chrono::steady_clock::now();
     bool failed = false;
     bool cut = false;
     try {
@@ -571,6 +619,7 @@ void ReadAhead::examineChunk(EntryEnumeration& enumeration, Examination& exam, s
         ++exam.done;
     }
     chunkDone_.notify_all();
+    if (settings_.details != EntryDetails::kKindOnly) paced(began, end - begin);
 }
 
 }  // namespace tavrin::detail

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -108,7 +109,11 @@ inline constexpr int kMaxKeptHandles = 64;
 inline constexpr std::size_t kExamineChunk = 32;
 
 struct ReadAheadSettings {
-    int threads = 2;
+    int threads = 2;  // workers started
+    // Workers that may hold a task at once to begin with (at least 1): more only
+    // while tasks are seen waiting on the file system (a share, a cold disk); on a
+    // warm local disk more threads than cores only take turns.
+    int runningAtFirst = 2;
     EntryDetails details = EntryDetails::kKindOnly;
     bool hidden = false;
     bool scanSubFolders = false;
@@ -184,7 +189,8 @@ class ReadAhead {
     // `folder`) or kLeft (cut short by a stop, or no longer wanted); may throw.
     // May take the handle over to keep it for the sub-folders.
     AheadState readOpen(EntryEnumeration& enumeration, const std::shared_ptr<AheadFolder>& folder,
-                        HandleGuard& handle, const FolderIdentity& identity);
+                        HandleGuard& handle, const FolderIdentity& identity,
+                        std::chrono::steady_clock::time_point began);
     // Gives a folder being read its children and queues them; false (nothing queued)
     // when the writer no longer waits for it.
     bool queueFound(AheadFolder& folder, std::vector<std::shared_ptr<AheadFolder>>& children);
@@ -194,10 +200,17 @@ class ReadAhead {
     bool takeChunkLocked(std::shared_ptr<Examination>& exam, std::size_t& chunk);
     std::shared_ptr<AheadFolder> popLocked();
     void pushLocked(std::shared_ptr<AheadFolder> folder);
-    void wake(std::size_t folders);
+    // How many sleeping workers to wake for `tasks` new tasks; wake wakes them.
+    std::size_t wakeableLocked(std::size_t tasks) const;
+    void wake(std::size_t workers);
     void cancelLocked(AheadFolder& folder);
     bool stopping() const;
     bool roomLocked() const;
+    bool workForWorkerLocked() const;
+    // Told how long a task of `requests` file system requests took since `began`:
+    // lets one more worker run when it waited on the file system, one fewer after
+    // many tasks in a row that did not.
+    void paced(std::chrono::steady_clock::time_point began, std::size_t requests);
 
     const ReadAheadSettings settings_;
     const std::stop_token stop_;
@@ -216,6 +229,11 @@ class ReadAhead {
     std::vector<std::shared_ptr<Examination>> exams_;  // folders with chunks nobody took yet
     std::size_t readFolders_ = 0;
     std::size_t readBytes_ = 0;
+    std::size_t running_ = 0;            // workers holding a task
+    std::size_t idle_ = 0;               // workers waiting for one
+    std::size_t allowed_ = 1;            // how many may
+    std::atomic<int> waitingShare_ = 0;  // of recent tasks that waited, in 1/1024ths
+    std::atomic<int> quickTasks_ = 0;
     std::atomic<bool> ending_ = false;
     std::atomic<int> kept_ = 0;
     std::atomic<bool> keepHandles_ = true;  // false once stopWorkers gave them up
