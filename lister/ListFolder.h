@@ -20,7 +20,8 @@ class WalkObserver {
 
 // Threads of a walk when WalkLimits::threads is 0: the writer and this many minus
 // one workers reading ahead. Chosen by measurement (see bench/): on a network share
-// or a cold disk every request waits, and requests in flight matter more than cores.
+// or a cold disk every request waits, and requests in flight matter more than cores;
+// on a warm disk only as many workers as cores run (see WalkLimits::runningAtFirst).
 inline constexpr int kDefaultWalkThreads = 16;
 
 struct WalkLimits {
@@ -39,6 +40,11 @@ struct WalkLimits {
     // leaves spare. Workers too start only as far as that limit leaves room for them
     // after maxOpenFolders + 13 descriptors (3 under `ulimit -n 32`, none under 29).
     int threads = 0;
+    // Workers that may work at once when the walk starts: 0 is the number of cores.
+    // More may work (up to all of them) while the walk sees its requests wait on the
+    // file system, and fewer again once they no longer do: on a warm disk workers
+    // beyond the cores would only take turns.
+    int runningAtFirst = 0;
 };
 
 // How a walk ended.

@@ -351,5 +351,27 @@ TEST(FakeWalk, StopWhileABigFolderIsExamined) {
     }
 }
 
+// On a slow file system more workers work at once than the walk started with; the
+// lines stay the same.
+TEST(FakeWalk, MoreWorkersRunWhileRequestsWait) {
+    const std::string tree = BigFolder(400, 40);
+    ListingRequest request = Request();
+    request.columns.size = true;
+    ScriptedEnumeration quick(tree);
+    CollectingSink reference;
+    ListFolder(request, reference, quick, nullptr, WalkLimits{16, 1});
+
+    ScriptedEnumeration slow(tree);
+    slow.slowDown(std::chrono::milliseconds(2));
+    CollectingSink sink;
+    WalkLimits limits{16, 8};
+    limits.runningAtFirst = 1;
+    ListFolder(request, sink, slow, nullptr, limits);
+    EXPECT_EQ(sink.lines, reference.lines);
+    // One worker and the writer at first; 7 workers and the writer at most.
+    EXPECT_GE(slow.peakInFlight(), 4);
+    ExpectBalanced(slow);
+}
+
 }  // namespace
 }  // namespace tavrin

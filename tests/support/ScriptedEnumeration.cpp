@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace tavrin::test {
 namespace {
@@ -80,6 +81,28 @@ void ScriptedEnumeration::failNextAfter(std::string_view folder, std::size_t ent
     std::lock_guard lock(shared_->mutex);
     shared_->nextErrors[std::string(folder)] = {entries, error};
 }
+void ScriptedEnumeration::slowDown(std::chrono::microseconds delay) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->delay = delay;
+}
+int ScriptedEnumeration::peakInFlight() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->peakInFlight;
+}
+
+void ScriptedEnumeration::wait() {
+    std::chrono::microseconds delay;
+    {
+        std::lock_guard lock(shared_->mutex);
+        delay = shared_->delay;
+        if (delay.count() == 0) return;
+        shared_->peakInFlight = std::max(shared_->peakInFlight, ++shared_->inFlight);
+    }
+    std::this_thread::sleep_for(delay);
+    std::lock_guard lock(shared_->mutex);
+    --shared_->inFlight;
+}
+
 void ScriptedEnumeration::vanishBeforeExamined(std::string_view path) {
     std::lock_guard lock(shared_->mutex);
     shared_->vanishing.emplace_back(path);
@@ -172,6 +195,7 @@ int ScriptedEnumeration::itemTarget(int folder, std::string_view name) {
 }
 
 int ScriptedEnumeration::openFolder(int parent, const std::string& name, FolderIdentity& identity) {
+    wait();
     std::lock_guard lock(shared_->mutex);
     if (parent == kCurrentFolder) {
         if (name.compare(0, kRoot.size(), kRoot) != 0 ||
@@ -227,6 +251,7 @@ void ScriptedEnumeration::closeFolder(int handle) {
 }
 
 int ScriptedEnumeration::start(int handle, EntryDetails, bool) {
+    wait();
     std::lock_guard lock(shared_->mutex);
     if (reading_) shared_->misuses.push_back("start while another read runs");
     const auto it = shared_->handles.find(handle);
@@ -275,6 +300,7 @@ bool ScriptedEnumeration::next(FolderEntry& entry, int& error) {
 }
 
 int ScriptedEnumeration::examine(int handle, FolderEntry& entry, EntryDetails) {
+    wait();
     std::lock_guard lock(shared_->mutex);
     const auto it = shared_->handles.find(handle);
     if (it == shared_->handles.end()) {

@@ -5,6 +5,7 @@
 // book-keeping, under one lock.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -50,6 +51,9 @@ class ScriptedEnumeration final : public EntryEnumeration {
     // Opening more than `handles` folders at once fails with EMFILE, like a process
     // near its descriptor limit.
     void limitHandles(int handles);
+    // openFolder, start and examine each take `delay` (outside the lock), like a
+    // share across a network.
+    void slowDown(std::chrono::microseconds delay);
     // forWorker gives nullptr: walks run on one thread.
     void refuseWorkers();
 
@@ -64,6 +68,8 @@ class ScriptedEnumeration final : public EntryEnumeration {
     int workers() const;
     // How many entries examine() was asked about.
     int examined() const;
+    // The most slowed-down calls (see slowDown) that were waiting at once.
+    int peakInFlight() const;
 
     int openFolder(int parent, const std::string& name, FolderIdentity& identity) override;
     int openParent(int child, FolderIdentity& identity) override;
@@ -108,6 +114,9 @@ class ScriptedEnumeration final : public EntryEnumeration {
         int readingCopies = 0;
         int workers = 0;
         int examined = 0;
+        std::chrono::microseconds delay{0};
+        int inFlight = 0;
+        int peakInFlight = 0;
         std::vector<std::string> reads;
         std::vector<std::string> misuses;
     };
@@ -117,6 +126,7 @@ class ScriptedEnumeration final : public EntryEnumeration {
     int addFolder(std::string_view path);
     int openIndex(int index, FolderIdentity& identity);
     int itemTarget(int folder, std::string_view name);
+    void wait();
 
     std::shared_ptr<Shared> shared_;
     // This copy's read.
