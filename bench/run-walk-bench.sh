@@ -62,10 +62,14 @@ timed() {
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
 
-# compare LABEL RUNS NAME_A CMD_A... -- NAME_B CMD_B...: interleaved runs after one
-# warm-up each; prints the medians and the ratio A / B.
+# met RATIO TARGET: "met" when RATIO <= TARGET.
+met() { awk -v r="$1" -v t="$2" 'BEGIN { print (r + 0 <= t + 0) ? "met" : "not met" }'; }
+
+# compare LABEL RUNS TARGET NAME_A CMD_A... -- NAME_B CMD_B...: interleaved runs
+# after one warm-up each; prints the medians, the ratio A / B and whether it is at
+# most TARGET ("-": no target).
 compare() {
-    local label=$1 n=$2; shift 2
+    local label=$1 n=$2 target=$3; shift 3
     local a=() b=() seen=0
     for arg in "$@"; do
         if [[ $arg == -- ]]; then seen=1; continue; fi
@@ -84,7 +88,10 @@ compare() {
     mca=$(printf '%s\n' "${ca[@]}" | median); mcb=$(printf '%s\n' "${cb[@]}" | median)
     echo "  ${a[0]}: wall ${wa[*]} (median $ma s), cpu median $mca s"
     echo "  ${b[0]}: wall ${wb[*]} (median $mb s), cpu median $mcb s"
-    rows+=("| $label | ${a[0]} $ma s (cpu $mca) | ${b[0]} $mb s (cpu $mcb) | $(ratio "$ma" "$mb") |")
+    local r verdict="-"
+    r=$(ratio "$ma" "$mb")
+    [[ $target == - ]] || verdict="≤ $target: $(met "$r" "$target")"
+    rows+=("| $label | ${a[0]} $ma s (cpu $mca) | ${b[0]} $mb s (cpu $mcb) | $r | $verdict |")
 }
 
 full_dir='%f/\t%p\t-\t%TY-%Tm-%Td %TH:%TM\n'
@@ -100,10 +107,10 @@ echo "lister: $lister_name; bfs: $(bfs --version | head -1)"
 if [[ " $parts " == *" warm "* ]]; then
     tree=$(tree_of 1000000)
     echo "warm 1M tree, all columns:"
-    compare "warm 1M, all columns" "$runs" default "${lister[@]}" "${all_columns[@]}" "$tree" \
+    compare "warm 1M, all columns" "$runs" 0.85 default "${lister[@]}" "${all_columns[@]}" "$tree" \
         -- "-j 1" "${lister[@]}" -j 1 "${all_columns[@]}" "$tree"
     echo "warm 1M tree, names only:"
-    compare "warm 1M, names" "$runs" default "${lister[@]}" "$tree" -- "-j 1" "${lister[@]}" -j 1 "$tree"
+    compare "warm 1M, names" "$runs" 1.0 default "${lister[@]}" "$tree" -- "-j 1" "${lister[@]}" -j 1 "$tree"
 fi
 
 if [[ " $parts " == *" cold "* ]]; then
@@ -111,11 +118,11 @@ if [[ " $parts " == *" cold "* ]]; then
     if sync && echo 3 2>/dev/null >/proc/sys/vm/drop_caches; then
         echo "cold cache (caches dropped before every run), 1M tree, all columns:"
         warm_up=false before_each="eval sync; echo 3 >/proc/sys/vm/drop_caches" \
-            compare "cold 1M, all columns" "$runs" default "${lister[@]}" "${all_columns[@]}" "$tree" \
+            compare "cold 1M, all columns" "$runs" 0.5 default "${lister[@]}" "${all_columns[@]}" "$tree" \
             -- "bfs -L" bash -c 'bfs_all "$0"' "$tree"
     else
         echo "cold cache: skipped, /proc/sys/vm/drop_caches cannot be written here"
-        rows+=("| cold 1M, all columns | skipped: caches cannot be dropped here | | |")
+        rows+=("| cold 1M, all columns | skipped: caches cannot be dropped here | | | |")
     fi
 fi
 
@@ -123,10 +130,10 @@ if [[ " $parts " == *" share "* ]]; then
     slowfs=$build/bench/bench_slowfs
     if [[ ! -c /dev/fuse ]]; then
         echo "slow share: skipped, /dev/fuse is missing"
-        rows+=("| slow share | skipped: no /dev/fuse | | |")
+        rows+=("| slow share | skipped: no /dev/fuse | | | |")
     elif [[ ! -x $slowfs ]]; then
         echo "slow share: skipped, bench_slowfs was not built (libfuse3-dev missing?)"
-        rows+=("| slow share | skipped: no bench_slowfs | | |")
+        rows+=("| slow share | skipped: no bench_slowfs | | | |")
     else
         tree=$(tree_of 20000)
         mnt=$(mktemp -d /tmp/tavrin-share.XXXXXX)
@@ -134,12 +141,12 @@ if [[ " $parts " == *" share "* ]]; then
         trap 'fusermount3 -u "$mnt" 2>/dev/null || fusermount3 -uz "$mnt"; rmdir "$mnt"' EXIT
         echo "slow share ($latency us per request), 20k tree, all columns:"
         warm_up=false  # nothing is cached on the share: every run is alike
-        compare "share 20k, all columns, vs bfs" "$share_runs" default "${lister[@]}" "${all_columns[@]}" "$mnt" \
+        compare "share 20k, all columns, vs bfs" "$share_runs" 0.15 default "${lister[@]}" "${all_columns[@]}" "$mnt" \
             -- "bfs -L -printf" bash -c 'bfs_all "$0"' "$mnt"
         echo "slow share, lister all columns against fdfind printing paths only:"
-        compare "share 20k, vs fdfind paths" "$share_runs" default "${lister[@]}" "${all_columns[@]}" "$mnt" \
+        compare "share 20k, vs fdfind paths" "$share_runs" 0.5 default "${lister[@]}" "${all_columns[@]}" "$mnt" \
             -- "fdfind -L" fdfind -L --no-ignore . "$mnt"
-        compare "share 20k, all columns, threads" "$share_runs" default "${lister[@]}" "${all_columns[@]}" "$mnt" \
+        compare "share 20k, all columns, threads" "$share_runs" - default "${lister[@]}" "${all_columns[@]}" "$mnt" \
             -- "-j 1" "${lister[@]}" -j 1 "${all_columns[@]}" "$mnt"
     fi
 fi
@@ -153,10 +160,11 @@ if [[ " $parts " == *" memory "* ]]; then
     done
     peak=$(printf '%s\n' "${peaks[@]}" | median)
     echo "peak RSS at 3M entries, default threads, all columns: ${peaks[*]} KiB"
-    rows+=("| peak RSS, 3M tree, default threads | $(awk -v k="$peak" 'BEGIN { printf "%.1f MiB", k / 1024 }') | | |")
+    mib=$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')
+    rows+=("| peak RSS, 3M tree, default threads | $mib MiB | | | ≤ 16 MiB: $(met "$mib" 16) |")
 fi
 
 echo
-echo "| measure | A | B | A / B |"
-echo "|---|---|---|---:|"
+echo "| measure | A | B | A / B | target |"
+echo "|---|---|---|---:|---|"
 printf '%s\n' "${rows[@]}"

@@ -433,7 +433,7 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
         try {
             FolderEntry entry;
             while (enumeration.next(entry, error)) {
-                if (stopping()) {
+                if (stopping() || exam->entries.size() >= kMaxAheadEntries) {
                     enumeration.close();
                     return AheadState::kLeft;
                 }

@@ -104,6 +104,10 @@ std::string_view NextLine(const std::string& in, std::size_t& at);
 
 inline constexpr int kMaxKeptHandles = 64;
 
+// A folder with more entries is left to the writer, which streams it line by line
+// as a single-threaded walk does: read ahead, all its entries would be held at once.
+inline constexpr std::size_t kMaxAheadEntries = 100000;
+
 // Entries examined by one thread at a time: a big folder's are shared out in pieces
 // this size, so that on a slow file system its stats overlap.
 inline constexpr std::size_t kExamineChunk = 32;

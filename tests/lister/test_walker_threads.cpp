@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lister/ListFolder.h"
+#include "lister/ReadAhead.h"
 #include "tests/support/Recording.h"
 #include "tests/support/TestTree.h"
 
@@ -244,6 +245,26 @@ f a/after/x 1
         return 0;
     });
     EXPECT_EQ(rc, 0);
+}
+
+// A folder too big to be read ahead whole is left to the writer, which streams it:
+// the same lines, the folders after it read ahead as before.
+TEST(Threads, FolderBeyondTheReadAheadLimit) {
+    test::TestTree tree(R"(
+d before
+f before/b 1
+d huge
+d after
+f after/a 2
+)");
+    for (std::size_t i = 0; i < detail::kMaxAheadEntries + 5; ++i) {
+        tree.file("huge/" + std::to_string(i));
+    }
+    ListingRequest request = Everything(tree.root(), false);
+    request.columns.size = true;
+    const Walk reference = WalkWith(request, 1);
+    ASSERT_EQ(reference.lines.size(), detail::kMaxAheadEntries + 5 + 5);
+    EXPECT_TRUE(WalkWith(request, 4) == reference);
 }
 
 TEST(Threads, UnreadableFoldersGiveTheSameLinesAndReports) {
