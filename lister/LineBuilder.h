@@ -20,6 +20,9 @@ class LineBuilder {
     // Appends exactly what AppendListingLine appends for `entry` in that folder.
     void append(std::string& out, const FolderEntry& entry) const;
 
+    // Bytes the folder's path takes in each line (0 without the full-path column).
+    std::size_t folderPrefixSize() const { return folderPrefix_.size(); }
+
   private:
     ListingColumns columns_;
     std::string timeSeparator_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,7 @@ struct Frame {
     std::vector<Pending> pending;
     std::size_t next = 0;
     detail::WalkPosition order;  // for read-ahead
+    bool offeredAhead = false;   // its sub-folders were given to read-ahead
 };
 
 // Closes a handle unless it was handed on.
@@ -134,6 +136,9 @@ class Walker {
                 pop();
                 continue;
             }
+            if (!frames_[top].offeredAhead && readAhead_ && readAhead_->engaged()) {
+                offerRest(top);
+            }
             Pending next = std::move(frames_[top].pending[frames_[top].next++]);
             path_.resize(frames_[top].pathLength);
             path_.push_back('/');
@@ -168,8 +173,13 @@ class Walker {
         if (threads <= 1 || !request_.scanSubFolders || request_.maxDepth == 1) return;
         detail::ReadAheadSettings settings;
         settings.threads = threads - 1;
-        settings.runningAtFirst =
-            static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        // Without stats the work of a warm folder is too small to share: threads
+        // would only add the cost of handing folders over. They start working once
+        // reads are seen to wait.
+        const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        settings.runningAtFirst = limits_.runningAtFirst > 0            ? limits_.runningAtFirst
+                                  : details_ == EntryDetails::kKindOnly ? 0
+                                                                        : cores;
         settings.details = details_;
         settings.hidden = request_.showHidden;
         settings.scanSubFolders = request_.scanSubFolders;
@@ -300,12 +310,31 @@ class Walker {
         return true;
     }
 
+    // Read-ahead took up work after frames_[top] was read: its sub-folders still to
+    // walk are queued now, so that a wide folder does not stay on the writer alone.
+    void offerRest(std::size_t top) {
+        Frame& frame = frames_[top];
+        frame.offeredAhead = true;
+        std::vector<std::string> names;
+        names.reserve(frame.pending.size() - frame.next);
+        for (std::size_t i = frame.next; i < frame.pending.size(); ++i) {
+            names.push_back(frame.pending[i].name);
+        }
+        auto children =
+            readAhead_->queueChildren(std::string(path_.data(), frame.pathLength), frame.order,
+                                      static_cast<int>(top + 1), names, frame.next);
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            frame.pending[frame.next + i].ahead = std::move(children[i]);
+        }
+    }
+
     // A folder read ahead: its lines, made already, then its sub-folders as pending.
     void enterRead(Pending next) {
         AheadFolder& ahead = *next.ahead;
         frames_.push_back(
             Frame{-1, ahead.identity, std::move(next.name), path_.size(), {}, 0, ahead.order});
         Frame& frame = frames_.back();
+        frame.offeredAhead = true;
         for (const std::string& piece : ahead.lines) {
             for (std::size_t at = 0; at < piece.size() && !stopped();) {
                 sink_.append(detail::NextLine(piece, at));
@@ -397,14 +426,18 @@ class Walker {
         Frame& frame = frames_.back();
         const bool scan = scansBelow(frames_.size());
         std::vector<std::string> subFolders;
+        const bool ahead = readAhead_ && readAhead_->engaged();
+        const auto began = std::chrono::steady_clock::now();
+        std::size_t count = 0;
         int error = enumeration_.start(frame.handle, details_, request_.showHidden);
         reading_ = true;
         if (error == 0) {
             lines_.setFolder(std::string_view(path_.data(), frame.pathLength));
             while (enumeration_.next(entry_, error)) {
                 if (stopped()) break;
+                ++count;
                 if (scan && entry_.isFolder()) {
-                    if (readAhead_) {
+                    if (ahead) {
                         subFolders.push_back(entry_.name);
                     } else {
                         frame.pending.push_back(Pending{entry_.name, nullptr});
@@ -415,7 +448,13 @@ class Walker {
         }
         reading_ = false;
         enumeration_.close();
-        if (readAhead_ && !subFolders.empty()) {
+        if (readAhead_) {
+            // One request per entry examined, else about one per 16 names read.
+            readAhead_->paced(began,
+                              2 + (details_ == EntryDetails::kKindOnly ? count / 16 : count));
+        }
+        frame.offeredAhead = ahead;
+        if (ahead && !subFolders.empty()) {
             auto children =
                 readAhead_->queueChildren(std::string(path_.data(), frame.pathLength), frame.order,
                                           static_cast<int>(frames_.size()), subFolders);

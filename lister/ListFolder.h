@@ -40,7 +40,8 @@ struct WalkLimits {
     // leaves spare. Workers too start only as far as that limit leaves room for them
     // after maxOpenFolders + 13 descriptors (3 under `ulimit -n 32`, none under 29).
     int threads = 0;
-    // Workers that may work at once when the walk starts: 0 is the number of cores.
+    // Workers that may work at once when the walk starts: 0 is the number of cores,
+    // or none when no entry needs examining (neither size nor date is asked for).
     // More may work (up to all of them) while the walk sees its requests wait on the
     // file system, and fewer again once they no longer do: on a warm disk workers
     // beyond the cores would only take turns.

@@ -19,7 +19,7 @@ bool laterInWalk(const Queued& a, const Queued& b) {
 
 // A path that open() takes whole; longer ones are left to the writer, which gets
 // there name by name.
-bool fitsOnePath(const std::string& parentPath, const std::string& name) {
+bool fitsOnePath(const std::string& parentPath, std::string_view name) {
     return parentPath.size() + 1 + name.size() < PATH_MAX;
 }
 
@@ -54,7 +54,18 @@ struct Examination {
 
     int handle = -1;
     LineBuilder builder;
-    std::vector<FolderEntry> entries;
+    // The entries as read: their names one after another in `names` (no allocation
+    // per entry), each one's place and kind in `read`.
+    struct ReadEntry {
+        std::uint32_t offset;
+        std::uint32_t length;
+        std::uint32_t attributes;
+    };
+    std::string names;
+    std::vector<ReadEntry> read;
+    std::string_view nameOf(std::size_t i) const {
+        return std::string_view(names).substr(read[i].offset, read[i].length);
+    }
     std::vector<unsigned char> gone;  // per entry: went away since it was read
     std::vector<std::string> lines;   // per chunk, packed
     std::vector<int> errors;          // per chunk: its first entry that could not be examined
@@ -120,7 +131,7 @@ ReadAhead::ReadAhead(const ReadAheadSettings& settings, EntryEnumeration& enumer
         // and the writer reads everything itself).
     }
     std::lock_guard lock(mutex_);
-    allowed_ = std::min<std::size_t>(workers_.size(), std::max(1, settings_.runningAtFirst));
+    allowed_ = std::min<std::size_t>(workers_.size(), std::max(0, settings_.runningAtFirst));
 }
 
 ReadAhead::~ReadAhead() {
@@ -178,7 +189,7 @@ void ReadAhead::paced(std::chrono::steady_clock::time_point began, std::size_t r
     } else if (!waited && now < 64 &&
                quickTasks_.fetch_add(1, std::memory_order_relaxed) % 64 == 63) {
         std::lock_guard lock(mutex_);
-        if (allowed_ > static_cast<std::size_t>(std::max(1, settings_.runningAtFirst))) --allowed_;
+        if (allowed_ > static_cast<std::size_t>(std::max(0, settings_.runningAtFirst))) --allowed_;
     }
 }
 
@@ -186,6 +197,8 @@ bool ReadAhead::insertWalked(const FolderIdentity& id) {
     std::lock_guard lock(mutex_);
     return walked_.insert(id);
 }
+
+bool ReadAhead::engaged() const { return allowed_.load(std::memory_order_relaxed) > 0; }
 
 std::size_t ReadAhead::wakeableLocked(std::size_t tasks) const {
     // One worker per new task, and only workers that may run and are asleep: a
@@ -216,7 +229,7 @@ std::shared_ptr<AheadFolder> ReadAhead::popLocked() {
 
 std::vector<std::shared_ptr<AheadFolder>> ReadAhead::queueChildren(
     const std::string& folderPath, const WalkPosition& order, int depth,
-    const std::vector<std::string>& names) {
+    const std::vector<std::string>& names, std::size_t firstIndex) {
     std::vector<std::shared_ptr<AheadFolder>> children(names.size());
     if (!active()) return children;
     const auto parentPath = std::make_shared<const std::string>(folderPath);
@@ -225,7 +238,7 @@ std::vector<std::shared_ptr<AheadFolder>> ReadAhead::queueChildren(
         auto child = std::make_shared<AheadFolder>();
         child->parentPath = parentPath;
         child->name = names[i];
-        child->order = ChildPosition(order, i);
+        child->order = ChildPosition(order, firstIndex + i);
         child->depth = depth + 1;
         children[i] = std::move(child);
     }
@@ -280,7 +293,7 @@ AheadState ReadAhead::take(const std::shared_ptr<AheadFolder>& folder, EntryEnum
             }
         }
         if (exam) {
-            examineChunk(own, *exam, chunk);
+            examineChunk(own, *exam, chunk, true);
         } else {
             readOne(own, other);
             if (other != folder) folderDone_.notify_all();
@@ -341,12 +354,14 @@ bool ReadAhead::takeChunkLocked(std::shared_ptr<Examination>& exam, std::size_t&
 }
 
 void ReadAhead::work(EntryEnumeration& enumeration) {
+    bool ran = false;  // the loop's last task is still counted in running_
     for (;;) {
         std::shared_ptr<AheadFolder> folder;
         std::shared_ptr<Examination> exam;
         std::size_t chunk = 0;
         {
             std::unique_lock lock(mutex_);
+            if (std::exchange(ran, false)) --running_;  // counted here to lock once a task
             ++idle_;
             workAvailable_.wait(lock, [this] { return stopping() || workForWorkerLocked(); });
             --idle_;
@@ -357,15 +372,14 @@ void ReadAhead::work(EntryEnumeration& enumeration) {
                 folder->state = AheadState::kReading;
             }
             ++running_;
+            ran = true;
         }
         if (exam) {
-            examineChunk(enumeration, *exam, chunk);
+            examineChunk(enumeration, *exam, chunk, true);
         } else {
             readOne(enumeration, folder);
             folderDone_.notify_all();
         }
-        std::lock_guard lock(mutex_);
-        --running_;
     }
 }
 
@@ -427,17 +441,22 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
     // The names first (and the kinds: links are followed here), so that the
     // sub-folders can be queued before the entries are examined: on a slow file
     // system a chain of folders is otherwise read one stat after another.
+    exam->read.reserve(64);
+    exam->names.reserve(1024);
     int error = enumeration.start(
         handle.get(), examine ? EntryDetails::kKindOnly : settings_.details, settings_.hidden);
     if (error == 0) {
         try {
             FolderEntry entry;
             while (enumeration.next(entry, error)) {
-                if (stopping() || exam->entries.size() >= kMaxAheadEntries) {
+                if (stopping() || exam->read.size() >= kMaxAheadEntries) {
                     enumeration.close();
                     return AheadState::kLeft;
                 }
-                exam->entries.push_back(std::move(entry));
+                exam->read.push_back({static_cast<std::uint32_t>(exam->names.size()),
+                                      static_cast<std::uint32_t>(entry.name.size()),
+                                      entry.attributes});
+                exam->names.append(entry.name);
             }
         } catch (...) {
             enumeration.close();
@@ -445,12 +464,12 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
         }
     }
     enumeration.close();
-    const std::size_t count = exam->entries.size();
+    const std::size_t count = exam->read.size();
     paced(began, 2 + count / 16);  // open, read, and the names
     std::vector<std::size_t> subFolderAt;
     if (scan) {
         for (std::size_t i = 0; i < count; ++i) {
-            if (exam->entries[i].isFolder()) subFolderAt.push_back(i);
+            if ((exam->read[i].attributes & kFolderAttribute) != 0) subFolderAt.push_back(i);
         }
     }
     std::shared_ptr<KeptHandle> kept;
@@ -470,7 +489,7 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
 
     std::vector<std::shared_ptr<AheadFolder>> children(subFolderAt.size());
     for (std::size_t i = 0; i < subFolderAt.size(); ++i) {
-        const std::string& name = exam->entries[subFolderAt[i]].name;
+        const std::string_view name = exam->nameOf(subFolderAt[i]);
         if (!kept && !fitsOnePath(path, name)) continue;
         auto child = std::make_shared<AheadFolder>();
         child->parentPath = shared;
@@ -489,30 +508,32 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
     exam->gone.assign(count, 0);
     exam->lines.resize(exam->chunks);
     exam->errors.assign(exam->chunks, 0);
-    std::size_t helpers = 0;
-    {
-        std::lock_guard lock(mutex_);
-        if (exam->chunks > 1 && active()) {
+    if (exam->chunks == 1 || !active()) {
+        // Nobody else sees this folder's entries: no lock needed for them.
+        for (std::size_t chunk = 0; chunk < exam->chunks; ++chunk) {
+            examineChunk(enumeration, *exam, chunk, false);
+        }
+    } else {
+        std::size_t helpers;
+        {
+            std::lock_guard lock(mutex_);
             exams_.push_back(exam);
             helpers = wakeableLocked(exam->chunks - 1);
         }
-    }
-    wake(helpers);
-    for (;;) {
-        std::size_t chunk;
-        {
-            std::lock_guard lock(mutex_);
-            if (exam->taken == exam->chunks) break;
-            if (!takeChunkLocked(exam, chunk)) chunk = exam->taken++;  // not shared out
+        wake(helpers);
+        for (;;) {
+            std::size_t chunk;
+            {
+                std::lock_guard lock(mutex_);
+                if (!takeChunkLocked(exam, chunk)) break;
+            }
+            examineChunk(enumeration, *exam, chunk, true);
         }
-        examineChunk(enumeration, *exam, chunk);
-    }
-    {
         std::unique_lock lock(mutex_);
         chunkDone_.wait(lock, [&] { return exam->done == exam->chunks; });
-        if (exam->failed) throw std::bad_alloc();
-        if (exam->cut) return AheadState::kLeft;
     }
+    if (exam->failed) throw std::bad_alloc();
+    if (exam->cut) return AheadState::kLeft;
 
     std::vector<std::string> subFolders;
     subFolders.reserve(subFolderAt.size());
@@ -523,7 +544,7 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
             gone.push_back(std::move(children[i]));
             continue;
         }
-        subFolders.push_back(std::move(exam->entries[subFolderAt[i]].name));
+        subFolders.emplace_back(exam->nameOf(subFolderAt[i]));
         bytes += subFolders.back().size() + 32;
         if (i != subFolders.size() - 1) children[subFolders.size() - 1] = std::move(children[i]);
     }
@@ -579,20 +600,33 @@ bool ReadAhead::queueFound(AheadFolder& folder,
     return true;
 }
 
-void ReadAhead::examineChunk(EntryEnumeration& enumeration, Examination& exam, std::size_t chunk) {
+void ReadAhead::examineChunk(EntryEnumeration& enumeration, Examination& exam, std::size_t chunk,
+                             bool shared) {
     const std::size_t begin = chunk * kExamineChunk;
-    const std::size_t end = std::min(begin + kExamineChunk, exam.entries.size());
+    const std::size_t end = std::min(begin + kExamineChunk, exam.read.size());
     const auto began = std::chrono::steady_clock::now();
     bool failed = false;
     bool cut = false;
     try {
         std::string& out = exam.lines[chunk];
+        if (end > begin) {
+            // Room for the chunk's lines at once, not grown a line at a time.
+            const std::size_t names =
+                exam.read[end - 1].offset + exam.read[end - 1].length - exam.read[begin].offset;
+            out.reserve(names * (settings_.columns.fullPath ? 2 : 1) +
+                        (end - begin) * (exam.builder.folderPrefixSize() + 40));
+        }
         for (std::size_t i = begin; i < end; ++i) {
             if (stopping()) {
                 cut = true;
                 break;
             }
-            FolderEntry& entry = exam.entries[i];
+            // Each thread's own entry, reused: its name keeps its room.
+            thread_local FolderEntry entry;
+            entry.name.assign(exam.nameOf(i));
+            entry.attributes = exam.read[i].attributes;
+            entry.size = 0;
+            entry.lastWrite = LocalTime{};
             if (settings_.details != EntryDetails::kKindOnly) {
                 const int result = enumeration.examine(exam.handle, entry, settings_.details);
                 if (result == EntryEnumeration::kEntryGone) {
@@ -612,13 +646,19 @@ void ReadAhead::examineChunk(EntryEnumeration& enumeration, Examination& exam, s
     } catch (const std::exception&) {
         failed = true;
     }
-    {
-        std::lock_guard lock(mutex_);
+    if (shared) {
+        {
+            std::lock_guard lock(mutex_);
+            exam.failed = exam.failed || failed;
+            exam.cut = exam.cut || cut;
+            ++exam.done;
+        }
+        chunkDone_.notify_all();
+    } else {
         exam.failed = exam.failed || failed;
         exam.cut = exam.cut || cut;
         ++exam.done;
     }
-    chunkDone_.notify_all();
     if (settings_.details != EntryDetails::kKindOnly) paced(began, end - begin);
 }
 

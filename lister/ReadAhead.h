@@ -114,9 +114,10 @@ inline constexpr std::size_t kExamineChunk = 32;
 
 struct ReadAheadSettings {
     int threads = 2;  // workers started
-    // Workers that may hold a task at once to begin with (at least 1): more only
-    // while tasks are seen waiting on the file system (a share, a cold disk); on a
-    // warm local disk more threads than cores only take turns.
+    // Workers that may hold a task at once to begin with: more only while tasks are
+    // seen waiting on the file system (a share, a cold disk); on a warm local disk
+    // more threads than cores only take turns. With 0 none works until then, and
+    // the writer walks alone (see engaged).
     int runningAtFirst = 2;
     EntryDetails details = EntryDetails::kKindOnly;
     bool hidden = false;
@@ -154,12 +155,14 @@ class ReadAhead {
 
     bool active() const { return !workers_.empty(); }
 
-    // A folder the writer read itself had these sub-folders (names, in order): makes
-    // one AheadFolder per name (null where the path is too long to open by path, or
-    // too many wait) and queues them. `order` is the folder's own walking position.
+    // A folder the writer read itself had these sub-folders (names, in order, the
+    // first being its sub-folder number `firstIndex`): makes one AheadFolder per name
+    // (null where the path is too long to open by path, or too many wait) and queues
+    // them. `order` is the folder's own walking position.
     std::vector<std::shared_ptr<AheadFolder>> queueChildren(const std::string& folderPath,
                                                             const WalkPosition& order, int depth,
-                                                            const std::vector<std::string>& names);
+                                                            const std::vector<std::string>& names,
+                                                            std::size_t firstIndex = 0);
 
     // Waits while a worker reads `folder`, then gives its state: kRead or
     // kIdentified (the writer then owns it: see release and drop), or kLeft (the
@@ -184,6 +187,15 @@ class ReadAhead {
     // The writer's set of walked folders, read by the workers under the lock.
     bool insertWalked(const FolderIdentity& id);
 
+    // Whether any worker may work now: when not, the writer reads its folders itself
+    // and queues nothing (see paced, which it tells how long its reads took).
+    bool engaged() const;
+
+    // Told how long a task of `requests` file system requests took since `began`:
+    // lets one more worker work when it waited on the file system, one fewer after
+    // many tasks in a row that did not.
+    void paced(std::chrono::steady_clock::time_point began, std::size_t requests);
+
   private:
     void work(EntryEnumeration& enumeration);
     void readOne(EntryEnumeration& enumeration, const std::shared_ptr<AheadFolder>& folder);
@@ -198,8 +210,10 @@ class ReadAhead {
     // Gives a folder being read its children and queues them; false (nothing queued)
     // when the writer no longer waits for it.
     bool queueFound(AheadFolder& folder, std::vector<std::shared_ptr<AheadFolder>>& children);
-    // Examines chunk `chunk` of `exam` with `enumeration` and makes its lines.
-    void examineChunk(EntryEnumeration& enumeration, Examination& exam, std::size_t chunk);
+    // Examines chunk `chunk` of `exam` with `enumeration` and makes its lines;
+    // `shared`: other threads may work on `exam` too (its counts are then locked).
+    void examineChunk(EntryEnumeration& enumeration, Examination& exam, std::size_t chunk,
+                      bool shared);
     // Takes the next chunk of `exam` (any folder's when null); false when none is left.
     bool takeChunkLocked(std::shared_ptr<Examination>& exam, std::size_t& chunk);
     std::shared_ptr<AheadFolder> popLocked();
@@ -211,10 +225,6 @@ class ReadAhead {
     bool stopping() const;
     bool roomLocked() const;
     bool workForWorkerLocked() const;
-    // Told how long a task of `requests` file system requests took since `began`:
-    // lets one more worker run when it waited on the file system, one fewer after
-    // many tasks in a row that did not.
-    void paced(std::chrono::steady_clock::time_point began, std::size_t requests);
 
     const ReadAheadSettings settings_;
     const std::stop_token stop_;
@@ -233,9 +243,10 @@ class ReadAhead {
     std::vector<std::shared_ptr<Examination>> exams_;  // folders with chunks nobody took yet
     std::size_t readFolders_ = 0;
     std::size_t readBytes_ = 0;
-    std::size_t running_ = 0;            // workers holding a task
-    std::size_t idle_ = 0;               // workers waiting for one
-    std::size_t allowed_ = 1;            // how many may
+    std::size_t running_ = 0;  // workers holding a task
+    std::size_t idle_ = 0;     // workers waiting for one
+    // How many may: changed under the lock, read without it by engaged().
+    std::atomic<std::size_t> allowed_ = 1;
     std::atomic<int> waitingShare_ = 0;  // of recent tasks that waited, in 1/1024ths
     std::atomic<int> quickTasks_ = 0;
     std::atomic<bool> ending_ = false;

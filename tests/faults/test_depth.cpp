@@ -194,8 +194,8 @@ TEST_F(LongPath, StartFolderPastPathMaxListsWhole) {
     const std::string deepest = DeepestFolder();
     ASSERT_GT(deepest.size(), 4096u);
     for (const int threads : {1, 8}) {
-        const WalkOutcome walk =
-            WalkInChild(WalkEverything(deepest, true), {60, false, {}}, WalkLimits{16, threads});
+        const WalkOutcome walk = WalkInChild(WalkEverything(deepest, true), {60, false, {}},
+                                             WalkLimits{16, threads, threads});
         ASSERT_EQ(walk.status, 0) << DescribeStatus(walk.status) << "\n" << walk.diagnostics;
         EXPECT_EQ(walk.lines, std::vector<std::string>{"end\t" + deepest + "/end"});
         EXPECT_EQ(walk.reports, std::vector<Report>{});

@@ -154,7 +154,8 @@ TEST_P(ScriptedFailure, ListsEverythingElseAndReportsTheFolder) {
         request.columns.fullPath = true;
         CollectingSink sink;
         RecordingObserver observer;
-        ListFolder(request, sink, enumeration, &observer, WalkLimits{c.maxOpenFolders, threads});
+        ListFolder(request, sink, enumeration, &observer,
+                   WalkLimits{c.maxOpenFolders, threads, threads});
 
         std::vector<std::string> expected;
         for (const std::string& relative : c.expected) expected.push_back(ScriptedLine(relative));
@@ -183,8 +184,9 @@ TEST(ScriptedFailure, ThrowingSinkReleasesEverything) {
             request.scanSubFolders = true;
             CollectingSink sink;
             sink.throwAt = at;
-            EXPECT_THROW(ListFolder(request, sink, enumeration, nullptr, WalkLimits{2, threads}),
-                         std::runtime_error);
+            EXPECT_THROW(
+                ListFolder(request, sink, enumeration, nullptr, WalkLimits{2, threads, threads}),
+                std::runtime_error);
             EXPECT_EQ(static_cast<long>(sink.lines.size()), at);
             EXPECT_EQ(enumeration.misuses(), std::vector<std::string>{});
             EXPECT_EQ(enumeration.openHandles(), 0) << threads << " threads, throw at " << at;
@@ -267,7 +269,8 @@ TEST_P(ScriptedCaps, SameLinesWithinTheCap) {
         scarce.limitHandles(c.handleLimit);
         CollectingSink sink;
         RecordingObserver observer;
-        ListFolder(request, sink, scarce, &observer, WalkLimits{c.maxOpenFolders, threads});
+        ListFolder(request, sink, scarce, &observer,
+                   WalkLimits{c.maxOpenFolders, threads, threads});
 
         EXPECT_EQ(sink.lines, reference.lines);
         EXPECT_EQ(observer.reports, std::vector<Report>{});

@@ -377,8 +377,8 @@ TEST(Walker, LinkThatCannotBeFollowedIsListedAndReported) {
     const int rc = test::RunUnprivileged([&] {
         for (const int threads : {1, 8}) {
             Problems problems;
-            const auto lines =
-                List(r, kShowFiles, true, {false, true, false}, &problems, WalkLimits{16, threads});
+            const auto lines = List(r, kShowFiles, true, {false, true, false}, &problems,
+                                    WalkLimits{16, threads, threads});
             const std::multiset<std::string> got(lines.begin(), lines.end());
             if (got != std::multiset<std::string>{"through\t12", "nowhere\t4"}) return 1;
             if (problems.seen.size() != 2) return 2;  // locked itself, and the link
@@ -399,7 +399,7 @@ TEST(Walker, DotDotAfterALinkWalksTheFolderThePathsName) {
     const std::string r = tree.root();
     for (const int threads : {1, 8}) {
         const auto lines = List(r + "/far/..", kShowFiles, false, {true, false, false}, nullptr,
-                                WalkLimits{16, threads});
+                                WalkLimits{16, threads, threads});
         EXPECT_EQ(lines, std::vector<std::string>{"top\t" + r + "/top"});
     }
 }

@@ -55,7 +55,7 @@ TEST(FakeWalk, OrderIsEntriesThenSubFoldersDepthFirst) {
     for (const int threads : kThreadCounts) {
         ScriptedEnumeration e(kSmallTree);
         CollectingSink sink;
-        ListFolder(Request(), sink, e, nullptr, WalkLimits{16, threads});
+        ListFolder(Request(), sink, e, nullptr, WalkLimits{16, threads, threads});
         EXPECT_EQ(sink.lines, (std::vector<std::string>{"a/", "f1", "b/", "c/", "a1", "a2", "b1",
                                                         "b2", "b3", "c1"}))
             << threads;
@@ -67,7 +67,7 @@ TEST(FakeWalk, WorkersAreUsedOnlyWhenAskedFor) {
     for (const int threads : kThreadCounts) {
         ScriptedEnumeration e(kSmallTree);
         CollectingSink sink;
-        ListFolder(Request(), sink, e, nullptr, WalkLimits{16, threads});
+        ListFolder(Request(), sink, e, nullptr, WalkLimits{16, threads, threads});
         EXPECT_EQ(e.workers(), threads - 1);
     }
     ScriptedEnumeration refusing(kSmallTree);
@@ -96,7 +96,7 @@ TEST_P(FakeFailure, LosesOnlyThatFolder) {
         c.script(e);
         CollectingSink sink;
         RecordingObserver observer;
-        ListFolder(Request(), sink, e, &observer, WalkLimits{16, threads});
+        ListFolder(Request(), sink, e, &observer, WalkLimits{16, threads, threads});
         EXPECT_EQ(sink.lines, c.expected);
         EXPECT_EQ(observer.reports, std::vector<Report>{c.report});
         ExpectBalanced(e);
@@ -131,7 +131,8 @@ TEST(FakeWalk, WithoutScanningNoSubFolderIsOpened) {
     for (const int threads : kThreadCounts) {
         ScriptedEnumeration e(kSmallTree);
         CollectingSink sink;
-        ListFolder(Request(kShowFilesAndFolders, false), sink, e, nullptr, WalkLimits{16, threads});
+        ListFolder(Request(kShowFilesAndFolders, false), sink, e, nullptr,
+                   WalkLimits{16, threads, threads});
         EXPECT_EQ(sink.lines, (std::vector<std::string>{"a/", "f1", "b/", "c/"}));
         EXPECT_EQ(e.reads(), std::vector<std::string>{""});
         ExpectBalanced(e);
@@ -153,7 +154,7 @@ TEST(FakeWalk, SinkThrowingReleasesEverything) {
             ScriptedEnumeration e(kSmallTree);
             CollectingSink sink;
             sink.throwAt = at;
-            EXPECT_THROW(ListFolder(Request(), sink, e, nullptr, WalkLimits{16, threads}),
+            EXPECT_THROW(ListFolder(Request(), sink, e, nullptr, WalkLimits{16, threads, threads}),
                          std::runtime_error)
                 << at;
             EXPECT_EQ(static_cast<int>(sink.lines.size()), at);
@@ -169,7 +170,7 @@ TEST(FakeWalk, AFolderReachedTwiceIsEnteredOnce) {
         ScriptedEnumeration e(tree);
         CollectingSink sink;
         RecordingObserver observer;
-        ListFolder(Request(), sink, e, &observer, WalkLimits{16, threads});
+        ListFolder(Request(), sink, e, &observer, WalkLimits{16, threads, threads});
         EXPECT_EQ(sink.lines, (std::vector<std::string>{"a/", "f1", "b/", "c/", "link/", "a1", "a2",
                                                         "b1", "b2", "b3", "c1", "loop/"}));
         EXPECT_TRUE(observer.reports.empty());
@@ -184,7 +185,7 @@ TEST(FakeWalk, EmptyFolderTextIsReportedAndListsNothing) {
         request.folder.clear();
         CollectingSink sink;
         RecordingObserver observer;
-        EXPECT_EQ(ListFolder(request, sink, e, &observer, WalkLimits{16, threads}),
+        EXPECT_EQ(ListFolder(request, sink, e, &observer, WalkLimits{16, threads, threads}),
                   WalkEnd::kComplete);
         EXPECT_TRUE(sink.lines.empty());
         EXPECT_EQ(observer.reports, (std::vector<Report>{{"", ENOENT}}));
@@ -218,7 +219,7 @@ TEST_P(FakeHandleCap, SameLinesWithinTheCap) {
     if (parentsLie) e.parentsLeadElsewhere();  // as for folders reached through links
     CollectingSink sink;
     RecordingObserver observer;
-    ListFolder(Request(), sink, e, &observer, WalkLimits{cap, threads});
+    ListFolder(Request(), sink, e, &observer, WalkLimits{cap, threads, threads});
     EXPECT_EQ(sink.lines, expected.lines);
     EXPECT_EQ(sink.lines.size(), 40u * 4u + 1u);
     // One extra only while checking the way back up; each worker holds one at most,
@@ -269,9 +270,9 @@ TEST(FakeWalk, StopEndsTheWalkWithEverythingReleased) {
             }
         } sink;
         sink.stop = &stop;
-        EXPECT_EQ(
-            ListFolder(Request(), sink, e, nullptr, WalkLimits{16, threads}, stop.get_token()),
-            WalkEnd::kStopped);
+        EXPECT_EQ(ListFolder(Request(), sink, e, nullptr, WalkLimits{16, threads, threads},
+                             stop.get_token()),
+                  WalkEnd::kStopped);
         EXPECT_EQ(sink.lines.size(), 20u);
         ExpectBalanced(e);
     }
@@ -320,7 +321,7 @@ TEST(FakeWalk, EntryGoneBeforeItIsExaminedGetsNoLine) {
         e.vanishBeforeExamined("top/s2");
         CollectingSink sink;
         RecordingObserver observer;
-        ListFolder(request, sink, e, &observer, WalkLimits{16, threads});
+        ListFolder(request, sink, e, &observer, WalkLimits{16, threads, threads});
         EXPECT_GT(e.examined(), 200) << threads;
         EXPECT_EQ(sink.lines, expected) << threads;
         EXPECT_EQ(observer.reports, std::vector<Report>{}) << threads;
@@ -344,7 +345,8 @@ TEST(FakeWalk, StopWhileABigFolderIsExamined) {
             }
         } sink;
         sink.stop = &stop;
-        EXPECT_EQ(ListFolder(request, sink, e, nullptr, WalkLimits{16, threads}, stop.get_token()),
+        EXPECT_EQ(ListFolder(request, sink, e, nullptr, WalkLimits{16, threads, threads},
+                             stop.get_token()),
                   WalkEnd::kStopped);
         EXPECT_EQ(sink.lines, 2u);
         ExpectBalanced(e);
@@ -371,6 +373,16 @@ TEST(FakeWalk, MoreWorkersRunWhileRequestsWait) {
     // One worker and the writer at first; 7 workers and the writer at most.
     EXPECT_GE(slow.peakInFlight(), 4);
     ExpectBalanced(slow);
+
+    // A walk of names alone starts with the writer alone, and takes workers on once
+    // its own reads are seen to wait.
+    ScriptedEnumeration names(tree);
+    names.slowDown(std::chrono::milliseconds(2));
+    CollectingSink namesSink;
+    ListFolder(Request(), namesSink, names, nullptr, WalkLimits{16, 8});
+    EXPECT_EQ(namesSink.lines.size(), 1u + 400 + 40 + 40);
+    EXPECT_GE(names.peakInFlight(), 3);
+    ExpectBalanced(names);
 }
 
 }  // namespace

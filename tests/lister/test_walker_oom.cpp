@@ -85,7 +85,7 @@ TEST_P(OutOfMemory, AtAnyAllocationLeavesNoHandleOpen) {
         bool threw = false;
         allocationsLeft = at;
         try {
-            ListFolder(request, sink, enumeration, &observer, WalkLimits{2, threads});
+            ListFolder(request, sink, enumeration, &observer, WalkLimits{2, threads, threads});
         } catch (const std::bad_alloc&) {
             threw = true;
         }

@@ -32,7 +32,7 @@ struct Walk {
 Walk WalkWith(ListingRequest request, int threads, int maxOpenFolders = 16) {
     CollectingSink sink;
     RecordingObserver observer;
-    ListFolder(request, sink, &observer, {}, WalkLimits{maxOpenFolders, threads});
+    ListFolder(request, sink, &observer, {}, WalkLimits{maxOpenFolders, threads, threads});
     return {sink.lines, observer.reports};
 }
 
