@@ -274,7 +274,7 @@ class Walker {
     static constexpr int kGone = -1000000;
     int openChild(std::size_t parent, const std::string& name, FolderIdentity& id) {
         if (frames_[parent].handle < 0) {
-            if (readAhead_ && path_.size() < PATH_MAX) {
+            if (frames_[parent].offeredAhead && path_.size() < PATH_MAX) {
                 // With workers, most folders were never opened by the writer: one open
                 // of the whole path beats reopening the way name by name.
                 return openCounting(EntryEnumeration::kCurrentFolder, path_, id, parent + 1);
@@ -372,7 +372,9 @@ class Walker {
     void pop() {
         const std::size_t top = frames_.size() - 1;
         Frame& child = frames_[top];
-        if (top > 0 && frames_[top - 1].handle < 0 && child.handle >= 0 && !readAhead_) {
+        // Not where read-ahead has the parent's other sub-folders: they need no handle.
+        if (top > 0 && frames_[top - 1].handle < 0 && child.handle >= 0 &&
+            !frames_[top - 1].offeredAhead) {
             // The cheap way back up; only trusted when it leads to the same folder.
             FolderIdentity id;
             const int handle = enumeration_.openParent(child.handle, id);
