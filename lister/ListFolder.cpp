@@ -16,6 +16,7 @@
 #include "lister/LineBuilder.h"
 #include "lister/Paths.h"
 #include "lister/ReadAhead.h"
+#include "lister/ReadAheadInternal.h"
 #include "lister/WalkedFolders.h"
 
 namespace tavrin {
@@ -50,23 +51,7 @@ struct Frame {
     bool offeredAhead = false;   // its sub-folders were given to read-ahead
 };
 
-// Closes a handle unless it was handed on.
-class OwnedHandle {
-  public:
-    OwnedHandle(EntryEnumeration& enumeration, int handle)
-        : enumeration_(enumeration), handle_(handle) {}
-    ~OwnedHandle() {
-        if (handle_ >= 0) enumeration_.closeFolder(handle_);
-    }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    int get() const { return handle_; }
-    int release() { return std::exchange(handle_, -1); }
-
-  private:
-    EntryEnumeration& enumeration_;
-    int handle_;
-};
+using OwnedHandle = detail::HandleGuard;  // closes a handle unless it was handed on
 
 EntryDetails DetailsFor(const ListingColumns& columns) {
     if (columns.date) return EntryDetails::kSizeAndTime;

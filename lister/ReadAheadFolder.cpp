@@ -1,0 +1,291 @@
+// Reading one folder ahead: its names, its sub-folders queued at once, its entries
+// examined (shared out in chunks) and its lines made.
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <new>
+
+#include "lister/ReadAheadInternal.h"
+
+namespace tavrin::detail {
+
+void ReadAhead::readOne(EntryEnumeration& enumeration, const std::shared_ptr<AheadFolder>& folder) {
+    // Whatever goes wrong here (no descriptor left, no memory), the writer reads the
+    // folder itself and meets the same failure in the walk's own order.
+    AheadState outcome = AheadState::kLeft;
+    FolderIdentity identity;
+    const auto began = std::chrono::steady_clock::now();
+    try {
+        int handle;
+        if (folder->parentHandle) {
+            handle = enumeration.openFolder(folder->parentHandle->get(), folder->name, identity);
+            folder->parentHandle.reset();
+        } else {
+            handle = enumeration.openFolder(EntryEnumeration::kCurrentFolder,
+                                            *folder->parentPath + "/" + folder->name, identity);
+        }
+        if (handle >= 0) {
+            HandleGuard guard(enumeration, handle);
+            bool enter;
+            {
+                std::lock_guard lock(mutex_);
+                enter = !walked_.contains(identity) &&
+                        !(settings_.oneFileSystem && identity.device != settings_.startDevice);
+            }
+            if (!enter) {
+                outcome = AheadState::kIdentified;
+            } else if (readOpen(enumeration, folder, guard, identity, began) == AheadState::kRead) {
+                return;
+            }
+        } else {
+            paced(began, 1);
+        }
+    } catch (const std::exception&) {
+        outcome = AheadState::kLeft;
+    }
+    std::lock_guard lock(mutex_);
+    if (folder->state != AheadState::kReading) return;
+    folder->identity = identity;
+    folder->state = outcome;
+    cancelLocked(*folder);  // children queued before the read failed
+    folder->state = outcome;
+}
+
+AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
+                               const std::shared_ptr<AheadFolder>& folder, HandleGuard& handle,
+                               const FolderIdentity& identity,
+                               std::chrono::steady_clock::time_point began) {
+    const bool scan =
+        settings_.scanSubFolders && (settings_.maxDepth <= 0 || folder->depth < settings_.maxDepth);
+    const bool examine = settings_.details != EntryDetails::kKindOnly;
+    const auto shared =
+        std::make_shared<const std::string>(*folder->parentPath + "/" + folder->name);
+    const std::string& path = *shared;
+    auto exam = std::make_shared<Examination>(settings_, path);
+    exam->order = folder->order;
+
+    // The names first (and the kinds: links are followed here), so that the
+    // sub-folders can be queued before the entries are examined: on a slow file
+    // system a chain of folders is otherwise read one stat after another.
+    exam->read.reserve(64);
+    exam->names.reserve(1024);
+    int error = enumeration.start(
+        handle.get(), examine ? EntryDetails::kKindOnly : settings_.details, settings_.hidden);
+    if (error == 0) {
+        try {
+            FolderEntry entry;
+            while (enumeration.next(entry, error)) {
+                if (stopping() || exam->read.size() >= kMaxAheadEntries) {
+                    enumeration.close();
+                    return AheadState::kLeft;
+                }
+                exam->read.push_back({static_cast<std::uint32_t>(exam->names.size()),
+                                      static_cast<std::uint32_t>(entry.name.size()),
+                                      entry.attributes});
+                exam->names.append(entry.name);
+            }
+        } catch (...) {
+            enumeration.close();
+            throw;
+        }
+    }
+    enumeration.close();
+    const std::size_t count = exam->read.size();
+    paced(began, 2 + count / 16);  // open, read, and the names
+    std::vector<std::size_t> subFolderAt;
+    if (scan) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if ((exam->read[i].attributes & kFolderAttribute) != 0) subFolderAt.push_back(i);
+        }
+    }
+    std::shared_ptr<KeptHandle> kept;
+    if (!subFolderAt.empty() && keepHandles_ &&
+        kept_.fetch_add(1, std::memory_order_relaxed) < settings_.maxKeptHandles) {
+        try {
+            kept = std::make_shared<KeptHandle>(enumeration, handle.get(), kept_);
+            handle.release();  // only once the kept handle owns it
+        } catch (...) {
+            kept_.fetch_sub(1, std::memory_order_relaxed);
+            throw;
+        }
+    } else if (!subFolderAt.empty() && keepHandles_) {
+        kept_.fetch_sub(1, std::memory_order_relaxed);
+    }
+    exam->handle = kept ? kept->get() : handle.get();
+
+    std::vector<std::shared_ptr<AheadFolder>> children(subFolderAt.size());
+    for (std::size_t i = 0; i < subFolderAt.size(); ++i) {
+        const std::string_view name = exam->nameOf(subFolderAt[i]);
+        if (!kept && !FitsOnePath(path, name)) continue;
+        auto child = std::make_shared<AheadFolder>();
+        child->parentPath = shared;
+        child->parentHandle = kept;
+        child->name = name;
+        child->order = ChildPosition(folder->order, i);
+        child->depth = folder->depth + 1;
+        children[i] = std::move(child);
+    }
+    if (!queueFound(*folder, children)) return AheadState::kLeft;
+
+    // Then the entries' details and lines, a chunk at a time; idle workers help with
+    // a big folder's chunks. Every chunk is finished (also when stopping) before the
+    // handle can close.
+    exam->chunks = std::max<std::size_t>(1, (count + kExamineChunk - 1) / kExamineChunk);
+    exam->gone.assign(count, 0);
+    exam->lines.resize(exam->chunks);
+    exam->errors.assign(exam->chunks, 0);
+    if (exam->chunks == 1 || !active()) {
+        // Nobody else sees this folder's entries: no lock needed for them.
+        for (std::size_t chunk = 0; chunk < exam->chunks; ++chunk) {
+            examineChunk(enumeration, *exam, chunk, false);
+        }
+    } else {
+        std::size_t helpers;
+        {
+            std::lock_guard lock(mutex_);
+            exams_.push_back(exam);
+            helpers = wakeableLocked(exam->chunks - 1);
+        }
+        wake(helpers);
+        for (;;) {
+            std::size_t chunk;
+            {
+                std::lock_guard lock(mutex_);
+                if (!takeChunkLocked(exam, chunk)) break;
+            }
+            examineChunk(enumeration, *exam, chunk, true);
+        }
+        std::unique_lock lock(mutex_);
+        chunkDone_.wait(lock, [&] { return exam->done == exam->chunks; });
+    }
+    if (exam->failed) throw std::bad_alloc();
+    if (exam->cut) return AheadState::kLeft;
+
+    std::vector<std::string> subFolders;
+    subFolders.reserve(subFolderAt.size());
+    std::vector<std::shared_ptr<AheadFolder>> gone;
+    std::size_t bytes = 64;
+    for (std::size_t i = 0; i < subFolderAt.size(); ++i) {
+        if (exam->gone[subFolderAt[i]] != 0) {
+            gone.push_back(std::move(children[i]));
+            continue;
+        }
+        subFolders.emplace_back(exam->nameOf(subFolderAt[i]));
+        bytes += subFolders.back().size() + 32;
+        if (i != subFolders.size() - 1) children[subFolders.size() - 1] = std::move(children[i]);
+    }
+    children.resize(subFolders.size());
+    for (const std::string& piece : exam->lines) bytes += piece.size();
+    if (error == 0) {
+        for (const int e : exam->errors) {
+            if (e != 0) {
+                error = e;
+                break;
+            }
+        }
+    }
+
+    std::lock_guard lock(mutex_);
+    if (folder->state != AheadState::kReading) return AheadState::kLeft;
+    for (const auto& child : gone) {
+        if (child) cancelLocked(*child);
+    }
+    folder->children = std::move(children);
+    folder->subFolders = std::move(subFolders);
+    folder->lines = std::move(exam->lines);
+    folder->identity = identity;
+    folder->error = error;
+    folder->bytes = bytes;
+    folder->state = AheadState::kRead;
+    ++readFolders_;
+    readBytes_ += bytes;
+    return AheadState::kRead;
+}
+
+bool ReadAhead::queueFound(AheadFolder& folder,
+                           std::vector<std::shared_ptr<AheadFolder>>& children) {
+    std::size_t pushed = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (folder.state != AheadState::kReading) return false;
+        queue_.reserve(queue_.size() + children.size());
+        folder.children = children;
+        for (auto& child : children) {
+            if (!child) continue;
+            if (queue_.size() >= settings_.maxQueued || !active()) {
+                child->state = AheadState::kLeft;  // the writer reads it itself
+                child.reset();
+            } else {
+                pushLocked(child);
+                ++pushed;
+            }
+        }
+        pushed = wakeableLocked(pushed);
+    }
+    wake(pushed);
+    return true;
+}
+
+void ReadAhead::examineChunk(EntryEnumeration& enumeration, Examination& exam, std::size_t chunk,
+                             bool shared) {
+    const std::size_t begin = chunk * kExamineChunk;
+    const std::size_t end = std::min(begin + kExamineChunk, exam.read.size());
+    const auto began = std::chrono::steady_clock::now();
+    bool failed = false;
+    bool cut = false;
+    try {
+        std::string& out = exam.lines[chunk];
+        if (end > begin) {
+            // Room for the chunk's lines at once, not grown a line at a time.
+            const std::size_t names =
+                exam.read[end - 1].offset + exam.read[end - 1].length - exam.read[begin].offset;
+            out.reserve(names * (settings_.columns.fullPath ? 2 : 1) +
+                        (end - begin) * (exam.builder.folderPrefixSize() + 40));
+        }
+        for (std::size_t i = begin; i < end; ++i) {
+            if (stopping()) {
+                cut = true;
+                break;
+            }
+            // Each thread's own entry, reused: its name keeps its room.
+            thread_local FolderEntry entry;
+            entry.name.assign(exam.nameOf(i));
+            entry.attributes = exam.read[i].attributes;
+            entry.size = 0;
+            entry.lastWrite = LocalTime{};
+            if (settings_.details != EntryDetails::kKindOnly) {
+                const int result = enumeration.examine(exam.handle, entry, settings_.details);
+                if (result == EntryEnumeration::kEntryGone) {
+                    exam.gone[i] = 1;
+                    continue;
+                }
+                if (result != 0 && exam.errors[chunk] == 0) exam.errors[chunk] = result;
+            }
+            if (!IsShown(settings_.show, entry)) continue;
+            // Made in place: a length, then the line.
+            const std::size_t at = out.size();
+            out.resize(at + sizeof(std::uint32_t));
+            exam.builder.append(out, entry);
+            const auto size = static_cast<std::uint32_t>(out.size() - at - sizeof(std::uint32_t));
+            std::memcpy(out.data() + at, &size, sizeof size);
+        }
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    if (shared) {
+        {
+            std::lock_guard lock(mutex_);
+            exam.failed = exam.failed || failed;
+            exam.cut = exam.cut || cut;
+            ++exam.done;
+        }
+        chunkDone_.notify_all();
+    } else {
+        exam.failed = exam.failed || failed;
+        exam.cut = exam.cut || cut;
+        ++exam.done;
+    }
+    if (settings_.details != EntryDetails::kKindOnly) paced(began, end - begin);
+}
+
+}  // namespace tavrin::detail

@@ -1,0 +1,79 @@
+// What the read-ahead's two halves share: the queue and its workers
+// (ReadAhead.cpp) and the reading of one folder (ReadAheadFolder.cpp).
+#pragma once
+
+#include <limits.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lister/LineBuilder.h"
+#include "lister/ReadAhead.h"
+
+namespace tavrin::detail {
+
+// A path that open() takes whole; longer ones are left to the writer, which gets
+// there name by name.
+inline bool FitsOnePath(const std::string& parentPath, std::string_view name) {
+    return parentPath.size() + 1 + name.size() < PATH_MAX;
+}
+
+// Closes a folder handle unless it was handed on.
+class HandleGuard {
+  public:
+    HandleGuard(EntryEnumeration& enumeration, int handle)
+        : enumeration_(enumeration), handle_(handle) {}
+    ~HandleGuard() {
+        if (handle_ >= 0) enumeration_.closeFolder(handle_);
+    }
+    HandleGuard(const HandleGuard&) = delete;
+    HandleGuard& operator=(const HandleGuard&) = delete;
+    int get() const { return handle_; }
+    int release() { return std::exchange(handle_, -1); }
+
+  private:
+    EntryEnumeration& enumeration_;
+    int handle_;
+};
+
+// The entries of one folder on their way to lines, in chunks of kExamineChunk that
+// any thread may take (a big folder's chunks are shared out through exams_).
+// The owner (the thread that read the folder) keeps the folder's handle open and
+// waits until every chunk is done before it lets go of this object's contents.
+struct Examination {
+    Examination(const ReadAheadSettings& settings, std::string_view folderPath)
+        : builder(settings.columns, settings.timeSeparator, settings.style) {
+        builder.setFolder(folderPath);
+    }
+
+    int handle = -1;
+    LineBuilder builder;
+    // The entries as read: their names one after another in `names` (no allocation
+    // per entry), each one's place and kind in `read`.
+    struct ReadEntry {
+        std::uint32_t offset;
+        std::uint32_t length;
+        std::uint32_t attributes;
+    };
+    std::string names;
+    std::vector<ReadEntry> read;
+    std::string_view nameOf(std::size_t i) const {
+        return std::string_view(names).substr(read[i].offset, read[i].length);
+    }
+    std::vector<unsigned char> gone;  // per entry: went away since it was read
+    std::vector<std::string> lines;   // per chunk, packed
+    std::vector<int> errors;          // per chunk: its first entry that could not be examined
+    WalkPosition order;               // the folder's walking position
+    std::size_t chunks = 0;
+
+    // Guarded by the read-ahead lock:
+    std::size_t taken = 0;  // chunks handed out
+    std::size_t done = 0;   // chunks finished
+    bool failed = false;    // a chunk ran out of memory
+    bool cut = false;       // a chunk was cut short by a stop
+};
+
+}  // namespace tavrin::detail
