@@ -295,8 +295,9 @@ class Walker {
         return true;
     }
 
-    // Read-ahead took up work after frames_[top] was read: its sub-folders still to
-    // walk are queued now, so that a wide folder does not stay on the writer alone.
+    // Queues the sub-folders of frames_[top] still to walk (a folder the writer read
+    // itself), once read-ahead is at work: also those met before it took up work, so
+    // that a wide folder does not stay on the writer alone.
     void offerRest(std::size_t top) {
         Frame& frame = frames_[top];
         frame.offeredAhead = true;
@@ -412,8 +413,6 @@ class Walker {
     void readTop() {
         Frame& frame = frames_.back();
         const bool scan = scansBelow(frames_.size());
-        std::vector<std::string> subFolders;
-        const bool ahead = readAhead_ && readAhead_->engaged();
         const auto began = std::chrono::steady_clock::now();
         std::size_t count = 0;
         int error = enumeration_.start(frame.handle, details_, request_.showHidden);
@@ -423,13 +422,9 @@ class Walker {
             while (enumeration_.next(entry_, error)) {
                 if (stopped()) break;
                 ++count;
-                if (scan && entry_.isFolder()) {
-                    if (ahead) {
-                        subFolders.push_back(entry_.name);
-                    } else {
-                        frame.pending.push_back(Pending{entry_.name, nullptr});
-                    }
-                }
+                // Given to read-ahead (offerRest) before the first one is walked.
+                if (scan && entry_.isFolder())
+                    frame.pending.push_back(Pending{entry_.name, nullptr});
                 emit();
             }
         }
@@ -439,16 +434,6 @@ class Walker {
             // One request per entry examined, else about one per 16 names read.
             readAhead_->paced(began,
                               2 + (details_ == EntryDetails::kKindOnly ? count / 16 : count));
-        }
-        frame.offeredAhead = ahead;
-        if (ahead && !subFolders.empty()) {
-            auto children =
-                readAhead_->queueChildren(std::string(path_.data(), frame.pathLength), frame.order,
-                                          static_cast<int>(frames_.size()), subFolders);
-            frame.pending.reserve(subFolders.size());
-            for (std::size_t i = 0; i < subFolders.size(); ++i) {
-                frame.pending.push_back(Pending{std::move(subFolders[i]), std::move(children[i])});
-            }
         }
         if (error != 0 && !stopped()) report(error);
     }
