@@ -8,11 +8,13 @@
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/TavrinApplication.h"
+#include "app/Translations.h"
 #include "lister/TimeSeparator.h"
 #include "tavrin/version.h"
 #include "window/MainWindow.h"
@@ -72,28 +74,70 @@ class StartupMessageGuard {
     StartupMessageGuard& operator=(const StartupMessageGuard&) = delete;
 };
 
+// The index of the argument that holds the first unknown option (as typed, with
+// its dashes); 0 when none can be told.
+qsizetype firstUnknownOption(const QStringList& arguments, const QStringList& unknown) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QStringLiteral("--")) break;
+        QString name = arguments[i];
+        if (!name.startsWith(QLatin1Char('-'))) continue;
+        name.remove(0, name.startsWith(QStringLiteral("--")) ? 2 : 1);
+        name = name.section(QLatin1Char('='), 0, 0);
+        if (unknown.contains(name)) return i;
+    }
+    return 0;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QCoreApplication::translate("tavrin", "Lists the contents of a folder as plain text."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    parser.addPositionalArgument(
-        QStringLiteral("FOLDER"),
-        QCoreApplication::translate("tavrin", "The folder to list at start."),
-        QStringLiteral("[FOLDER]"));
+    // The toolkit's own options are single-dash words (-platform xcb), so ours are
+    // read the same way: -V and -h are one-letter words.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("V"), QStringLiteral("version")});
+    parser.addOption(help);
+    parser.addOption(version);
+    // The toolkit takes these out of the command line when the application object
+    // starts; before that (for --help, --version and usage errors, which need no
+    // display) they are known here so that they are no usage error.
+    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin",
+                             "qmljsdebugger", "qwindowgeometry", "qwindowicon", "qwindowtitle",
+                             "session", "display", "geometry", "style", "stylesheet"})
+        parser.addOption(
+            QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
+    for (const char* name : {"reverse", "widgetcount", "nograb", "dograb", "sync"})
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
 
     CommandLine result;
     if (!parser.parse(arguments)) {
         result.action = CommandLine::Action::UsageError;
-        result.text = parser.errorText();
+        const QStringList unknown = parser.unknownOptionNames();
+        result.text = unknown.isEmpty()
+                          ? parser.errorText()
+                          : StartupText(QT_TRANSLATE_NOOP("tavrin", "unrecognised option '%1'"))
+                                .arg(arguments.value(firstUnknownOption(arguments, unknown)));
         return result;
     }
     if (parser.isSet(help)) {
         result.action = CommandLine::Action::ShowHelp;
-        result.text = parser.helpText();
+        result.text =
+            StartupText(
+                QT_TRANSLATE_NOOP(
+                    "tavrin",
+                    "Lists the contents of a folder as plain text, in a window.\n"
+                    "Usage: %1 [OPTIONS] [FOLDER]\n"
+                    "\n"
+                    "  FOLDER          the folder to list at once, as if chosen and listed\n"
+                    "  -h, --help      print this help and exit\n"
+                    "  -V, --version   print the version and exit\n"
+                    "\n"
+                    "The toolkit's own options, such as -platform xcb, are accepted too.\n"
+                    "Without a display, tavrin-list lists folders on the command line.\n"
+                    "Exit status: 0 when the window was closed, 1 when no display could be\n"
+                    "reached, 2 for a usage error."))
+                .arg(QString::fromLatin1(kProgram));
         return result;
     }
     if (parser.isSet(version)) {
@@ -105,7 +149,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     const QStringList folders = parser.positionalArguments();
     if (folders.size() > 1) {
         result.action = CommandLine::Action::UsageError;
-        result.text = QCoreApplication::translate("tavrin", "Only one folder can be given.");
+        result.text = StartupText(QT_TRANSLATE_NOOP("tavrin", "only one folder can be given"));
         return result;
     }
     if (!folders.isEmpty()) result.folder = folders.front();
@@ -136,30 +180,25 @@ QString NoDisplayMessage(const QProcessEnvironment& environment) {
     const QString wayland = environment.value(QStringLiteral("WAYLAND_DISPLAY"));
     QString why;
     if (!platform.isEmpty())
-        why = QStringLiteral("platform \"%1\" from QT_QPA_PLATFORM did not start").arg(platform);
+        why = StartupText(
+                  QT_TRANSLATE_NOOP("tavrin", "platform \"%1\" from QT_QPA_PLATFORM did not start"))
+                  .arg(platform);
     else if (x11.isEmpty() && wayland.isEmpty())
-        why = QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+        why =
+            StartupText(QT_TRANSLATE_NOOP("tavrin", "neither DISPLAY nor WAYLAND_DISPLAY is set"));
     else if (!wayland.isEmpty() && !x11.isEmpty())
-        why = QStringLiteral("none answers at WAYLAND_DISPLAY=%1 or DISPLAY=%2").arg(wayland, x11);
+        why = StartupText(
+                  QT_TRANSLATE_NOOP("tavrin", "none answers at WAYLAND_DISPLAY=%1 or DISPLAY=%2"))
+                  .arg(wayland, x11);
     else if (!wayland.isEmpty())
-        why = QStringLiteral("none answers at WAYLAND_DISPLAY=%1").arg(wayland);
+        why = StartupText(QT_TRANSLATE_NOOP("tavrin", "none answers at WAYLAND_DISPLAY=%1"))
+                  .arg(wayland);
     else
-        why = QStringLiteral("none answers at DISPLAY=%1").arg(x11);
-    return QStringLiteral(
-               "%1: cannot connect to a display (%2); tavrin-list lists folders "
-               "without one")
+        why = StartupText(QT_TRANSLATE_NOOP("tavrin", "none answers at DISPLAY=%1")).arg(x11);
+    return StartupText(QT_TRANSLATE_NOOP("tavrin",
+                                         "%1: cannot connect to a display (%2); tavrin-list "
+                                         "lists folders without one"))
         .arg(QString::fromLatin1(kProgram), why);
-}
-
-bool InstallToolkitTranslations(QCoreApplication& application, const QLocale& locale) {
-    auto* translator = new QTranslator(&application);
-    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    QCoreApplication::installTranslator(translator);
-    return true;
 }
 
 namespace {
@@ -171,10 +210,15 @@ std::optional<int> answerCommandLine(const CommandLine& commandLine) {
         case CommandLine::Action::ShowVersion:
             std::fprintf(stdout, "%s\n", commandLine.text.trimmed().toLocal8Bit().constData());
             return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
-        case CommandLine::Action::UsageError:
-            std::fprintf(stderr, "%s: %s\nUsage: %s [FOLDER]\n", kProgram,
-                         commandLine.text.toLocal8Bit().constData(), kProgram);
+        case CommandLine::Action::UsageError: {
+            const QString tryHelp =
+                StartupText(QT_TRANSLATE_NOOP("tavrin", "try '%1 --help' for more information"))
+                    .arg(QString::fromLatin1(kProgram));
+            std::fprintf(stderr, "%s: %s\n%s: %s\n", kProgram,
+                         commandLine.text.toLocal8Bit().constData(), kProgram,
+                         tryHelp.toLocal8Bit().constData());
             return 2;
+        }
         case CommandLine::Action::Run:
             break;
     }
@@ -184,14 +228,22 @@ std::optional<int> answerCommandLine(const CommandLine& commandLine) {
 }  // namespace
 
 int RunTavrinUtility(int& argc, char** argv) {
-    // --help and --version need no display. The toolkit's own options are not known
-    // yet here, so anything else waits for the application object.
+    // The user's language is known before anything starts, so that even the line
+    // for a missing display speaks it. The catalogue outlives the application.
+    const QLocale userLocale = QLocale::system();
+    const std::unique_ptr<QTranslator> ownCatalogue =
+        LoadOwnCatalogue(userLocale, CatalogueFolders());
+    SetStartupCatalogue(ownCatalogue.get());
+    const QLocale windowLocale = WindowLocale(userLocale, ownCatalogue.get());
+    // Numbers (the status bar's count) follow the language the window speaks.
+    QLocale::setDefault(windowLocale);
+
+    // --help, --version and usage errors need no display. The toolkit's own options
+    // are known to the parser, so its answer here is the one for the whole line.
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine early = ParseCommandLine(rawArguments);
-    if (early.action == CommandLine::Action::ShowHelp ||
-        early.action == CommandLine::Action::ShowVersion)
-        return *answerCommandLine(early);
+    if (early.action != CommandLine::Action::Run) return *answerCommandLine(early);
 
     startEnvironment() = QProcessEnvironment::systemEnvironment();
     if (const std::optional<QByteArray> platform =
@@ -202,7 +254,9 @@ int RunTavrinUtility(int& argc, char** argv) {
     // Creating the application also applies the user's locale (setlocale).
     TavrinApplication application(argc, argv);
     guard.reset();
-    InstallToolkitTranslations(application, QLocale());
+    if (ownCatalogue) QCoreApplication::installTranslator(ownCatalogue.get());
+    // The toolkit's dialogs and buttons in the window's language, not another.
+    InstallToolkitTranslations(application, windowLocale);
 
     const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
     if (const std::optional<int> status = answerCommandLine(commandLine)) return *status;

@@ -4,13 +4,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QLocale>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-class QCoreApplication;
 
 namespace tavrin {
 
@@ -27,9 +24,10 @@ struct CommandLine {
     QString text;
 };
 
-// Reads `arguments` (the program's name first, the toolkit's own options already
-// taken out): `[--help | --version | [--] [FOLDER]]`. More than one FOLDER or an
-// unknown option is a usage error.
+// Reads `arguments` (the program's name first): `[-h | --help | -V | --version |
+// [--] [FOLDER]]`, beside the toolkit's own options (-platform NAME, -style NAME,
+// ...), which are let through. More than one FOLDER or an unknown option is a usage
+// error. The texts are in the language of the startup catalogue (Translations.h).
 CommandLine ParseCommandLine(const QStringList& arguments);
 
 // The platform list to ask the toolkit for, or none to leave it the choice. With a
@@ -40,17 +38,14 @@ std::optional<QByteArray> PreferredPlatform(const QProcessEnvironment& environme
 // Whether the toolkit's Wayland platform plugin is installed.
 bool WaylandPluginInstalled();
 
-// The one line printed when no display can be reached, naming what was tried.
+// The one line printed when no display can be reached, naming what was tried (in
+// the language of the startup catalogue).
 QString NoDisplayMessage(const QProcessEnvironment& environment);
-
-// Loads the toolkit's own translations (standard buttons and dialogs) for `locale`
-// into `application`. Returns whether a translation was found; without one the
-// English texts stay.
-bool InstallToolkitTranslations(QCoreApplication& application, const QLocale& locale);
 
 // The whole program: start-up, the window and its event loop. Returns the exit
 // status: 0 after the window closed or for --help/--version, 1 when no display can
-// be reached (one line on standard error), 2 for a usage error.
+// be reached (one line on standard error), 2 for a usage error (with or without a
+// display).
 int RunTavrinUtility(int& argc, char** argv);
 
 }  // namespace tavrin

@@ -25,7 +25,8 @@ bool TavrinApplication::notify(QObject* receiver, QEvent* event) {
     } catch (const std::exception& error) {
         ReportEscapedError(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        ReportEscapedError(QStringLiteral("An unexpected error occurred."));
+        ReportEscapedError(
+            QCoreApplication::translate("TavrinApplication", "An unexpected error occurred."));
     }
     return false;
 }

@@ -26,13 +26,13 @@ group_packages() {
       libcli11-dev ;;
   test)
     # GoogleTest; Xvfb and X tools for the end-to-end window tests; validators of
-    # the desktop entry, the AppStream metadata and the man pages; the shells whose
-    # completions are tested; fonts of known metrics for the layout tests; locale
-    # sources for the time-separator tests; lintian and what cpack needs for the
-    # package tests; clang-format for the formatting check.
+    # the desktop entry, the AppStream metadata and the man pages (groff, mandoc);
+    # the shells whose completions are tested; fonts of known metrics for the layout
+    # tests; locale sources for the time-separator tests; lintian and what cpack
+    # needs for the package tests; clang-format for the formatting check.
     echo googletest libgtest-dev libgmock-dev \
       xvfb xdotool xclip x11-utils xauth \
-      desktop-file-utils appstream groff-base \
+      desktop-file-utils appstream groff-base mandoc \
       bash-completion zsh fish \
       fonts-dejavu-core fonts-cantarell \
       locales lintian clang-format

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "app/Startup.h"
+#include "app/Translations.h"
 
 Q_DECLARE_METATYPE(tavrin::CommandLine::Action)
 
@@ -56,6 +57,17 @@ class StartupTest : public QObject {
         QTest::newRow("unknown option") << QStringList{"--bogus"} << Action::UsageError << "<none>";
         QTest::newRow("--help") << QStringList{"--help"} << Action::ShowHelp << "<none>";
         QTest::newRow("--version") << QStringList{"--version"} << Action::ShowVersion << "<none>";
+        QTest::newRow("-h") << QStringList{"-h"} << Action::ShowHelp << "<none>";
+        QTest::newRow("-V") << QStringList{"-V"} << Action::ShowVersion << "<none>";
+        QTest::newRow("-v is no option") << QStringList{"-v"} << Action::UsageError << "<none>";
+        QTest::newRow("--help-all is no option")
+            << QStringList{"--help-all"} << Action::UsageError << "<none>";
+        QTest::newRow("a toolkit option and a folder")
+            << QStringList{"-platform", "offscreen", "/tmp"} << Action::Run << "/tmp";
+        QTest::newRow("toolkit options in both forms")
+            << QStringList{"--style=fusion", "-reverse", "/tmp"} << Action::Run << "/tmp";
+        QTest::newRow("a toolkit option without its value")
+            << QStringList{"-platform"} << Action::UsageError << "<none>";
     }
 
     void commandLine() {
@@ -147,6 +159,84 @@ class StartupTest : public QObject {
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         QVERIFY(child.readAllStandardOutput().startsWith("tavrin-utility 1."));
+    }
+
+    // Help, version and usage errors as the process answers them, with a display
+    // (offscreen) and without one: the program's own name, status 0 or 2.
+    void commandLineProcess_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");  // standard output starts with this; empty: none
+        QTest::addColumn<QString>("err");  // standard error, exactly
+        const QString tryHelp =
+            QStringLiteral("tavrin-utility: try 'tavrin-utility --help' for more information\n");
+        struct Row {
+            const char* name;
+            QStringList arguments;
+            int status;
+            QString out;
+            QString err;
+        };
+        const Row rows[] = {
+            {"--help",
+             {"--help"},
+             0,
+             "Lists the contents of a folder as plain text, in a window.\n"
+             "Usage: tavrin-utility [OPTIONS] [FOLDER]\n",
+             ""},
+            {"-h", {"-h"}, 0, "Lists the contents", ""},
+            {"--version", {"--version"}, 0, "tavrin-utility 1.", ""},
+            {"-V", {"-V"}, 0, "tavrin-utility 1.", ""},
+            {"-v", {"-v"}, 2, "", "tavrin-utility: unrecognised option '-v'\n" + tryHelp},
+            {"--help-all",
+             {"--help-all"},
+             2,
+             "",
+             "tavrin-utility: unrecognised option '--help-all'\n" + tryHelp},
+            {"--bogus=1",
+             {"--bogus=1", "/tmp"},
+             2,
+             "",
+             "tavrin-utility: unrecognised option '--bogus=1'\n" + tryHelp},
+            {"two folders",
+             {"/tmp", "/"},
+             2,
+             "",
+             "tavrin-utility: only one folder can be given\n" + tryHelp},
+        };
+        for (const char* display : {"no display", "a display"}) {
+            for (const Row& row : rows) {
+                QStringList arguments = row.arguments;
+                if (std::strcmp(display, "a display") == 0)
+                    arguments.prepend(QStringLiteral("-platform")),
+                        arguments.insert(1, "offscreen");
+                QTest::addRow("%s, %s", row.name, display)
+                    << arguments << row.status << row.out << row.err;
+            }
+        }
+    }
+
+    void commandLineProcess() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        arguments.prepend(QString::fromLatin1(kRunProgramFlag));
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        QVERIFY(child.waitForFinished(60000));
+        const QString stdOut = QString::fromLocal8Bit(child.readAllStandardOutput());
+        QCOMPARE(QString::fromLocal8Bit(child.readAllStandardError()), err);
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), status);
+        if (out.isEmpty())
+            QCOMPARE(stdOut, QString());
+        else
+            QVERIFY2(stdOut.startsWith(out), qPrintable(stdOut));
+        QVERIFY(!stdOut.contains(QStringLiteral("--help-all")));
     }
 
     // The standard buttons follow the user's language; English stays English.
