@@ -6,6 +6,7 @@
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "app/Translations.h"
 #include "lister/TimeSeparator.h"
 #include "tavrin/version.h"
+#include "window/BackgroundListing.h"
 #include "window/MainWindow.h"
 
 namespace tavrin {
@@ -266,15 +268,24 @@ int RunTavrinUtility(int& argc, char** argv) {
     // The window shows UTF-8, whatever the locale's own character set.
     std::string timeSeparator = ReadLocaleTimeSeparatorUtf8();
 
-    TtavForm1 tavForm1(std::move(timeSeparator));
-    tavForm1.show();
-    if (commandLine.folder) {
-        // Once the loop runs, so the window is up before List's boxes.
-        const QString folder = *commandLine.folder;
-        QTimer::singleShot(0, &tavForm1,
-                           [&tavForm1, folder] { tavForm1.listFolderFromOutside(folder); });
+    {
+        TtavForm1 tavForm1(std::move(timeSeparator));
+        tavForm1.show();
+        if (commandLine.folder) {
+            // Once the loop runs, so the window is up before List's boxes.
+            const QString folder = *commandLine.folder;
+            QTimer::singleShot(0, &tavForm1,
+                               [&tavForm1, folder] { tavForm1.listFolderFromOutside(folder); });
+        }
+        application.exec();
     }
-    application.exec();
+    // A walk left behind by Stop, Quit or Close may be held by a file system that
+    // no longer answers; the process must end anyway. Everything of ours is closed
+    // by now, so leaving at once loses nothing.
+    if (!BackgroundListing::WaitForAllThreads(std::chrono::milliseconds(300))) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }
 

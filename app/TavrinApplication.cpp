@@ -2,8 +2,6 @@
 
 #include <QFile>
 #include <QImageReader>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 
 #include "tavrin/version.h"
@@ -31,22 +29,7 @@ bool TavrinApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
-void TavrinApplication::ReportEscapedError(const QString& text) {
-    QWidget* owner = activeModalWidget();
-    if (!owner) owner = activeWindow();
-    // The box's own words say what its two buttons do.
-    const QString shown =
-        text + QStringLiteral("\r\n\r\n") +
-        QCoreApplication::translate("TavrinApplication",
-                                    "Choose OK to go on, or Cancel to end the program.");
-    const MessageBoxAnswer answer = ShowMessageBox(
-        {owner, QString::fromLatin1(kApplicationTitle), shown, MessageBoxButtons::OkCancel});
-    if (answer == MessageBoxAnswer::Cancel) {
-        std::fflush(nullptr);
-        // At once: no event loop, window or static object gets to run again.
-        std::_Exit(0);
-    }
-}
+void TavrinApplication::ReportEscapedError(const QString& text) { ShowErrorBox(text); }
 
 QIcon LoadApplicationIcon() {
     QIcon icon;

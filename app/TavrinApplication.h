@@ -6,10 +6,10 @@
 #include <QIcon>
 #include <QString>
 
+#include "window/MessageBoxes.h"
+
 namespace tavrin {
 
-// The application title: the error box's caption and the name the desktop shows.
-inline constexpr char kApplicationTitle[] = "Tavrin Utility";
 // The reverse-DNS id shared by the desktop entry, the metainfo and the icon files.
 inline constexpr char kApplicationId[] = "io.github.tavrin.TavrinUtility";
 
@@ -22,10 +22,7 @@ class TavrinApplication : public QApplication {
     // shown by ReportEscapedError.
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // The error box: a modal box titled kApplicationTitle with `text` and a line
-    // saying what the buttons do, OK (go on
-    // with the windows as they are) and Cancel (end the process at once with exit
-    // code 0, without returning).
+    // The error box (ShowErrorBox).
     static void ReportEscapedError(const QString& text);
 };
 

@@ -1,6 +1,9 @@
 #include "window/BackgroundListing.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace tavrin {
@@ -12,37 +15,78 @@ constexpr auto kBatchInterval = std::chrono::milliseconds(100);
 // Lines between two looks at the clock.
 constexpr unsigned kClockEvery = 16;
 
+// The walking threads still running, abandoned ones included. Never destroyed: a
+// thread held by the kernel may end while the program's statics are torn down.
+struct Threads {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+};
+
+Threads& threads() {
+    static Threads* const all = new Threads;
+    return *all;
+}
+
 }  // namespace
 
-// Collects lines on the walking thread and hands them over in batches, so the lock
-// is taken a few times a second instead of once a line.
-class BackgroundListing::BatchingSink final : public LineSink {
+// Everything the walking thread touches. The thread holds it as long as it runs, so
+// the window may drop its own reference at any time.
+struct BackgroundListing::State {
+    ListingRequest request;
+    Resolve resolve;
+    Walk walk;
+
+    mutable std::mutex mutex;  // guards the members below
+    // Lines being collected on the walking thread, handed over to `pending` once
+    // they are many or old. A walk held by the file system hands over nothing, so
+    // the GUI thread takes a batch that has waited too long itself.
+    LineStore batch{kBatchBytes};
+    std::chrono::steady_clock::time_point lastHandOver = std::chrono::steady_clock::now();
+    LineStore pending;
+    bool opened = false;
+    Outcome outcome = Outcome::kRunning;
+    std::exception_ptr error;
+    int notFoundError = 0;
+
+    // Moves the batch to `pending` (mutex held).
+    void handOver(std::chrono::steady_clock::time_point now) {
+        lastHandOver = now;
+        if (batch.lineCount() > 0) pending.appendAll(std::move(batch));
+    }
+};
+
+namespace {
+
+// The walk's sink: one uncontended lock a line; the hand-over itself, a few times a
+// second, moves whole chunks.
+template <typename State>
+class BatchingSink final : public LineSink {
   public:
-    explicit BatchingSink(BackgroundListing& owner)
-        : owner_(owner), batch_(kBatchBytes), lastHandOver_(std::chrono::steady_clock::now()) {}
+    explicit BatchingSink(State& state) : state_(state) {}
 
     void append(std::string_view line) override {
-        batch_.append(line);
-        if (batch_.byteCount() >= kBatchBytes ||
-            (++sinceClock_ % kClockEvery == 0 &&
-             std::chrono::steady_clock::now() - lastHandOver_ >= kBatchInterval)) {
-            handOver();
+        const std::lock_guard lock(state_.mutex);
+        state_.batch.append(line);
+        if (state_.batch.byteCount() >= kBatchBytes) {
+            state_.handOver(std::chrono::steady_clock::now());
+        } else if (++sinceClock_ % kClockEvery == 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - state_.lastHandOver >= kBatchInterval) state_.handOver(now);
         }
     }
 
     void handOver() {
-        lastHandOver_ = std::chrono::steady_clock::now();
-        if (batch_.lineCount() == 0) return;
-        const std::lock_guard lock(owner_.mutex_);
-        owner_.pending_.appendAll(std::move(batch_));
+        const std::lock_guard lock(state_.mutex);
+        state_.handOver(std::chrono::steady_clock::now());
     }
 
   private:
-    BackgroundListing& owner_;
-    LineStore batch_;
+    State& state_;
     unsigned sinceClock_ = 0;
-    std::chrono::steady_clock::time_point lastHandOver_;
 };
+
+}  // namespace
 
 BackgroundListing::Walk BackgroundListing::FileSystemWalk() {
     return [](const ListingRequest& request, LineSink& sink, std::stop_token stop) {
@@ -50,42 +94,90 @@ BackgroundListing::Walk BackgroundListing::FileSystemWalk() {
     };
 }
 
-BackgroundListing::BackgroundListing(ListingRequest request, Walk walk)
-    : request_(std::move(request)), walk_(std::move(walk)) {
-    thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+BackgroundListing::Resolve BackgroundListing::FileSystemResolve() {
+    return [](const std::string& typed) { return ResolveStartFolder(typed); };
 }
 
-BackgroundListing::~BackgroundListing() {
-    thread_.request_stop();
-    if (thread_.joinable()) thread_.join();
+BackgroundListing::BackgroundListing(ListingRequest request, Resolve resolve, Walk walk)
+    : state_(std::make_shared<State>()) {
+    state_->request = std::move(request);
+    state_->resolve = std::move(resolve);
+    state_->walk = std::move(walk);
+    Threads& all = threads();
+    {
+        const std::lock_guard lock(all.mutex);
+        ++all.running;
+    }
+    try {
+        std::thread(&BackgroundListing::Run, state_, stop_.get_token()).detach();
+    } catch (...) {
+        const std::lock_guard lock(all.mutex);
+        --all.running;
+        throw;
+    }
 }
 
-void BackgroundListing::requestStop() { thread_.request_stop(); }
+BackgroundListing::~BackgroundListing() { stop_.request_stop(); }
+
+void BackgroundListing::requestStop() { stop_.request_stop(); }
 
 LineStore BackgroundListing::takeLines() {
     LineStore taken;
-    const std::lock_guard lock(mutex_);
-    std::swap(taken, pending_);
+    const std::lock_guard lock(state_->mutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - state_->lastHandOver >= kBatchInterval) state_->handOver(now);
+    std::swap(taken, state_->pending);
     return taken;
 }
 
+bool BackgroundListing::opened() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->opened;
+}
+
 BackgroundListing::Outcome BackgroundListing::outcome() const {
-    const std::lock_guard lock(mutex_);
-    return outcome_;
+    const std::lock_guard lock(state_->mutex);
+    return state_->outcome;
 }
 
 std::exception_ptr BackgroundListing::error() const {
-    const std::lock_guard lock(mutex_);
-    return error_;
+    const std::lock_guard lock(state_->mutex);
+    return state_->error;
 }
 
-void BackgroundListing::run(std::stop_token stop) {
+int BackgroundListing::notFoundError() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->notFoundError;
+}
+
+bool BackgroundListing::WaitForAllThreads(std::chrono::milliseconds timeout) {
+    Threads& all = threads();
+    std::unique_lock lock(all.mutex);
+    return all.ended.wait_for(lock, timeout, [&] { return all.running == 0; });
+}
+
+void BackgroundListing::Run(std::shared_ptr<State> state, std::stop_token stop) {
     Outcome outcome = Outcome::kComplete;
     std::exception_ptr error;
-    BatchingSink sink(*this);
+    int notFound = 0;
+    BatchingSink<State> sink(*state);
     try {
-        if (walk_(request_, sink, stop) == WalkEnd::kStopped) outcome = Outcome::kStopped;
-        sink.handOver();
+        const StartFolder start = state->resolve(state->request.folder);
+        if (start.error != 0) {
+            outcome = Outcome::kNotFound;
+            notFound = start.error;
+        } else if (stop.stop_requested()) {
+            outcome = Outcome::kStopped;
+        } else {
+            state->request.folder = start.path;
+            {
+                const std::lock_guard lock(state->mutex);
+                state->opened = true;
+            }
+            if (state->walk(state->request, sink, stop) == WalkEnd::kStopped)
+                outcome = Outcome::kStopped;
+            sink.handOver();
+        }
     } catch (...) {
         outcome = Outcome::kFailed;
         error = std::current_exception();
@@ -95,9 +187,19 @@ void BackgroundListing::run(std::stop_token stop) {
         } catch (...) {
         }
     }
-    const std::lock_guard lock(mutex_);
-    outcome_ = outcome;
-    error_ = error;
+    {
+        const std::lock_guard lock(state->mutex);
+        state->outcome = outcome;
+        state->error = error;
+        state->notFoundError = notFound;
+    }
+    // Nothing of this listing may outlive the count: the program may end as soon
+    // as it reaches zero.
+    state.reset();
+    Threads& all = threads();
+    const std::lock_guard lock(all.mutex);
+    --all.running;
+    all.ended.notify_all();
 }
 
 }  // namespace tavrin

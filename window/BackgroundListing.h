@@ -1,17 +1,25 @@
-// One listing walked on a thread of its own. The walking thread only collects lines
-// into batches; the GUI thread takes them (takeLines) and asks how the walk stands
-// (outcome) on a timer of its own, so the window keeps painting and answering while
-// the walk runs, and nothing has to be posted from the walking thread.
+// One listing walked on a thread of its own. The walking thread first finds the
+// typed folder, then walks it, collecting lines into batches; the GUI thread takes
+// them (takeLines) and asks how the walk stands (opened, outcome) on a timer of its
+// own, so the window keeps painting and answering while the walk runs, and nothing
+// has to be posted from the walking thread.
+//
+// The GUI thread never waits for the walking thread: a file system that stops
+// answering may hold it in the kernel for any time. Destroying a BackgroundListing
+// only asks its walk to stop; the thread finishes on its own later, on state it
+// shares with nobody else, and its results are dropped.
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <stop_token>
-#include <thread>
+#include <string>
 
 #include "lister/ListFolder.h"
 #include "lister/Listing.h"
+#include "lister/Paths.h"
 #include "window/LineStore.h"
 
 namespace tavrin {
@@ -22,47 +30,56 @@ class BackgroundListing final {
     // stop soon after `stop` is requested. Runs on the walking thread.
     using Walk =
         std::function<WalkEnd(const ListingRequest& request, LineSink& sink, std::stop_token stop)>;
+    // Finds the folder a typed text names (see ResolveStartFolder). Runs on the
+    // walking thread.
+    using Resolve = std::function<StartFolder(const std::string& typed)>;
     enum class Outcome {
         kRunning,
         kComplete,  // the walk finished
         kStopped,   // requestStop() ended it early; the lines so far stand
         kFailed,    // an exception ended it (see error()); the lines so far stand
+        kNotFound,  // no folder is at the typed text (see notFoundError()); no lines
     };
 
-    // The walk over the real file system.
+    // The walk over the real file system, and the real folder test.
     static Walk FileSystemWalk();
+    static Resolve FileSystemResolve();
 
-    // Starts walking `request` at once. Throws std::system_error when no thread can
-    // be started, std::bad_alloc when memory runs out.
-    BackgroundListing(ListingRequest request, Walk walk);
-    // Stops the walk and waits for its thread.
+    // Starts at once: resolves request.folder with `resolve`, then walks the folder
+    // found with `walk`. Throws std::system_error when the thread cannot be started
+    // (nothing runs then), std::bad_alloc when memory runs out.
+    BackgroundListing(ListingRequest request, Resolve resolve, Walk walk);
+    // Asks the walk to stop and leaves its thread to end by itself; never waits.
     ~BackgroundListing();
     BackgroundListing(const BackgroundListing&) = delete;
     BackgroundListing& operator=(const BackgroundListing&) = delete;
 
     // Asks the walk to stop; it does between two entries. Any thread.
     void requestStop();
-    // The lines walked since the last call, in order (GUI thread).
+    // The lines walked since the last call, in order (GUI thread). Lines come only
+    // once opened() is true.
     LineStore takeLines();
+    // Whether the folder was found and the walk begun.
+    bool opened() const;
     // How the walk ended; kRunning while it runs. Once it is not kRunning, every
     // line of the walk is ready for takeLines.
     Outcome outcome() const;
     // The exception that ended a failed walk; null otherwise.
     std::exception_ptr error() const;
+    // The errno of the folder test when the outcome is kNotFound, else 0.
+    int notFoundError() const;
+
+    // Waits up to `timeout` for the threads of every listing, abandoned ones too,
+    // to end. Returns whether none is left running. For the end of the program:
+    // one still held by the kernel there must not keep the process alive.
+    static bool WaitForAllThreads(std::chrono::milliseconds timeout);
 
   private:
-    class BatchingSink;
-    void run(std::stop_token stop);
+    struct State;
+    static void Run(std::shared_ptr<State> state, std::stop_token stop);
 
-    ListingRequest request_;
-    Walk walk_;
-
-    mutable std::mutex mutex_;  // guards the three members below
-    LineStore pending_;
-    Outcome outcome_ = Outcome::kRunning;
-    std::exception_ptr error_;
-
-    std::jthread thread_;  // last: started after, and joined before, everything above
+    std::shared_ptr<State> state_;
+    std::stop_source stop_;
 };
 
 }  // namespace tavrin

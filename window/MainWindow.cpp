@@ -79,7 +79,7 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
     connect(stopAction_, &QAction::triggered, this, &TtavForm1::stopListing);
 }
 
-// Stops and waits for a running walk (the BackgroundListing member's destructor).
+// Lets go of a running walk without waiting (the BackgroundListing member's destructor).
 TtavForm1::~TtavForm1() = default;
 
 void TtavForm1::connectHandlers() {
@@ -162,23 +162,17 @@ void TtavForm1::tavListClick() {
         tavrin::ShowMessage(this, tr("Choose A Folder"), tr("Please choose a folder first."));
         return;
     }
-    tavrin::ListingRequest request = listingRequest();
-    // The folder walked is the one its full paths name: resolved by text, then
-    // found name by name (so paths past PATH_MAX work too).
-    const tavrin::StartFolder start = tavrin::ResolveStartFolder(request.folder);
-    if (start.error != 0) {
-        tavrin::ShowMessage(
-            this, tr("Unknown Folder"),
-            tr("Unable to locate the selected directory!\r\n\r\nPlease choose again."));
-        return;
-    }
-    request.folder = start.path;
-    tavMemo1->clear();
-    startListing(request);
+    // The folder is tested and resolved on the walking thread: on a share that
+    // stops answering, the test itself would hold the window.
+    startListing(listingRequest());
 }
 
 void TtavForm1::setEnumerationFactory(EnumerationFactory factory) {
     enumerationFactory_ = std::move(factory);
+}
+
+void TtavForm1::setFolderResolver(FolderResolver resolver) {
+    folderResolver_ = std::move(resolver);
 }
 
 void TtavForm1::startListing(const tavrin::ListingRequest& request) {
@@ -191,12 +185,23 @@ void TtavForm1::startListing(const tavrin::ListingRequest& request) {
                                       {.enumeration = enumeration.get(), .stop = std::move(stop)});
         };
     }
-    tavMemo1->restoreReserve();
-    listing_ = std::make_unique<tavrin::BackgroundListing>(request, std::move(walk));
+    tavrin::BackgroundListing::Resolve resolve =
+        folderResolver_ ? folderResolver_ : tavrin::BackgroundListing::FileSystemResolve();
+    try {
+        listing_ = std::make_unique<tavrin::BackgroundListing>(request, std::move(resolve),
+                                                               std::move(walk));
+    } catch (const std::exception& failure) {
+        // No thread to walk on: the window keeps what it showed.
+        const QString reason = dynamic_cast<const std::bad_alloc*>(&failure)
+                                   ? tr("Out of memory.")
+                                   : QString::fromLocal8Bit(failure.what());
+        tavrin::ShowMessage(this, tr("Listing Not Started"),
+                            tr("The listing could not be started: %1").arg(reason));
+        return;
+    }
     viewError_ = nullptr;
     ticks_ = 0;
-    closeWhenListed_ = false;
-    clearWhenListed_ = false;
+    opened_ = false;
     enterListingState();
     listingTimer_->start();
 }
@@ -204,7 +209,15 @@ void TtavForm1::startListing(const tavrin::ListingRequest& request) {
 void TtavForm1::takeListedLines() {
     if (!listing_) return;
     try {
-        tavMemo1->appendLines(listing_->takeLines());
+        // Lines come only after the folder was found; the old listing stays until then.
+        tavrin::LineStore lines = listing_->takeLines();
+        if (!opened_ && (lines.lineCount() > 0 || listing_->opened())) {
+            opened_ = true;
+            tavMemo1->clear();
+            tavMemo1->restoreReserve();
+            showProgress();
+        }
+        tavMemo1->appendLines(std::move(lines));
     } catch (...) {
         // The view could not take the lines (memory ran out): the walk ends here.
         if (!viewError_) viewError_ = std::current_exception();
@@ -218,7 +231,21 @@ void TtavForm1::takeListedLines() {
 }
 
 void TtavForm1::stopListing() {
-    if (listing_) listing_->requestStop();
+    if (!listing_) return;
+    // The walk may be held by a file system that no longer answers: the window
+    // keeps the lines it has and leaves the thread to end by itself.
+    takeListedLines();
+    if (!listing_) return;  // it had just ended
+    abandonListing();
+    tavrin::ShowMessage(this, tr("Listing Stopped"),
+                        tr("The listing was stopped before it was complete."));
+}
+
+void TtavForm1::abandonListing() {
+    listingTimer_->stop();
+    listing_.reset();  // asks the walk to stop; never waits for it
+    viewError_ = nullptr;
+    leaveListingState();
 }
 
 void TtavForm1::finishListing() {
@@ -238,14 +265,15 @@ void TtavForm1::finishListing() {
     listing_.reset();
     leaveListingState();
 
-    if (closeWhenListed_) {
-        if (clearWhenListed_) tavMemo1->clear();
-        close();
-        return;
-    }
     switch (outcome) {
         case tavrin::BackgroundListing::Outcome::kFailed:
             reportListingError(error);
+            break;
+        case tavrin::BackgroundListing::Outcome::kNotFound:
+            tavrin::ShowMessage(
+                this, tr("Unknown Folder"),
+                tr("Unable to locate the selected directory!\r\n\r\nPlease choose again."));
+            break;
         case tavrin::BackgroundListing::Outcome::kStopped:
             tavrin::ShowMessage(this, tr("Listing Stopped"),
                                 tr("The listing was stopped before it was complete."));
@@ -258,19 +286,22 @@ void TtavForm1::finishListing() {
 }
 
 void TtavForm1::reportListingError(std::exception_ptr error) {
-    // Thrown on from this handler, the error reaches the application's error box.
+    // Shown from here, in the slot: an exception must not unwind through the
+    // toolkit's timer and signal code.
+    QString text;
     try {
         std::rethrow_exception(error);
     } catch (const std::bad_alloc&) {
         // Memory first, so that the box can be shown at all.
         tavMemo1->releaseReserve();
-        throw std::runtime_error(
-            tr("The listing is incomplete because memory ran out.").toStdString());
+        text = tr("The listing is incomplete because memory ran out.");
     } catch (const std::exception& failure) {
-        throw std::runtime_error((QString::fromLocal8Bit(failure.what()) +
-                                  QStringLiteral("\r\n\r\n") + tr("The listing is incomplete."))
-                                     .toStdString());
+        text = QString::fromLocal8Bit(failure.what()) + QStringLiteral("\r\n\r\n") +
+               tr("The listing is incomplete.");
+    } catch (...) {
+        text = tr("The listing is incomplete.");
     }
+    tavrin::ShowErrorBox(text);
 }
 
 void TtavForm1::enterListingState() {
@@ -312,6 +343,10 @@ void TtavForm1::leaveListingState() {
 
 void TtavForm1::showProgress() {
     if (hoveredButton_) return;  // the hint stays while the mouse is on its button
+    if (!opened_) {
+        tavStatusBar->showMessage(tr("Opening\u2026"));
+        return;
+    }
     tavStatusBar->showMessage(
         tr("Listing\u2026 %1 entries").arg(QLocale().toString(tavMemo1->lineCount())));
 }
@@ -332,22 +367,13 @@ void TtavForm1::tavAboutClick() {
 }
 
 void TtavForm1::tavQuitClick() {
-    if (listing_) {
-        closeWhenListed_ = true;
-        clearWhenListed_ = true;
-        listing_->requestStop();
-        return;
-    }
+    // A running walk is left to end by itself: the window closes at once.
+    if (listing_) abandonListing();
     tavMemo1->clear();
     close();
 }
 
 void TtavForm1::closeEvent(QCloseEvent* event) {
-    if (listing_) {
-        closeWhenListed_ = true;
-        listing_->requestStop();
-        event->ignore();
-        return;
-    }
+    if (listing_) abandonListing();
     QMainWindow::closeEvent(event);
 }

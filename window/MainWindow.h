@@ -15,6 +15,7 @@
 
 #include "lister/EntryEnumeration.h"
 #include "lister/Listing.h"
+#include "lister/Paths.h"
 
 namespace tavrin {
 class BackgroundListing;
@@ -55,15 +56,17 @@ class TtavForm1 : public QMainWindow {
     void tavQuitMouseEnter();
     void tavMouseLeave();
 
-    // The four commands. List: checks the folder text (empty, or not an existing
-    // folder: a message box, nothing else changes), then clears the output area and
-    // walks the folder on a thread of its own; the lines appear as they come, the
-    // status bar counts them, and a box reports the end ("Listing Complete", or
-    // "Listing Stopped"). While it runs, List is Stop (Esc too), the controls that
-    // make a request and Copy are disabled. Copy: puts every line followed by CR LF
-    // on the clipboard (an empty area leaves the clipboard alone), leaves the caret
-    // at the start of the text and reports. About: the program's description box.
-    // Quit: stops a running walk, empties the output area, then closes the window.
+    // The four commands. List: an empty folder text gets a message box; otherwise
+    // the folder is tested and walked on a thread of its own ("Opening…" in the
+    // status bar until it is found). Not an existing folder: a message box, nothing
+    // else changes; else the output area is cleared, the lines appear as they come,
+    // the status bar counts them, and a box reports the end ("Listing Complete", or
+    // "Listing Stopped"). No thread to walk on: a box says so, nothing else changes.
+    // While it runs, List is Stop (Esc too; the box comes at once, whatever the
+    // walk waits for), the controls that make a request and Copy are disabled. Copy: puts every
+    // line followed by CR LF on the clipboard (an empty area leaves the clipboard alone), leaves
+    // the caret at the start of the text and reports. About: the program's description box. Quit:
+    // lets go of a running walk, empties the output area, then closes the window.
     void tavListClick();
     void tavCopyClick();
     void tavAboutClick();
@@ -80,16 +83,21 @@ class TtavForm1 : public QMainWindow {
     // system; an empty factory brings the real one back. For tests.
     using EnumerationFactory = std::function<std::unique_ptr<tavrin::EntryEnumeration>()>;
     void setEnumerationFactory(EnumerationFactory factory);
+    // Makes later listings test and resolve the typed folder with `resolver` (called
+    // on the walking thread) instead of on the real file system; an empty resolver
+    // brings the real one back. For tests.
+    using FolderResolver = std::function<tavrin::StartFolder(const std::string& typed)>;
+    void setFolderResolver(FolderResolver resolver);
 
   protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A dropped folder's path (a dropped file: its folder's) goes into the folder
-    // box; nothing is listed until List.
+    // box once examined, off the GUI thread; nothing is listed until List.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    // A close while a listing runs stops the walk first and closes once it has ended.
+    // A close while a listing runs lets go of the walk and closes at once.
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -117,13 +125,17 @@ class TtavForm1 : public QMainWindow {
     // The listing's life on the GUI thread: start, take lines on each tick, stop, end.
     void startListing(const tavrin::ListingRequest& request);
     void takeListedLines();
+    // Stop: the lines so far stay, the box comes at once; the walk is left to end
+    // by itself.
     void stopListing();
+    // Lets go of the running walk without waiting for it, and unlocks the controls.
+    void abandonListing();
     void finishListing();
     void enterListingState();
     void leaveListingState();
     void showProgress();
-    // Ends a failed listing: its error goes on to the application's error box.
-    [[noreturn]] void reportListingError(std::exception_ptr error);
+    // Ends a failed listing: its error goes to the application's error box.
+    void reportListingError(std::exception_ptr error);
 
     std::string timeSeparator_;
     int listingTop_ = 0;
@@ -131,6 +143,8 @@ class TtavForm1 : public QMainWindow {
 
     std::unique_ptr<tavrin::BackgroundListing> listing_;
     EnumerationFactory enumerationFactory_;
+    FolderResolver folderResolver_;
+    bool opened_ = false;             // the running listing's folder was found and the area cleared
     QTimer* listingTimer_ = nullptr;  // takes lines and refreshes the progress while listing
     QAction* stopAction_ = nullptr;   // Esc while listing
     QString listCaption_;             // List's caption, kept while it reads "Stop"
@@ -138,9 +152,8 @@ class TtavForm1 : public QMainWindow {
     std::vector<std::pair<QWidget*, bool>> lockedControls_;  // and whether each was enabled
     QWidget* hoveredButton_ = nullptr;                       // the button whose hint shows, if any
     std::exception_ptr viewError_;  // an append to the view that failed during a listing
-    bool closeWhenListed_ = false;  // a close came during the listing
-    bool clearWhenListed_ = false;  // ... by Quit, which empties the area first
     unsigned ticks_ = 0;            // of the listing timer
+    unsigned drops_ = 0;            // folders dropped; only the last one's answer counts
 
     QStatusBar* tavStatusBar = nullptr;
     OutputView* tavMemo1 = nullptr;

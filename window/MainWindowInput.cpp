@@ -8,8 +8,13 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QShortcut>
+#include <QTimer>
 #include <QUrl>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "window/FreeTextComboBox.h"
 #include "window/HintButton.h"
@@ -18,19 +23,31 @@
 
 namespace {
 
-// The folder a drop names: the first local file or folder among its URLs; for a
-// file, the folder holding it. None when nothing local is dropped.
-std::optional<QString> droppedFolder(const QMimeData* data) {
+// The path a drop names: the first local file or folder among its URLs. None when
+// nothing local is dropped. Nothing is examined: drag events come many a second, and
+// a share that stops answering must not hold the window.
+std::optional<QString> droppedPath(const QMimeData* data) {
     if (!data || !data->hasUrls()) return std::nullopt;
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) continue;
         const QString path = url.toLocalFile();
-        if (path.isEmpty()) continue;
-        const QFileInfo info(path);
-        return info.isDir() ? path : info.absolutePath();
+        if (!path.isEmpty()) return path;
     }
     return std::nullopt;
 }
+
+// The folder for a dropped path: the path itself for a folder, for anything else
+// the folder holding it. Examines the path: for a thread of its own.
+QString folderOfDroppedPath(const QString& path) {
+    const QFileInfo info(path);
+    return info.isDir() ? path : info.absolutePath();
+}
+
+// The answer of an examination on another thread, which may never come.
+struct DropAnswer {
+    std::mutex mutex;
+    std::optional<QString> folder;
+};
 
 }  // namespace
 
@@ -78,7 +95,7 @@ bool TtavForm1::folderBoxDropEvent(QEvent* event) {
         event->type() != QEvent::Drop)
         return false;
     auto* drop = static_cast<QDropEvent*>(event);
-    if (!droppedFolder(drop->mimeData())) return false;
+    if (!droppedPath(drop->mimeData())) return false;
     if (event->type() == QEvent::Drop)
         dropEvent(drop);
     else
@@ -87,12 +104,38 @@ bool TtavForm1::folderBoxDropEvent(QEvent* event) {
 }
 
 void TtavForm1::dragEnterEvent(QDragEnterEvent* event) {
-    if (droppedFolder(event->mimeData())) event->acceptProposedAction();
+    if (droppedPath(event->mimeData())) event->acceptProposedAction();
 }
 
 void TtavForm1::dropEvent(QDropEvent* event) {
-    const std::optional<QString> folder = droppedFolder(event->mimeData());
-    if (!folder) return;
-    tavDirectoryEdit1->setText(*folder);
+    const std::optional<QString> path = droppedPath(event->mimeData());
+    if (!path) return;
     event->acceptProposedAction();
+    // Examined on a thread of its own; the folder box gets the answer when it comes
+    // (a later drop's answer wins), or never, while the window goes on answering.
+    auto answer = std::make_shared<DropAnswer>();
+    const unsigned drop = ++drops_;
+    try {
+        std::thread([answer, path = *path] {
+            QString folder = folderOfDroppedPath(path);
+            const std::lock_guard lock(answer->mutex);
+            answer->folder = std::move(folder);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the path as dropped; List tells if it is no folder.
+        tavDirectoryEdit1->setText(*path);
+        return;
+    }
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, [this, poll, answer, drop] {
+        std::optional<QString> folder;
+        {
+            const std::lock_guard lock(answer->mutex);
+            folder = answer->folder;
+        }
+        if (!folder) return;
+        poll->deleteLater();
+        if (drop == drops_ && !isListing()) tavDirectoryEdit1->setText(*folder);
+    });
+    poll->start(10);
 }

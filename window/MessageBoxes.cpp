@@ -1,9 +1,13 @@
 #include "window/MessageBoxes.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace tavrin {
@@ -52,6 +56,23 @@ MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request) {
 
 void ShowMessage(QWidget* owner, const QString& caption, const QString& text) {
     ShowMessageBox({owner, caption, text, MessageBoxButtons::Ok});
+}
+
+void ShowErrorBox(const QString& text) {
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) owner = QApplication::activeWindow();
+    // The box's own words say what its two buttons do.
+    const QString shown =
+        text + QStringLiteral("\r\n\r\n") +
+        QCoreApplication::translate("TavrinApplication",
+                                    "Choose OK to go on, or Cancel to end the program.");
+    const MessageBoxAnswer answer = ShowMessageBox(
+        {owner, QString::fromLatin1(kApplicationTitle), shown, MessageBoxButtons::OkCancel});
+    if (answer == MessageBoxAnswer::Cancel) {
+        std::fflush(nullptr);
+        // At once: no event loop, window or static object gets to run again.
+        std::_Exit(0);
+    }
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {

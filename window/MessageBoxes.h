@@ -31,6 +31,15 @@ MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request);
 // A notice: caption, text, one OK button.
 void ShowMessage(QWidget* owner, const QString& caption, const QString& text);
 
+// The application title: the error box's caption and the name the desktop shows.
+inline constexpr char kApplicationTitle[] = "Tavrin Utility";
+
+// The error box, for an error that ended a command: a modal box titled
+// kApplicationTitle with `text` and a line saying what the buttons do, OK (go on
+// with the windows as they are) and Cancel (end the process at once with exit code
+// 0, without returning). Owned by the active modal widget or window.
+void ShowErrorBox(const QString& text);
+
 // Replaces the real box by `handler` (for tests); an empty handler brings the real
 // box back. Returns the handler that was installed before.
 using MessageBoxHandler = std::function<MessageBoxAnswer(const MessageBoxRequest&)>;

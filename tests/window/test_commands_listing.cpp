@@ -1,7 +1,8 @@
 // The listing as the user lives it: the walk runs on its own thread, lines appear as
 // they come, the status bar counts them, Stop (button or Esc) ends it early, Quit and
-// Close wait for it, and errors inside it reach the error box without ending the
-// program. Walks are scripted where a test needs one that never ends by itself.
+// Close end the program even while it waits on a file system, and errors inside it reach the error
+// box without ending the program. Walks are scripted where a test needs one that never ends by
+// itself.
 #include <sys/resource.h>
 
 #include <QAccessible>
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QLocale>
@@ -21,9 +23,11 @@
 #include <QToolButton>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,16 +43,49 @@ namespace {
 
 constexpr char kCloseChildFlag[] = "--close-during-listing";
 constexpr char kMemoryChildFlag[] = "--run-out-of-memory";
+constexpr char kBlockedCloseChildFlag[] = "--close-while-blocked";
+
+// A call that waits, as one on a file system that stopped answering does, until the
+// test opens the gate (or for ever). Counts the calls waiting in it.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    int waiting = 0;
+
+    void pass() {
+        std::unique_lock lock(mutex);
+        ++waiting;
+        opened.wait(lock, [this] { return open; });
+        --waiting;
+    }
+    void release() {
+        const std::lock_guard lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+    int waiters() {
+        const std::lock_guard lock(mutex);
+        return waiting;
+    }
+};
 
 // One folder whose entries are made up as they are read: `count` of them (-1: no end),
 // each name `namePrefix` + a running number; next() throws once `throwAt` entries
-// were given (-1: never).
+// were given (-1: never). With a gate, opening the folder (blockAt -1) or the next()
+// after `blockAt` entries waits at it.
 class ScriptedEnumeration final : public tavrin::EntryEnumeration {
   public:
-    ScriptedEnumeration(long long count, long long throwAt, std::string namePrefix = "file")
-        : count_(count), throwAt_(throwAt), prefix_(std::move(namePrefix)) {}
+    ScriptedEnumeration(long long count, long long throwAt, std::string namePrefix = "file",
+                        std::shared_ptr<Gate> gate = nullptr, long long blockAt = -1)
+        : count_(count),
+          throwAt_(throwAt),
+          prefix_(std::move(namePrefix)),
+          gate_(std::move(gate)),
+          blockAt_(blockAt) {}
 
     int openFolder(int parent, const std::string&, tavrin::FolderIdentity& identity) override {
+        if (gate_ && blockAt_ < 0) gate_->pass();
         if (parent != kCurrentFolder) return -ENOTDIR;
         identity = {1, 1};
         return 3;
@@ -58,6 +95,7 @@ class ScriptedEnumeration final : public tavrin::EntryEnumeration {
     int start(int, tavrin::EntryDetails, bool) override { return 0; }
     bool next(tavrin::FolderEntry& entry, int& error) override {
         error = 0;
+        if (gate_ && given_ == blockAt_) gate_->pass();
         if (throwAt_ >= 0 && given_ == throwAt_) throw std::runtime_error("the disk is on fire");
         if (count_ >= 0 && given_ >= count_) return false;
         entry = {};
@@ -70,12 +108,34 @@ class ScriptedEnumeration final : public tavrin::EntryEnumeration {
     long long count_;
     long long throwAt_;
     std::string prefix_;
+    std::shared_ptr<Gate> gate_;
+    long long blockAt_;
     long long given_ = 0;
 };
 
 TtavForm1::EnumerationFactory scripted(long long count, long long throwAt,
-                                       std::string prefix = "file") {
-    return [=] { return std::make_unique<ScriptedEnumeration>(count, throwAt, prefix); };
+                                       std::string prefix = "file",
+                                       std::shared_ptr<Gate> gate = nullptr,
+                                       long long blockAt = -1) {
+    return [=] {
+        return std::make_unique<ScriptedEnumeration>(count, throwAt, prefix, gate, blockAt);
+    };
+}
+
+// Where a listing waits on a file system that stopped answering.
+enum class BlockedIn { kFolderTest, kOpen, kRead };
+
+// Makes `form`'s next listing wait at `gate` in `where` (after 100 lines in kRead).
+void blockListing(TtavForm1& form, BlockedIn where, const std::shared_ptr<Gate>& gate) {
+    form.setEnumerationFactory(scripted(-1, -1, "file",
+                                        where == BlockedIn::kFolderTest ? nullptr : gate,
+                                        where == BlockedIn::kRead ? 100 : -1));
+    if (where == BlockedIn::kFolderTest) {
+        form.setFolderResolver([gate](const std::string& typed) {
+            gate->pass();
+            return tavrin::ResolveStartFolder(typed);
+        });
+    }
 }
 
 struct Box {
@@ -83,6 +143,7 @@ struct Box {
     QString text;
     tavrin::MessageBoxButtons buttons;
     qsizetype linesShown;
+    bool whileHandlingAnException;  // shown from a catch block (as an escaped error is)
 };
 
 const QString kStoppedCaption = QStringLiteral("Listing Stopped");
@@ -127,6 +188,51 @@ int runCloseChild(int argc, char** argv, bool byQuit) {
     return status;
 }
 
+// The child of quitOrCloseWhileBlocked: a listing waits for ever in `where`; Quit or
+// Close must still end the program. Prints how long the way out took.
+int runBlockedCloseChild(int argc, char** argv, BlockedIn where, bool byQuit) {
+    tavrin::TavrinApplication application(argc, argv);
+    tavrin::SetMessageBoxHandler([](const tavrin::MessageBoxRequest& request) {
+        std::printf("box:%s\n", qPrintable(request.caption));
+        std::fflush(stdout);
+        return tavrin::MessageBoxAnswer::Ok;
+    });
+    tavrin::test::TestTree tree;
+    auto gate = std::make_shared<Gate>();  // never opened
+    QElapsedTimer sinceAsked;
+    {
+        TtavForm1 form;
+        blockListing(form, where, gate);
+        form.show();
+        form.findChild<QLineEdit*>("tavDirectoryEdit1")
+            ->setText(QString::fromStdString(tree.root()));
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &form, [&] {
+            if (form.isListing() && gate->waiters() > 0) {
+                poll.stop();
+                std::printf("asked while blocked\n");
+                std::fflush(stdout);
+                sinceAsked.start();
+                if (byQuit) {
+                    form.findChild<QPushButton*>("tavQuit")->click();
+                } else {
+                    form.close();
+                }
+            }
+        });
+        QTimer::singleShot(0, &form, [&] {
+            form.findChild<QPushButton*>("tavList")->click();
+            poll.start(10);
+        });
+        application.exec();
+        std::printf("closed, listing=%d\n", int(form.isListing()));
+    }
+    std::printf("window gone after %lld ms, walk still blocked=%d\n",
+                static_cast<long long>(sinceAsked.elapsed()), gate->waiters());
+    std::fflush(stdout);
+    return 0;
+}
+
 // The child of outOfMemoryKeepsTheWindow: lists long names without end under a
 // limit on address space, answers the error box, then shows the window still works.
 int runMemoryChild(int argc, char** argv) {
@@ -166,6 +272,8 @@ int runMemoryChild(int argc, char** argv) {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(BlockedIn)
 
 class ListingTest : public QObject {
     Q_OBJECT
@@ -220,8 +328,9 @@ class ListingTest : public QObject {
             "f a.txt 1\nf b.txt 2\nd sub\nf sub/c.txt 3\n");
         boxes_.clear();
         tavrin::SetMessageBoxHandler([this](const tavrin::MessageBoxRequest& request) {
-            boxes_.push_back(
-                {request.caption, request.text, request.buttons, form_ ? memo()->lineCount() : -1});
+            boxes_.push_back({request.caption, request.text, request.buttons,
+                              form_ ? memo()->lineCount() : -1,
+                              std::current_exception() != nullptr});
             return tavrin::MessageBoxAnswer::Ok;
         });
         form_ = std::make_unique<TtavForm1>();
@@ -289,6 +398,113 @@ class ListingTest : public QObject {
         QCOMPARE(boxes_.size(), std::size_t(1));
     }
 
+    // A file system that stops answering never holds the window: while the folder
+    // test or the walk waits, the status bar says so, Stop (or Esc) gives its box at
+    // once, before the waiting call returns, with the lines so far (or, before the
+    // folder was found, the previous listing) in place, and a later listing works.
+    // The waiting thread ends by itself once released, and nothing more happens.
+    void stopWhileBlocked_data() {
+        QTest::addColumn<BlockedIn>("where");
+        QTest::addColumn<bool>("byEsc");
+        QTest::newRow("folder test, Stop") << BlockedIn::kFolderTest << false;
+        QTest::newRow("folder test, Esc") << BlockedIn::kFolderTest << true;
+        QTest::newRow("opening the folder, Stop") << BlockedIn::kOpen << false;
+        QTest::newRow("reading entries, Stop") << BlockedIn::kRead << false;
+        QTest::newRow("reading entries, Esc") << BlockedIn::kRead << true;
+    }
+
+    void stopWhileBlocked() {
+        QFETCH(BlockedIn, where);
+        QFETCH(bool, byEsc);
+        form_->setEnumerationFactory(scripted(3, -1, "old"));
+        setFolder(tree_->root());
+        listAndWait();
+        boxes_.clear();
+
+        auto gate = std::make_shared<Gate>();
+        blockListing(*form_, where, gate);
+        QTest::mouseClick(listButton(), Qt::LeftButton);
+        QVERIFY(form_->isListing());
+        QTRY_COMPARE(gate->waiters(), 1);
+        // Until the folder is found the previous listing stays; then it is cleared.
+        const QStringList shown = where == BlockedIn::kFolderTest
+                                      ? QStringList{"old0.txt", "old1.txt", "old2.txt"}
+                                      : QStringList{};
+        if (where == BlockedIn::kRead) {
+            QTRY_COMPARE(memo()->lineCount(), 100);
+        } else {
+            QTRY_COMPARE(memoLines(), shown);
+        }
+        if (where == BlockedIn::kFolderTest)
+            QTRY_COMPARE(status(), QStringLiteral("Opening\u2026"));
+        QVERIFY(listButton()->isEnabled());
+
+        QElapsedTimer clock;
+        clock.start();
+        if (byEsc) {
+            QTest::keyClick(form_.get(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(listButton(), Qt::LeftButton);
+        }
+        const qint64 took = clock.elapsed();
+        qInfo("box after %lld ms", static_cast<long long>(took));
+        QVERIFY(!form_->isListing());
+        QCOMPARE(boxes_.size(), std::size_t(1));
+        QCOMPARE(boxes_[0].caption, kStoppedCaption);
+        QCOMPARE(gate->waiters(), 1);  // the call has not returned
+        if (where == BlockedIn::kRead) {
+            QCOMPARE(memo()->lineCount(), 100);
+            QCOMPARE(memo()->lineText(99), QStringLiteral("file99.txt"));
+        } else {
+            QCOMPARE(memoLines(), shown);
+        }
+        for (QWidget* locked : lockedControls()) QVERIFY(locked->isEnabled());
+        QCOMPARE(status(), DefaultStatusText);
+
+        // Released, the old walk ends unseen.
+        const QStringList kept = memoLines();
+        gate->release();
+        QTRY_COMPARE(gate->waiters(), 0);
+        QTest::qWait(100);
+        QCOMPARE(boxes_.size(), std::size_t(1));
+        QCOMPARE(memoLines(), kept);
+        form_->setFolderResolver({});
+        form_->setEnumerationFactory(scripted(2, -1, "next"));
+        listAndWait();
+        QCOMPARE(memoLines(), (QStringList{"next0.txt", "next1.txt"}));
+        QCOMPARE(boxes_.back().caption, QStringLiteral("Listing Complete"));
+    }
+
+    // Quit and Close end the program while a walk waits for ever in the kernel.
+    void quitOrCloseWhileBlocked_data() {
+        QTest::addColumn<BlockedIn>("where");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("folder test, Quit") << BlockedIn::kFolderTest << "quit";
+        QTest::newRow("folder test, Close") << BlockedIn::kFolderTest << "close";
+        QTest::newRow("reading entries, Quit") << BlockedIn::kRead << "quit";
+        QTest::newRow("reading entries, Close") << BlockedIn::kRead << "close";
+    }
+
+    void quitOrCloseWhileBlocked() {
+        QFETCH(BlockedIn, where);
+        QFETCH(QString, how);
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kBlockedCloseChildFlag),
+                     QString::number(static_cast<int>(where)), how});
+        const bool ended = child.waitForFinished(20000);
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        if (!ended) child.kill();
+        QVERIFY2(ended, qPrintable(out));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == 0, qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("asked while blocked\n")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("closed, listing=0\n")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("walk still blocked=1\n")), qPrintable(out));
+        QVERIFY2(!out.contains(QStringLiteral("box:")), qPrintable(out));
+        qInfo("%s", qPrintable(out.trimmed()));
+    }
+
     // A listing after a stopped one replaces it and completes.
     void listAfterStop() {
         startEndlessListing();
@@ -343,7 +559,8 @@ class ListingTest : public QObject {
     }
 
     // An exception inside the walk ends it; the lines so far stay and the error
-    // reaches the application's error box, which says what its buttons do.
+    // reaches the application's error box, which says what its buttons do. The
+    // window shows it itself: nothing is thrown through the toolkit's signal code.
     void errorInTheWalk() {
         form_->setEnumerationFactory(scripted(-1, 1234));
         setFolder(tree_->root());
@@ -351,6 +568,7 @@ class ListingTest : public QObject {
         QCOMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, QStringLiteral("Tavrin Utility"));
         QCOMPARE(boxes_[0].buttons, tavrin::MessageBoxButtons::OkCancel);
+        QVERIFY(!boxes_[0].whileHandlingAnException);
         QCOMPARE(boxes_[0].text, QStringLiteral("the disk is on fire\r\n\r\nThe listing is "
                                                 "incomplete.\r\n\r\n") +
                                      kButtonsHelp);
@@ -444,6 +662,9 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::strcmp(argv[1], kCloseChildFlag) == 0)
         return runCloseChild(1, argv, std::strcmp(argv[2], "quit") == 0);
     if (argc > 1 && std::strcmp(argv[1], kMemoryChildFlag) == 0) return runMemoryChild(1, argv);
+    if (argc > 3 && std::strcmp(argv[1], kBlockedCloseChildFlag) == 0)
+        return runBlockedCloseChild(1, argv, static_cast<BlockedIn>(std::atoi(argv[2])),
+                                    std::strcmp(argv[3], "quit") == 0);
     tavrin::TavrinApplication application(argc, argv);
     ListingTest test;
     return QTest::qExec(&test, argc, argv);

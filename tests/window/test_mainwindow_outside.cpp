@@ -118,7 +118,7 @@ class MainWindowOutsideTest : public QObject {
         data->setUrls(urls);
         const std::unique_ptr<QMimeData> owner(data);
         QVERIFY(dragAndDrop(target, data));
-        QCOMPARE(folderBox()->text(), expected.isEmpty() ? root : root + '/' + expected);
+        QTRY_COMPARE(folderBox()->text(), expected.isEmpty() ? root : root + '/' + expected);
         QCOMPARE(listing()->lineCount(), 0);
         QVERIFY(boxes_.empty());
     }
