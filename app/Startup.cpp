@@ -158,6 +158,26 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return result;
 }
 
+CommandLine ParseCommandLine(const std::vector<QByteArray>& arguments) {
+    QStringList text;
+    for (const QByteArray& argument : arguments) text << QString::fromLocal8Bit(argument);
+    CommandLine result = ParseCommandLine(text);
+    if (result.action != CommandLine::Action::Run || !result.folder) return result;
+    // The one positional argument, found as the parser finds it: after "--", or
+    // anything but an option ("-" alone is a name).
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const QByteArray& argument = arguments[i];
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (optionsEnded || argument == "-" || !argument.startsWith('-')) {
+            result.folderBytes = argument;
+            break;
+        }
+    }
+    return result;
+}
+
 std::optional<QByteArray> PreferredPlatform(const QProcessEnvironment& environment,
                                             bool waylandPluginInstalled) {
     if (!environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty()) return std::nullopt;
@@ -260,7 +280,10 @@ int RunTavrinUtility(int& argc, char** argv) {
     // The toolkit's dialogs and buttons in the window's language, not another.
     InstallToolkitTranslations(application, windowLocale);
 
-    const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
+    // The toolkit has taken its own options out of argv by now.
+    std::vector<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i]);
+    const CommandLine commandLine = ParseCommandLine(arguments);
     if (const std::optional<int> status = answerCommandLine(commandLine)) return *status;
 
     application.setWindowIcon(LoadApplicationIcon());
@@ -271,9 +294,9 @@ int RunTavrinUtility(int& argc, char** argv) {
     {
         TtavForm1 tavForm1(std::move(timeSeparator));
         tavForm1.show();
-        if (commandLine.folder) {
+        if (commandLine.folderBytes) {
             // Once the loop runs, so the window is up before List's boxes.
-            const QString folder = *commandLine.folder;
+            const QByteArray folder = *commandLine.folderBytes;
             QTimer::singleShot(0, &tavForm1,
                                [&tavForm1, folder] { tavForm1.listFolderFromOutside(folder); });
         }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace tavrin {
 
@@ -20,7 +21,10 @@ struct CommandLine {
         UsageError,   // print `text` on standard error, exit 2
     };
     Action action = Action::Run;
-    std::optional<QString> folder;  // FOLDER exactly as given
+    std::optional<QString> folder;  // FOLDER exactly as given (as text)
+    // FOLDER's bytes exactly as given, for the file system; set by the byte form of
+    // ParseCommandLine.
+    std::optional<QByteArray> folderBytes;
     QString text;
 };
 
@@ -29,6 +33,9 @@ struct CommandLine {
 // ...), which are let through. More than one FOLDER or an unknown option is a usage
 // error. The texts are in the language of the startup catalogue (Translations.h).
 CommandLine ParseCommandLine(const QStringList& arguments);
+// The same over the arguments' bytes (argv), which also sets `folderBytes`: a FOLDER
+// whose name is not valid in the locale's encoding keeps every byte.
+CommandLine ParseCommandLine(const std::vector<QByteArray>& arguments);
 
 // The platform list to ask the toolkit for, or none to leave it the choice. With a
 // Wayland display and the toolkit's Wayland plugin installed: Wayland, then X11 if

@@ -1,6 +1,7 @@
 #include "window/ListingClipboard.h"
 
 #include <QGuiApplication>
+#include <QTimerEvent>
 #include <QVariant>
 #include <exception>
 #include <utility>
@@ -12,6 +13,8 @@ namespace {
 
 const QString kPlainText = QStringLiteral("text/plain");
 const QString kPlainTextUtf8 = QStringLiteral("text/plain;charset=utf-8");
+// How often a made text is checked for holders other than the snapshot.
+constexpr int kReleaseCheckMs = 1000;
 
 }  // namespace
 
@@ -32,11 +35,30 @@ bool ListingMimeData::hasFormat(const QString& mimeType) const {
 }
 
 QByteArray ListingMimeData::utf8() const {
+    if (!text_.isNull()) return text_;
     // Asked for from the toolkit's clipboard code, where an exception must not go.
     try {
-        return lines_.utf8Text(from_, to_, separator_, terminateLast_);
+        text_ = lines_.utf8Text(from_, to_, separator_, terminateLast_);
     } catch (const std::exception&) {
         return {};
+    }
+    // Kept only while some transfer shares it: then a paste that starts meanwhile
+    // takes the same bytes instead of a copy of its own.
+    if (releaseTimer_ == 0 && !text_.isEmpty())
+        releaseTimer_ = const_cast<ListingMimeData*>(this)->startTimer(kReleaseCheckMs);
+    return text_;
+}
+
+void ListingMimeData::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != releaseTimer_) {
+        QMimeData::timerEvent(event);
+        return;
+    }
+    // Detached: no transfer holds a reference any more; the next request makes it anew.
+    if (text_.isNull() || text_.isDetached()) {
+        text_ = QByteArray();
+        killTimer(releaseTimer_);
+        releaseTimer_ = 0;
     }
 }
 

@@ -18,8 +18,11 @@ namespace tavrin {
 // `separator` (and ended by it when `terminateLast`), offered as UTF-8 plain text.
 // Every text request (UTF8_STRING, and on X11 the legacy STRING and TEXT too, see
 // LegacyTextRequests.h) is answered from the UTF-8 bytes; no whole-text UTF-16
-// string is ever made. When the text cannot be made (memory ran out) the
-// request gets no data and the program goes on.
+// string is ever made. The text is made once and shared (implicitly) by every
+// request that comes while another transfer still holds it, however many programs
+// paste at once; it is freed soon after the last transfer lets go of it, and with
+// the snapshot. When the text cannot be made (memory ran out) the request gets no
+// data and the program goes on.
 class ListingMimeData final : public QMimeData {
     Q_OBJECT
   public:
@@ -29,11 +32,15 @@ class ListingMimeData final : public QMimeData {
 
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;
-    // The text as UTF-8 bytes; empty when memory runs out.
+    // The text as UTF-8 bytes, shared with every other holder of the text while it
+    // lives; empty when memory runs out.
     QByteArray utf8() const;
+    // Whether the snapshot holds a made text now (for tests).
+    bool holdsText() const { return !text_.isNull(); }
 
   protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
+    void timerEvent(QTimerEvent* event) override;
 
   private:
     LineStore lines_;
@@ -41,6 +48,8 @@ class ListingMimeData final : public QMimeData {
     TextPosition to_;
     std::string separator_;
     bool terminateLast_;
+    mutable QByteArray text_;       // the made text, while a transfer may still want it
+    mutable int releaseTimer_ = 0;  // looks for the moment no transfer holds text_
 };
 
 // Hands `data` to the clipboard (`mode`), which takes ownership.

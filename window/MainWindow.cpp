@@ -25,6 +25,8 @@
 #include "lister/Paths.h"
 #include "tavrin/version.h"
 #include "window/BackgroundListing.h"
+#include "window/FileSystemQueries.h"
+#include "window/FolderBox.h"
 #include "window/FolderBrowser.h"
 #include "window/FreeTextComboBox.h"
 #include "window/HintButton.h"
@@ -106,15 +108,41 @@ bool TtavForm1::event(QEvent* event) {
 }
 
 void TtavForm1::browseForFolder() {
-    const QString chosen =
-        tavrin::ChooseFolder(this, tr("Select Folder To List"), tavDirectoryEdit1->text());
-    if (!chosen.isEmpty()) tavDirectoryEdit1->setText(chosen);
+    // The browser knows paths as text only: a byte that is not UTF-8 comes back as
+    // U+FFFD, so such a name is looked up again among its folder's names.
+    const QString chosen = tavrin::ChooseFolder(
+        this, tr("Select Folder To List"), QFile::decodeName(tavDirectoryEdit1->folderBytes()));
+    if (chosen.isEmpty()) return;
+    if (!chosen.contains(QChar::ReplacementCharacter)) {
+        tavDirectoryEdit1->setFolderBytes(QFile::encodeName(chosen));
+        return;
+    }
+    if (!browserQueries_) browserQueries_ = new tavrin::FileSystemQueries(this);
+    browserQueries_->ask([this, chosen]() -> tavrin::FileSystemQueries::Answer {
+        const tavrin::DecodedPath found = tavrin::FindDecodedPath(chosen);
+        return [this, chosen, found] { takeChosenFolder(chosen, found.bytes, found.ambiguous); };
+    });
+}
+
+void TtavForm1::takeChosenFolder(const QString& chosen, const QByteArray& bytes, bool ambiguous) {
+    if (ambiguous) {
+        tavrin::ShowMessage(
+            this, tr("Folder Name Not Clear"),
+            tr("More than one name in the folder is shown as \"%1\": they differ only in "
+               "bytes that are not UTF-8, which the folder browser cannot tell apart."
+               "\r\n\r\nDrop the folder on the window or give it on the command line.")
+                .arg(tavrin::ShownBytes(bytes).text()));
+        return;
+    }
+    Q_UNUSED(chosen);
+    tavDirectoryEdit1->setFolderBytes(bytes);
 }
 
 tavrin::ListingRequest TtavForm1::listingRequest() const {
     tavrin::ListingRequest request;
-    // The file system's own bytes for the typed text, unchanged: not trimmed, not expanded.
-    request.folder = QFile::encodeName(tavDirectoryEdit1->text()).toStdString();
+    // The folder box's bytes, unchanged but for a leading "~" (the home folder): not
+    // trimmed, not decoded.
+    request.folder = ExpandHome(tavDirectoryEdit1->folderBytes()).toStdString();
     request.show = tavComboBox1->currentIndex();
     request.scanSubFolders = tavCheckBox1->isChecked();
     request.columns.fullPath = tavCheckGroup2Items[0]->isChecked();
@@ -158,7 +186,7 @@ void TtavForm1::tavListClick() {
         stopListing();
         return;
     }
-    if (tavDirectoryEdit1->text().isEmpty()) {
+    if (tavDirectoryEdit1->folderBytes().isEmpty()) {
         tavrin::ShowMessage(this, tr("Choose A Folder"), tr("Please choose a folder first."));
         return;
     }
@@ -202,6 +230,7 @@ void TtavForm1::startListing(const tavrin::ListingRequest& request) {
     viewError_ = nullptr;
     ticks_ = 0;
     opened_ = false;
+    listedFolder_ = QByteArray::fromStdString(request.folder);
     enterListingState();
     listingTimer_->start();
 }
@@ -213,6 +242,8 @@ void TtavForm1::takeListedLines() {
         tavrin::LineStore lines = listing_->takeLines();
         if (!opened_ && (lines.lineCount() > 0 || listing_->opened())) {
             opened_ = true;
+            // Remembered once it was found: a folder that does not exist is no recent one.
+            tavDirectoryEdit1->noteListed(listedFolder_);
             tavMemo1->clear();
             tavMemo1->restoreReserve();
             showProgress();

@@ -19,8 +19,10 @@
 
 namespace tavrin {
 class BackgroundListing;
-}
+class FileSystemQueries;
+}  // namespace tavrin
 
+class FolderBox;
 class FreeTextComboBox;
 class HintButton;
 class OutputView;
@@ -29,7 +31,6 @@ class QDragEnterEvent;
 class QDropEvent;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QStatusBar;
 class QAction;
 class QCloseEvent;
@@ -72,10 +73,10 @@ class TtavForm1 : public QMainWindow {
     void tavAboutClick();
     void tavQuitClick();
 
-    // A folder from outside (the command line): puts `folder` in the folder box,
-    // unchanged, and runs the List command on it, with its boxes for an empty or
-    // unknown folder.
-    void listFolderFromOutside(const QString& folder);
+    // A folder from outside (the command line): puts `folder` (its bytes, as the file
+    // system takes them) in the folder box, unchanged, and runs the List command on
+    // it, with its boxes for an empty or unknown folder.
+    void listFolderFromOutside(const QByteArray& folder);
     // Whether a listing is running.
     bool isListing() const { return listing_ != nullptr; }
     // Makes later listings read folders through enumerations made by `factory`
@@ -118,6 +119,8 @@ class TtavForm1 : public QMainWindow {
     // taken); other drops (text) are the box's own.
     bool folderBoxDropEvent(QEvent* event);
     void browseForFolder();
+    // The browser's answer, its bytes found off the GUI thread, into the folder box.
+    void takeChosenFolder(const QString& chosen, const QByteArray& bytes, bool ambiguous);
     tavrin::ListingRequest listingRequest() const;
     // DefaultStatusText in the user's language.
     static QString restingText() { return tr(DefaultStatusText.toUtf8().constData()); }
@@ -145,6 +148,7 @@ class TtavForm1 : public QMainWindow {
     EnumerationFactory enumerationFactory_;
     FolderResolver folderResolver_;
     bool opened_ = false;             // the running listing's folder was found and the area cleared
+    QByteArray listedFolder_;         // the running listing's folder, as typed
     QTimer* listingTimer_ = nullptr;  // takes lines and refreshes the progress while listing
     QAction* stopAction_ = nullptr;   // Esc while listing
     QString listCaption_;             // List's caption, kept while it reads "Stop"
@@ -157,7 +161,8 @@ class TtavForm1 : public QMainWindow {
 
     QStatusBar* tavStatusBar = nullptr;
     OutputView* tavMemo1 = nullptr;
-    QLineEdit* tavDirectoryEdit1 = nullptr;
+    FolderBox* tavDirectoryEdit1 = nullptr;
+    tavrin::FileSystemQueries* browserQueries_ = nullptr;  // finds the browser's folder
     QToolButton* tavDirectoryEdit1Button = nullptr;
     QLabel* tavLabel1 = nullptr;
     HintButton* tavList = nullptr;

@@ -1,13 +1,15 @@
 // The ways into the main window besides the mouse on its controls: keyboard
 // shortcuts, a folder dropped from a file manager and a folder from the command line.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QShortcut>
+#include <QSysInfo>
 #include <QTimer>
 #include <QUrl>
 #include <memory>
@@ -15,7 +17,9 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
+#include "window/FolderBox.h"
 #include "window/FreeTextComboBox.h"
 #include "window/HintButton.h"
 #include "window/MainWindow.h"
@@ -23,30 +27,62 @@
 
 namespace {
 
-// The path a drop names: the first local file or folder among its URLs. None when
-// nothing local is dropped. Nothing is examined: drag events come many a second, and
-// a share that stops answering must not hold the window.
-std::optional<QString> droppedPath(const QMimeData* data) {
-    if (!data || !data->hasUrls()) return std::nullopt;
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile()) continue;
-        const QString path = url.toLocalFile();
-        if (!path.isEmpty()) return path;
+// The local paths a drop names, as bytes: the file URIs of its text/uri-list,
+// percent-decoded straight to bytes, so that a name that is not UTF-8 (sent as
+// %E9) keeps its byte. A URI naming another host is not local.
+std::vector<QByteArray> droppedLocalPaths(const QMimeData* data) {
+    std::vector<QByteArray> paths;
+    if (!data || !data->hasFormat(QStringLiteral("text/uri-list"))) return paths;
+    const QByteArray list = data->data(QStringLiteral("text/uri-list"));
+    for (QByteArray uri : list.split('\n')) {
+        uri = uri.trimmed();
+        if (uri.isEmpty() || uri.startsWith('#')) continue;
+        if (!uri.toLower().startsWith("file:")) continue;
+        QByteArray rest = uri.mid(5);
+        if (rest.startsWith("//")) {
+            const qsizetype pathStart = rest.indexOf('/', 2);
+            if (pathStart < 0) continue;
+            const QByteArray host = rest.mid(2, pathStart - 2).toLower();
+            if (!host.isEmpty() && host != "localhost" &&
+                host != QSysInfo::machineHostName().toUtf8().toLower())
+                continue;
+            rest = rest.mid(pathStart);
+        }
+        if (!rest.startsWith('/')) continue;
+        // A query or fragment is not part of the path (a name's own '?' or '#' is
+        // percent-encoded).
+        const qsizetype end = rest.indexOf('?') >= 0 ? rest.indexOf('?') : rest.indexOf('#');
+        if (end >= 0) rest.truncate(end);
+        const QByteArray path = QByteArray::fromPercentEncoding(rest);
+        if (!path.isEmpty()) paths.push_back(path);
     }
-    return std::nullopt;
+    return paths;
 }
 
-// The folder for a dropped path: the path itself for a folder, for anything else
-// the folder holding it. Examines the path: for a thread of its own.
-QString folderOfDroppedPath(const QString& path) {
-    const QFileInfo info(path);
-    return info.isDir() ? path : info.absolutePath();
+// The path a drop names: the first local file or folder among its URLs, as bytes.
+// None when nothing local is dropped. Nothing is examined: drag events come many a
+// second, and a share that stops answering must not hold the window.
+std::optional<QByteArray> droppedPath(const QMimeData* data) {
+    std::vector<QByteArray> paths = droppedLocalPaths(data);
+    if (paths.empty()) return std::nullopt;
+    return std::move(paths.front());
+}
+
+// The folder for a dropped path: the path itself for a folder, for a file or
+// anything else that exists the folder holding it. A path that cannot be examined
+// stays as dropped, so List names it rather than listing its parent. Examines the
+// path: for a thread of its own.
+QByteArray folderOfDroppedPath(const QByteArray& path) {
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0 || S_ISDIR(info.st_mode)) return path;
+    const qsizetype slash = path.lastIndexOf('/', path.endsWith('/') ? -2 : -1);
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
 // The answer of an examination on another thread, which may never come.
 struct DropAnswer {
     std::mutex mutex;
-    std::optional<QString> folder;
+    std::optional<QByteArray> folder;
 };
 
 }  // namespace
@@ -57,13 +93,13 @@ void TtavForm1::createShortcuts() {
 
     auto* browse = new QShortcut(QKeySequence::Open, this);
     connect(browse, &QShortcut::activated, this, &TtavForm1::browseForFolder);
-    // The keys that open a drop-down's list open the browser from the folder box.
-    for (const QKeySequence& keys :
-         {QKeySequence(Qt::Key_F4), QKeySequence(Qt::ALT | Qt::Key_Down)}) {
-        auto* shortcut =
-            new QShortcut(keys, tavDirectoryEdit1, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(shortcut, &QShortcut::activated, this, &TtavForm1::browseForFolder);
-    }
+    // F4 opens the browser from the folder box; Down and Alt+Down open its list of
+    // folders listed last (the box's own keys), Alt+Down the browser while there is
+    // none.
+    auto* browseKey = new QShortcut(QKeySequence(Qt::Key_F4), tavDirectoryEdit1, nullptr, nullptr,
+                                    Qt::WidgetShortcut);
+    connect(browseKey, &QShortcut::activated, this, &TtavForm1::browseForFolder);
+    connect(tavDirectoryEdit1, &FolderBox::browseRequested, this, &TtavForm1::browseForFolder);
 
     // The listing is not a tab stop (the keyboard order passes it by), so F6 moves
     // into it to scroll, select and copy, and back out again.
@@ -85,8 +121,8 @@ void TtavForm1::toggleListingFocus() {
     tavMemo1->setFocus(Qt::ShortcutFocusReason);
 }
 
-void TtavForm1::listFolderFromOutside(const QString& folder) {
-    tavDirectoryEdit1->setText(folder);
+void TtavForm1::listFolderFromOutside(const QByteArray& folder) {
+    tavDirectoryEdit1->setFolderBytes(folder);
     tavListClick();
 }
 
@@ -108,7 +144,7 @@ void TtavForm1::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TtavForm1::dropEvent(QDropEvent* event) {
-    const std::optional<QString> path = droppedPath(event->mimeData());
+    const std::optional<QByteArray> path = droppedPath(event->mimeData());
     if (!path) return;
     event->acceptProposedAction();
     // Examined on a thread of its own; the folder box gets the answer when it comes
@@ -117,25 +153,25 @@ void TtavForm1::dropEvent(QDropEvent* event) {
     const unsigned drop = ++drops_;
     try {
         std::thread([answer, path = *path] {
-            QString folder = folderOfDroppedPath(path);
+            QByteArray folder = folderOfDroppedPath(path);
             const std::lock_guard lock(answer->mutex);
             answer->folder = std::move(folder);
         }).detach();
     } catch (const std::system_error&) {
         // No thread to be had: the path as dropped; List tells if it is no folder.
-        tavDirectoryEdit1->setText(*path);
+        tavDirectoryEdit1->setFolderBytes(*path);
         return;
     }
     auto* poll = new QTimer(this);
     connect(poll, &QTimer::timeout, this, [this, poll, answer, drop] {
-        std::optional<QString> folder;
+        std::optional<QByteArray> folder;
         {
             const std::lock_guard lock(answer->mutex);
             folder = answer->folder;
         }
         if (!folder) return;
         poll->deleteLater();
-        if (drop == drops_ && !isListing()) tavDirectoryEdit1->setText(*folder);
+        if (drop == drops_ && !isListing()) tavDirectoryEdit1->setFolderBytes(*folder);
     });
     poll->start(10);
 }

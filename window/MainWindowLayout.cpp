@@ -13,6 +13,7 @@
 #include <array>
 #include <limits>
 
+#include "window/FolderBox.h"
 #include "window/FreeTextComboBox.h"
 #include "window/HintButton.h"
 #include "window/MainWindow.h"
@@ -92,7 +93,7 @@ void TtavForm1::createControls() {
     tavMemo1->setAccessibleDescription(tr("Press F6 to move into the listing and back"));
     tavMemo1->setGeometry(kMemo);  // both scroll bars, click focus only: the view's own
 
-    tavDirectoryEdit1 = new QLineEdit(client);
+    tavDirectoryEdit1 = new FolderBox(client);
     tavDirectoryEdit1->setObjectName(QStringLiteral("tavDirectoryEdit1"));
     tavDirectoryEdit1->setMaxLength(std::numeric_limits<int>::max());
     tavDirectoryEdit1->setGeometry(kDirectoryEdit);
@@ -104,7 +105,7 @@ void TtavForm1::createControls() {
         tr("Browse for a folder (Ctrl+O, or F4 in the folder box)"));
     tavDirectoryEdit1Button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     // Part of the folder box: the box is the keyboard stop, the button is for the
-    // mouse; the keyboard reaches the browser with Ctrl+O, F4 or Alt+Down.
+    // mouse; the keyboard reaches the browser with Ctrl+O or F4.
     tavDirectoryEdit1Button->setFocusPolicy(Qt::NoFocus);
     tavDirectoryEdit1Button->setGeometry(kDirectoryEdit.right() + 1, kDirectoryEdit.top(),
                                          kBrowseButtonWidth, kDirectoryEdit.height());

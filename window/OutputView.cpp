@@ -22,6 +22,7 @@
 #include "window/MessageBoxes.h"
 #include "window/OutputViewAccessible.h"
 #include "window/SaveListing.h"
+#include "window/ShownBytes.h"
 
 namespace {
 
@@ -287,15 +288,8 @@ OutputView::DisplayLine OutputView::displayLine(qsizetype line) const {
             shown.text += QChar(kPopDirectionalIsolate);
             shown.text += QLatin1Char('\t');
             shown.text += QChar(kFirstStrongIsolate);
-        } else if (u < 0x20 || u == 0x7F) {
-            shown.text += QChar(u == 0x7F ? char16_t{0x2421} : char16_t(0x2400 + u));
-        } else if (u == 0x2028 || u == 0x2029) {
-            shown.text += QChar::ReplacementCharacter;
-        } else if (u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
-                   (u >= 0x2066 && u <= 0x2069)) {
-            shown.text += QChar(char16_t{0x25C7});  // a white diamond marks the control
         } else {
-            shown.text += text.at(i);
+            shown.text += QChar(tavrin::VisibleMark(u));  // the folder box's marks too
         }
     }
     shown.text += QChar(kPopDirectionalIsolate);

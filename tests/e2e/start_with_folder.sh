@@ -65,6 +65,22 @@ xdotool windowfocus --sync "$win"
 xdotool key alt+q
 e2e_expect_app_exit 0
 
+# A folder whose name is not UTF-8 (Latin-1 "café"): the very folder is listed.
+latin1="$E2E_TMP/caf"$'\xe9'
+mkdir -p "$latin1/inside"
+printf 'five' >"$latin1/five.txt"
+rm -rf "$E2E_TMP/runtime"
+e2e_start_app "$app" "$latin1"
+win=$(e2e_wait_window '^Tavrin Utility 2$') || exit 1
+e2e_dismiss_box 'Listing Complete'
+xdotool windowfocus --sync "$win"
+xdotool key alt+c
+e2e_dismiss_box 'Copy Complete'
+compare_clipboard "a folder named in Latin-1 on the command line" "$latin1"
+xdotool windowfocus --sync "$win"
+xdotool key alt+q
+e2e_expect_app_exit 0
+
 # A folder that does not exist: the window opens and says so, as List would.
 rm -rf "$E2E_TMP/runtime"  # the first start's, made anew for this one
 e2e_start_app "$app" "$E2E_TMP/missing"

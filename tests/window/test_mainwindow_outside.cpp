@@ -167,7 +167,7 @@ class MainWindowOutsideTest : public QObject {
         QFETCH(int, lines);
         tavrin::test::TestTree tree("f one.txt 1\nf two.txt 2\nd sub\nf sub/deep.txt 3\n");
         folder.replace(QLatin1Char('@'), QString::fromStdString(tree.root()));
-        form_->listFolderFromOutside(folder);
+        form_->listFolderFromOutside(folder.toUtf8());
         QTRY_COMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, box);
         QCOMPARE(folderBox()->text(), folder);
