@@ -76,7 +76,10 @@ class FolderBytesTest : public QObject {
         return lines;
     }
 
+    // Drops a URI list on the folder box and waits for its answer: the dropped path
+    // is examined off the window's thread.
     void drop(const QByteArray& uriList) {
+        const QByteArray before = folderBox()->folderBytes();
         QMimeData data;
         data.setData(QStringLiteral("text/uri-list"), uriList);
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -85,6 +88,7 @@ class FolderBytesTest : public QObject {
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(folderBox(), &event);
         QVERIFY(event.isAccepted());
+        QTRY_VERIFY(folderBox()->folderBytes() != before);
     }
 
     void list() {
