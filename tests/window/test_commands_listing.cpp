@@ -74,9 +74,9 @@ struct Gate {
 // each name `namePrefix` + a running number; next() throws once `throwAt` entries
 // were given (-1: never). With a gate, opening the folder (blockAt -1) or the next()
 // after `blockAt` entries waits at it.
-class ScriptedEnumeration final : public tavrin::EntryEnumeration {
+class GeneratedFolderEnumeration final : public tavrin::EntryEnumeration {
   public:
-    ScriptedEnumeration(long long count, long long throwAt, std::string namePrefix = "file",
+    GeneratedFolderEnumeration(long long count, long long throwAt, std::string namePrefix = "file",
                         std::shared_ptr<Gate> gate = nullptr, long long blockAt = -1)
         : count_(count),
           throwAt_(throwAt),
@@ -118,7 +118,7 @@ TtavForm1::EnumerationFactory scripted(long long count, long long throwAt,
                                        std::shared_ptr<Gate> gate = nullptr,
                                        long long blockAt = -1) {
     return [=] {
-        return std::make_unique<ScriptedEnumeration>(count, throwAt, prefix, gate, blockAt);
+        return std::make_unique<GeneratedFolderEnumeration>(count, throwAt, prefix, gate, blockAt);
     };
 }
 
