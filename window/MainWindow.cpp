@@ -213,6 +213,7 @@ void TtavForm1::takeListedLines() {
         if (!opened_ && (lines.lineCount() > 0 || listing_->opened())) {
             opened_ = true;
             tavMemo1->clear();
+            tavMemo1->setListedFolder(QFile::decodeName(listing_->openedFolder().c_str()));
             tavMemo1->restoreReserve();
             showProgress();
         }
