@@ -90,7 +90,7 @@ class BatchingSink final : public LineSink {
 
 BackgroundListing::Walk BackgroundListing::FileSystemWalk() {
     return [](const ListingRequest& request, LineSink& sink, std::stop_token stop) {
-        return ListFolder(request, sink, nullptr, stop);
+        return ListFolder(request, sink, {.stop = stop});
     };
 }
 
