@@ -1,19 +1,26 @@
 #include "cli/ListCommand.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <sstream>
+#include <stop_token>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "lister/ListFolder.h"
@@ -56,17 +63,24 @@ bool writeAll(int fd, const char* data, std::size_t size, int& error) {
 
 // Lines go out through one large buffer: a write per line would cost more than
 // the walk itself on big trees. The buffer is taken once, so a line never
-// allocates, and what it holds can still be written when memory runs out.
+// allocates, and what it holds can still be written when memory runs out. On a
+// terminal each line goes out at once: someone is watching, and a slow share
+// would otherwise show nothing until the walk ends.
 class BufferedFileSink final : public LineSink {
   public:
-    BufferedFileSink(int fd, bool nulSeparated) : fd_(fd), terminator_(nulSeparated ? 0 : 1) {
+    // `guard`, when given, is held while the buffer changes or is written, so that
+    // a signal's thread may write it out (writeOut) when the walk does not stop.
+    BufferedFileSink(int fd, bool nulSeparated, std::mutex* guard)
+        : fd_(fd), terminator_(nulSeparated ? 0 : 1), eachLine_(::isatty(fd) == 1), guard_(guard) {
         buffer_.reserve(kCapacity);
     }
 
     void append(std::string_view line) override {
+        std::unique_lock<std::mutex> lock;
+        if (guard_) lock = std::unique_lock(*guard_);
         // A NUL-separated line already ends in its NUL.
         const std::size_t size = line.size() + terminator_;
-        if (buffer_.size() + size > kCapacity) flush();
+        if (buffer_.size() + size > kCapacity) flushHeld();
         if (size > kCapacity) {
             write(line.data(), line.size());
             write("\n", terminator_);
@@ -74,16 +88,30 @@ class BufferedFileSink final : public LineSink {
         }
         buffer_.append(line);
         if (terminator_ != 0) buffer_.push_back('\n');
+        if (eachLine_) flushHeld();
     }
 
     void flush() {
-        if (buffer_.empty()) return;
-        write(buffer_.data(), buffer_.size());
+        std::unique_lock<std::mutex> lock;
+        if (guard_) lock = std::unique_lock(*guard_);
+        flushHeld();
+    }
+
+    // Writes what the buffer holds, ignoring failures (the guard held).
+    void writeOut() noexcept {
+        int ignored = 0;
+        writeAll(fd_, buffer_.data(), buffer_.size(), ignored);
         buffer_.clear();
     }
 
   private:
     static constexpr std::size_t kCapacity = 1 << 20;
+
+    void flushHeld() {
+        if (buffer_.empty()) return;
+        write(buffer_.data(), buffer_.size());
+        buffer_.clear();
+    }
 
     void write(const char* data, std::size_t size) {
         int error = 0;
@@ -92,8 +120,53 @@ class BufferedFileSink final : public LineSink {
 
     int fd_;
     std::size_t terminator_;
+    bool eachLine_;
+    std::mutex* guard_;
     std::string buffer_;
 };
+
+// SIGINT and SIGTERM, once StopOnSignals was called: a thread of its own waits for
+// them, stops the walk between two entries, and lets the run write what it made and
+// return 128 + the signal. A walk held by a file system that does not answer gets a
+// second to stop; then that thread writes the lines made so far itself and ends the
+// process.
+struct Interruption {
+    sigset_t signals;
+    std::stop_source stop;
+    std::mutex sinkGuard;              // see BufferedFileSink
+    BufferedFileSink* sink = nullptr;  // the run's, while it runs (sinkGuard)
+    std::atomic<int> signal{0};
+    std::atomic<bool> runEnded{false};
+};
+
+// Set once, before any thread starts; never freed (the signal thread may use it
+// while the process ends).
+Interruption* interruption = nullptr;
+
+constexpr auto kStopGrace = std::chrono::seconds(1);
+
+void waitForSignals() {
+    int caught = 0;
+    while (sigwait(&interruption->signals, &caught) != 0) {
+    }
+    interruption->signal = caught;
+    interruption->stop.request_stop();
+    const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (interruption->runEnded) return;  // the run writes and returns the status itself
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Held in the kernel: write what was made, unless the writer itself is stuck
+    // in a write, and end.
+    for (int tries = 0; tries < 50; ++tries) {
+        if (interruption->sinkGuard.try_lock()) {
+            if (interruption->sink) interruption->sink->writeOut();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    _exit(128 + caught);
+}
 
 // "tavrin-list: TEXT\n" on `errFd`, without allocating (also used when memory ran out).
 void message(int errFd, std::string_view text) {
@@ -156,6 +229,21 @@ class ReportUnreadable final : public WalkObserver {
     int count_ = 0;
 };
 
+// Numbers are read as plain decimal digits: C's radix prefixes (010 as eight, 0x3)
+// would surprise anyone typing a depth or a thread count. Leading zeros are dropped
+// here (a transform, run before the range checks), so that the conversion sees no
+// prefix.
+const CLI::Validator kDecimal(
+    [](std::string& text) -> std::string {
+        if (text.empty() ||
+            !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return "'" + text + "' is not a plain decimal number";
+        const std::size_t first = text.find_first_not_of('0');
+        text = first == std::string::npos ? "0" : text.substr(first);
+        return {};
+    },
+    "", "DECIMAL");
+
 struct Options {
     ListingRequest request;
     WalkLimits limits;
@@ -192,6 +280,7 @@ std::optional<int> parse(int argc, const char* const* argv, int outFd, int errFd
                    "With --recursive: 1 lists the folder's own entries, 2 also its "
                    "sub-folders' entries, ...")
         ->type_name("N")
+        ->transform(kDecimal)
         ->check(CLI::Range(1, INT_MAX))
         ->needs(recursive);
     app.add_flag("-x,--one-file-system", request.oneFileSystem,
@@ -202,6 +291,7 @@ std::optional<int> parse(int argc, const char* const* argv, int outFd, int errFd
                    "Threads reading folders: 1 reads in one thread; 0 (the default) chooses "
                    "for the machine")
         ->type_name("N")
+        ->transform(kDecimal)
         ->check(CLI::Range(0, kMaxThreads));
     app.add_option("FOLDER", options.folders,
                    "The folders to list, one after another (default: .)");
@@ -244,11 +334,17 @@ int run(int argc, const char* const* argv, int outFd, int errFd, const char* tim
     ListingRequest& request = options.request;
     request.timeSeparator = timeSeparator != nullptr && *timeSeparator ? timeSeparator : ":";
 
-    sink.emplace(outFd, request.nulSeparated);
+    sink.emplace(outFd, request.nulSeparated, interruption ? &interruption->sinkGuard : nullptr);
+    if (interruption) {
+        const std::lock_guard lock(interruption->sinkGuard);
+        interruption->sink = &*sink;
+    }
+    const std::stop_token stop = interruption ? interruption->stop.get_token() : std::stop_token();
     ReportUnreadable unreadable(errFd);
     int status = kExitOk;
     try {
         for (const std::string& typed : options.folders) {
+            if (stop.stop_requested()) break;
             const StartFolder start = ResolveStartFolder(typed);
             if (start.error != 0) {
                 sink->flush();  // the message comes after the lines of the folders before
@@ -259,24 +355,58 @@ int run(int argc, const char* const* argv, int outFd, int errFd, const char* tim
             // Walk the folder the full paths are built on, found by text.
             request.folder = start.path;
             const int before = unreadable.count();
-            ListFolder(request, *sink, {.observer = &unreadable, .limits = options.limits});
+            ListFolder(request, *sink,
+                       {.observer = &unreadable, .limits = options.limits, .stop = stop});
             if (unreadable.count() > before) status = std::max(status, kExitSomeFolderUnreadable);
         }
         sink->flush();
     } catch (const WriteError& e) {
         return writeFailure(errFd, e.error);
     }
+    if (stop.stop_requested()) return 128 + interruption->signal;
     return status;
 }
 
 }  // namespace
 
+void StopOnSignals() {
+    if (interruption) return;
+    auto* made = new Interruption;
+    sigemptyset(&made->signals);
+    sigaddset(&made->signals, SIGINT);
+    sigaddset(&made->signals, SIGTERM);
+    // Blocked in every thread (the walk's inherit the mask): only sigwait takes them.
+    if (pthread_sigmask(SIG_BLOCK, &made->signals, nullptr) != 0) {
+        delete made;
+        return;
+    }
+    interruption = made;
+    try {
+        std::thread(waitForSignals).detach();
+    } catch (const std::system_error&) {
+        // No thread for it: the signals end the process as before.
+        pthread_sigmask(SIG_UNBLOCK, &made->signals, nullptr);
+        interruption = nullptr;
+        delete made;
+    }
+}
+
 int RunListCommand(int argc, const char* const* argv, int outFd, int errFd,
                    const char* timeSeparator) noexcept {
     std::optional<BufferedFileSink> sink;
+    // The signal thread must not touch the sink once it is gone.
+    struct Ended {
+        ~Ended() {
+            if (!interruption) return;
+            interruption->runEnded = true;
+            const std::lock_guard lock(interruption->sinkGuard);
+            interruption->sink = nullptr;
+        }
+    };
     const char* failure = nullptr;
     char detail[256] = "";
     try {
+        const Ended ended;
         return run(argc, argv, outFd, errFd, timeSeparator, sink);
     } catch (const std::bad_alloc&) {
         failure = "out of memory";

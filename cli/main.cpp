@@ -26,5 +26,6 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         // ":" then; the command itself reports memory running out.
     }
+    tavrin::StopOnSignals();
     return tavrin::RunListCommand(argc, argv, 1, 2, separator.c_str());
 }

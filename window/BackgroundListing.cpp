@@ -135,6 +135,11 @@ bool BackgroundListing::opened() const {
     return state_->opened;
 }
 
+std::string BackgroundListing::openedFolder() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->opened ? state_->request.folder : std::string();
+}
+
 BackgroundListing::Outcome BackgroundListing::outcome() const {
     const std::lock_guard lock(state_->mutex);
     return state_->outcome;

@@ -61,6 +61,8 @@ class BackgroundListing final {
     LineStore takeLines();
     // Whether the folder was found and the walk begun.
     bool opened() const;
+    // The folder found (the absolute path walked) once opened(); empty before.
+    std::string openedFolder() const;
     // How the walk ended; kRunning while it runs. Once it is not kRunning, every
     // line of the walk is ready for takeLines.
     Outcome outcome() const;

@@ -245,6 +245,7 @@ void TtavForm1::takeListedLines() {
             // Remembered once it was found: a folder that does not exist is no recent one.
             tavDirectoryEdit1->noteListed(listedFolder_);
             tavMemo1->clear();
+            tavMemo1->setListedFolder(QFile::decodeName(listing_->openedFolder().c_str()));
             tavMemo1->restoreReserve();
             showProgress();
         }

@@ -86,15 +86,10 @@ void OutputView::setSaveEnabled(bool enabled) {
 
 void OutputView::saveListingAs() {
     if (!saveEnabled_ || lineCount() == 0) return;
-    const QString path = tavrin::ChooseSaveFile(window(), tr("Save Listing As"), lastSavePath_);
-    if (path.isEmpty()) return;
-    lastSavePath_ = path;
-    if (const int error = tavrin::WriteListingFile(store_, path)) {
-        tavrin::ShowMessage(window(), tr("Save Failed"),
-                            tr("The listing could not be saved to \"%1\".\r\n\r\n%2")
-                                .arg(path, QString::fromLocal8Bit(std::strerror(error))));
-    }
+    tavrin::SaveListingAs(window(), store_, savePlaces_);
 }
+
+void OutputView::setListedFolder(const QString& folder) { savePlaces_.listedFolder = folder; }
 
 // ---- Storage ----
 

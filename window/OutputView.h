@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "window/LineStore.h"
+#include "window/SaveListing.h"
 
 class QAction;
 class QMenu;
@@ -88,12 +89,14 @@ class OutputView : public QAbstractScrollArea {
     // The selected text, lines joined by "\n"; empty when nothing is selected.
     QString selectedText() const;
 
-    // Asks for a file (through ChooseSaveFile) and writes every line to it, each
-    // followed by LF, as tavrin-list prints them; a failure gets a box naming the
-    // file and the system's reason. Ctrl+S (anywhere in the window) and the context
+    // Asks for a file and writes every line to it, each followed by LF, as
+    // tavrin-list prints them (SaveListingAs); a failure gets a box naming the
+    // file and the reason. Ctrl+S (anywhere in the window) and the context
     // menu's "Save Listing As…". Nothing happens while saving is off or there are no lines.
     void saveListingAs();
     void setSaveEnabled(bool enabled);
+    // The folder of the listing shown, where the save dialog starts before any save.
+    void setListedFolder(const QString& folder);
 
   public slots:
     // Puts the selected text on the clipboard as plain text (UTF-8, lines joined by
@@ -179,7 +182,7 @@ class OutputView : public QAbstractScrollArea {
     tavrin::LineStore store_;
     QAction* saveAction_ = nullptr;
     bool saveEnabled_ = true;
-    QString lastSavePath_;
+    tavrin::SavePlaces savePlaces_;
     std::unique_ptr<char, FreeDeleter> reserve_;
 
     // The line with the most columns (TABs expanded) is the one whose width is

@@ -100,7 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
             "max_depth_not_a_number", {"-r", "--max-depth", "deep", "/"}, "--max-depth", true},
         ErrorCase{"threads_too_many", {"-j", "257", "/"}, "--threads", true},
         ErrorCase{"threads_negative", {"--threads", "-1", "/"}, "--threads", true},
-        ErrorCase{"threads_not_a_number", {"-j", "many", "/"}, "--threads", true}),
+        ErrorCase{"threads_not_a_number", {"-j", "many", "/"}, "--threads", true},
+        // Numbers are plain decimal: no C radix prefixes, no signs, no blanks.
+        ErrorCase{"max_depth_hexadecimal", {"-r", "--max-depth", "0x3", "/"}, "--max-depth", true},
+        ErrorCase{"max_depth_binary", {"-r", "--max-depth", "0b11", "/"}, "--max-depth", true},
+        ErrorCase{"max_depth_plus", {"-r", "--max-depth", "+2", "/"}, "--max-depth", true},
+        ErrorCase{"max_depth_exponent", {"-r", "--max-depth", "1e2", "/"}, "--max-depth", true},
+        ErrorCase{"max_depth_blank", {"-r", "--max-depth", " 2", "/"}, "--max-depth", true},
+        ErrorCase{"threads_hexadecimal", {"-j", "0x3", "/"}, "--threads", true},
+        ErrorCase{"threads_octal_too_many", {"-j", "0400", "/"}, "--threads", true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Several folders: each is listed; the exit status is the worst of them.

@@ -85,6 +85,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "x\\012y/\t/d/x\\012y"},
         LineCase{"control_bytes_in_path_escaped", File("f", 1), "/p\r\x01\x1f\x7f", kPath, ":",
                  "f\t/p\\015\\001\\037\\177/f"},
+        // C1 controls and the line and paragraph separators end lines or drive
+        // terminals too: their UTF-8 bytes are escaped; their neighbours are not.
+        LineCase{"c1_next_line_escaped",
+                 File("a\xc2\x85"
+                      "b",
+                      1),
+                 "/d\xc2\x9b", kPath, ":", "a\\302\\205b\t/d\\302\\233/a\\302\\205b"},
+        LineCase{"c1_first_and_last", File("\xc2\x80x\xc2\x9f", 1), "/d", kNone, ":",
+                 "\\302\\200x\\302\\237"},
+        LineCase{"line_and_paragraph_separators_escaped",
+                 File("a\xe2\x80\xa8"
+                      "b\xe2\x80\xa9",
+                      1),
+                 "/d", kNone, ":", "a\\342\\200\\250b\\342\\200\\251"},
+        LineCase{"separator_neighbours_kept", File("\xe2\x80\xa7\xe2\x80\xaa\xc2\xa0\xc2\x7f", 1),
+                 "/d", kNone, ":", "\xe2\x80\xa7\xe2\x80\xaa\xc2\xa0\xc2\\177"},
+        LineCase{"cut_sequences_kept", File("x\xc2", 1), "/d\xe2\x80", kPath, ":",
+                 "x\xc2\t/d\xe2\x80/x\xc2"},
+        LineCase{"c1_in_a_long_name",
+                 File(std::string(20, 'n') + "\xc2\x85" + std::string(20, 'm'), 1), "/d", kNone,
+                 ":", std::string(20, 'n') + "\\302\\205" + std::string(20, 'm')},
         LineCase{"backslash_kept", File("a\\b", 1), "/c\\d", kPath, ":", "a\\b\t/c\\d/a\\b"},
         LineCase{"dot_time_separator", File("a", 1), "/d", kDate, ".", "a\t2012-05-04 09.07"},
         LineCase{"multibyte_time_separator", File("a", 1), "/d", kDate, "\xe2\x88\xb6",
@@ -164,6 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "e\0"
                  "0\0"s},
         LineCase{"entry_in_root", File("vmlinuz", 1), "", kPath, ":", "vmlinuz\0/vmlinuz\0"s},
+        LineCase{"c1_and_separators_raw", File("a\xc2\x85\xe2\x80\xa8", 1), "/d", kNone, ":",
+                 "a\xc2\x85\xe2\x80\xa8\0"s},
         LineCase{"tab_and_newline_raw", File("a\tb\nc", 1), "/d\t", kPath, ":",
                  "a\tb\nc\0/d\t/a\tb\nc\0"s},
         LineCase{"control_bytes_and_backslash_raw", File("\x01\\\x7f", 1), "/p\r", kPath, ":",
