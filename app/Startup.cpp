@@ -236,7 +236,10 @@ int RunTavrinUtility(int& argc, char** argv) {
     std::string timeSeparator = ReadLocaleTimeSeparatorUtf8();
 
     TtavForm1 tavForm1(std::move(timeSeparator));
+    tavForm1.keepOnScreen();
     tavForm1.show();
+    // Again once the window manager has put its frame around the window.
+    QTimer::singleShot(0, &tavForm1, [&tavForm1] { tavForm1.keepOnScreen(); });
     if (commandLine.folderBytes) {
         // Once the loop runs, so the window is up before List's boxes.
         const QByteArray folder = *commandLine.folderBytes;

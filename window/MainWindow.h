@@ -74,6 +74,10 @@ class TtavForm1 : public QMainWindow {
     // system takes them) in the folder box, unchanged, and runs the List command on
     // it, with its boxes for an empty or unknown folder.
     void listFolderFromOutside(const QByteArray& folder);
+    // Moves the window onto its screen, and makes it smaller, only as far as needed
+    // for the whole window, its frame included, to be seen; a window that is on its
+    // screen stays as it is. Before the window is shown the frame is estimated.
+    void keepOnScreen();
     // Whether a listing is running.
     bool isListing() const { return listing_ != nullptr; }
     // Makes later listings read folders through enumerations made by `factory`

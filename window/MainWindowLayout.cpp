@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -19,6 +20,7 @@
 #include "window/MainWindow.h"
 #include "window/OutputView.h"
 #include "window/ProportionalRowLayout.h"
+#include "window/ScreenFit.h"
 
 namespace {
 
@@ -261,6 +263,22 @@ void TtavForm1::arrangeForFont() {
     const int minimumHeight = listingTop_ + tavMemo1->minimumSizeHint().height();
     centralWidget()->setMinimumSize(minimumWidth, minimumHeight);
     placeListing();
+}
+
+void TtavForm1::keepOnScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    QMargins frame(geometry().left() - frameGeometry().left(),
+                   geometry().top() - frameGeometry().top(),
+                   frameGeometry().right() - geometry().right(),
+                   frameGeometry().bottom() - geometry().bottom());
+    // Not shown yet: no frame known; a title bar is the usual part of it.
+    if (!isVisible() && frame.isNull())
+        frame.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QRect wanted = geometry().marginsAdded(frame);
+    const QSize minimum = minimumSizeHint().expandedTo(minimumSize()).grownBy(frame);
+    const QRect fitted = tavrin::FitOnScreen(wanted, screen->availableGeometry(), minimum);
+    if (fitted != wanted) setGeometry(fitted.marginsRemoved(frame));
 }
 
 void TtavForm1::placeListing() {
