@@ -16,6 +16,7 @@
 #include "lister/TimeSeparator.h"
 #include "tavrin/version.h"
 #include "window/MainWindow.h"
+#include "window/RememberedSettings.h"
 
 namespace tavrin {
 namespace {
@@ -236,6 +237,7 @@ int RunTavrinUtility(int& argc, char** argv) {
     std::string timeSeparator = ReadLocaleTimeSeparatorUtf8();
 
     TtavForm1 tavForm1(std::move(timeSeparator));
+    RestoreWindowSettings(tavForm1);
     tavForm1.keepOnScreen();
     tavForm1.show();
     // Again once the window manager has put its frame around the window.
@@ -247,6 +249,7 @@ int RunTavrinUtility(int& argc, char** argv) {
                            [&tavForm1, folder] { tavForm1.listFolderFromOutside(folder); });
     }
     application.exec();
+    SaveWindowSettings(tavForm1);
     return 0;
 }
 

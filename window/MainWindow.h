@@ -109,6 +109,9 @@ class TtavForm1 : public QMainWindow {
     void arrangeForFont();
     // The listing fills the client area below the options, down to the status bar.
     void placeListing();
+    // The folder box takes the width the window has beyond its arranged width; the
+    // browse button and the four buttons move right by as much.
+    void followWidth();
     // Moves the keyboard focus into the listing, or back to where it came from.
     void toggleListingFocus();
     // Takes a drag or drop of a local file or folder onto the folder box (true when
@@ -134,6 +137,8 @@ class TtavForm1 : public QMainWindow {
 
     std::string timeSeparator_;
     int listingTop_ = 0;
+    int arrangedWidth_ = 0;                             // the client width arranged for
+    std::vector<std::pair<QWidget*, QRect>> arranged_;  // the folder row's widgets then
     QPointer<QWidget> focusBeforeListing_;
 
     std::unique_ptr<tavrin::BackgroundListing> listing_;

@@ -262,7 +262,13 @@ void TtavForm1::arrangeForFont() {
     const int minimumWidth = std::max(buttonsRight, kCheckGroup.left() + groupWidth) + kMinimumGap;
     const int minimumHeight = listingTop_ + tavMemo1->minimumSizeHint().height();
     centralWidget()->setMinimumSize(minimumWidth, minimumHeight);
+    arrangedWidth_ = std::max(kClientArea.width(), minimumWidth);
+    arranged_.clear();
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             tavDirectoryEdit1, tavDirectoryEdit1Button, tavList, tavCopy, tavAbout, tavQuit})
+        arranged_.emplace_back(widget, widget->geometry());
     placeListing();
+    followWidth();
 }
 
 void TtavForm1::keepOnScreen() {
@@ -287,9 +293,22 @@ void TtavForm1::placeListing() {
     tavMemo1->setGeometry(0, listingTop_, client->width(), client->height() - listingTop_ + 1);
 }
 
+void TtavForm1::followWidth() {
+    const int extra = std::max(0, centralWidget()->width() - arrangedWidth_);
+    for (const auto& [widget, geometry] : arranged_) {
+        if (widget == tavDirectoryEdit1)
+            widget->setGeometry(geometry.adjusted(0, 0, extra, 0));
+        else
+            widget->setGeometry(geometry.translated(extra, 0));
+    }
+}
+
 bool TtavForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == centralWidget()) {
-        if (event->type() == QEvent::Resize) placeListing();
+        if (event->type() == QEvent::Resize) {
+            placeListing();
+            followWidth();
+        }
         if (event->type() == QEvent::LayoutRequest) arrangeForFont();
     } else if (watched == tavDirectoryEdit1) {
         if (folderBoxDropEvent(event)) return true;
