@@ -20,6 +20,7 @@
 #include "tavrin/version.h"
 #include "window/BackgroundListing.h"
 #include "window/MainWindow.h"
+#include "window/RememberedSettings.h"
 
 namespace tavrin {
 namespace {
@@ -293,7 +294,11 @@ int RunTavrinUtility(int& argc, char** argv) {
 
     {
         TtavForm1 tavForm1(std::move(timeSeparator));
+        RestoreWindowSettings(tavForm1);
+        tavForm1.keepOnScreen();
         tavForm1.show();
+        // Again once the window manager has put its frame around the window.
+        QTimer::singleShot(0, &tavForm1, [&tavForm1] { tavForm1.keepOnScreen(); });
         if (commandLine.folderBytes) {
             // Once the loop runs, so the window is up before List's boxes.
             const QByteArray folder = *commandLine.folderBytes;
@@ -301,6 +306,7 @@ int RunTavrinUtility(int& argc, char** argv) {
                                [&tavForm1, folder] { tavForm1.listFolderFromOutside(folder); });
         }
         application.exec();
+        SaveWindowSettings(tavForm1);
     }
     // A walk left behind by Stop, Quit or Close may be held by a file system that
     // no longer answers; the process must end anyway. Everything of ours is closed

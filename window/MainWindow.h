@@ -77,6 +77,10 @@ class TtavForm1 : public QMainWindow {
     // system takes them) in the folder box, unchanged, and runs the List command on
     // it, with its boxes for an empty or unknown folder.
     void listFolderFromOutside(const QByteArray& folder);
+    // Moves the window onto its screen, and makes it smaller, only as far as needed
+    // for the whole window, its frame included, to be seen; a window that is on its
+    // screen stays as it is. Before the window is shown the frame is estimated.
+    void keepOnScreen();
     // Whether a listing is running.
     bool isListing() const { return listing_ != nullptr; }
     // Makes later listings read folders through enumerations made by `factory`
@@ -113,6 +117,9 @@ class TtavForm1 : public QMainWindow {
     void arrangeForFont();
     // The listing fills the client area below the options, down to the status bar.
     void placeListing();
+    // The folder box takes the width the window has beyond its arranged width; the
+    // browse button and the four buttons move right by as much.
+    void followWidth();
     // Moves the keyboard focus into the listing, or back to where it came from.
     void toggleListingFocus();
     // Takes a drag or drop of a local file or folder onto the folder box (true when
@@ -142,6 +149,8 @@ class TtavForm1 : public QMainWindow {
 
     std::string timeSeparator_;
     int listingTop_ = 0;
+    int arrangedWidth_ = 0;                             // the client width arranged for
+    std::vector<std::pair<QWidget*, QRect>> arranged_;  // the folder row's widgets then
     QPointer<QWidget> focusBeforeListing_;
 
     std::unique_ptr<tavrin::BackgroundListing> listing_;

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -19,6 +20,7 @@
 #include "window/MainWindow.h"
 #include "window/OutputView.h"
 #include "window/ProportionalRowLayout.h"
+#include "window/ScreenFit.h"
 
 namespace {
 
@@ -260,7 +262,29 @@ void TtavForm1::arrangeForFont() {
     const int minimumWidth = std::max(buttonsRight, kCheckGroup.left() + groupWidth) + kMinimumGap;
     const int minimumHeight = listingTop_ + tavMemo1->minimumSizeHint().height();
     centralWidget()->setMinimumSize(minimumWidth, minimumHeight);
+    arrangedWidth_ = std::max(kClientArea.width(), minimumWidth);
+    arranged_.clear();
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             tavDirectoryEdit1, tavDirectoryEdit1Button, tavList, tavCopy, tavAbout, tavQuit})
+        arranged_.emplace_back(widget, widget->geometry());
     placeListing();
+    followWidth();
+}
+
+void TtavForm1::keepOnScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    QMargins frame(geometry().left() - frameGeometry().left(),
+                   geometry().top() - frameGeometry().top(),
+                   frameGeometry().right() - geometry().right(),
+                   frameGeometry().bottom() - geometry().bottom());
+    // Not shown yet: no frame known; a title bar is the usual part of it.
+    if (!isVisible() && frame.isNull())
+        frame.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QRect wanted = geometry().marginsAdded(frame);
+    const QSize minimum = minimumSizeHint().expandedTo(minimumSize()).grownBy(frame);
+    const QRect fitted = tavrin::FitOnScreen(wanted, screen->availableGeometry(), minimum);
+    if (fitted != wanted) setGeometry(fitted.marginsRemoved(frame));
 }
 
 void TtavForm1::placeListing() {
@@ -269,9 +293,22 @@ void TtavForm1::placeListing() {
     tavMemo1->setGeometry(0, listingTop_, client->width(), client->height() - listingTop_ + 1);
 }
 
+void TtavForm1::followWidth() {
+    const int extra = std::max(0, centralWidget()->width() - arrangedWidth_);
+    for (const auto& [widget, geometry] : arranged_) {
+        if (widget == tavDirectoryEdit1)
+            widget->setGeometry(geometry.adjusted(0, 0, extra, 0));
+        else
+            widget->setGeometry(geometry.translated(extra, 0));
+    }
+}
+
 bool TtavForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == centralWidget()) {
-        if (event->type() == QEvent::Resize) placeListing();
+        if (event->type() == QEvent::Resize) {
+            placeListing();
+            followWidth();
+        }
         if (event->type() == QEvent::LayoutRequest) arrangeForFont();
     } else if (watched == tavDirectoryEdit1) {
         if (folderBoxDropEvent(event)) return true;

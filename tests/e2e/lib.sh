@@ -86,6 +86,7 @@ e2e_start_app() {
     local runtime="$E2E_TMP/runtime"
     mkdir -m 700 "$runtime"
     env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$runtime" HOME="$E2E_TMP" \
+        XDG_CONFIG_HOME="$E2E_TMP/config" \
         "$@" >"$E2E_APP_LOG" 2>&1 &
     E2E_APP_PID=$!
     E2E_PIDS+=("$E2E_APP_PID")

@@ -60,7 +60,25 @@ xdotool key alt+c
 e2e_dismiss_box 'Copy Complete'
 compare_clipboard "Alt+D, a folder, Enter, Alt+C" "$second"
 
-# Alt+Q ends the program with status 0.
+# Alt+Q ends the program with status 0, its choices kept in the config folder.
+xdotool windowfocus --sync "$win"
+xdotool key alt+q
+e2e_expect_app_exit 0
+settings="$E2E_TMP/config/tavrin-utility/tavrin-utility.conf"
+[[ -f $settings ]] || e2e_fail "no settings in $settings"
+grep -q '^folder=' "$settings" || e2e_fail "the folder is not kept in $settings"
+
+# The next start shows the folder listed last.
+rm -rf "$E2E_TMP/runtime"
+e2e_start_app "$app"
+win=$(e2e_wait_window '^Tavrin Utility 2$') || exit 1
+xdotool windowfocus --sync "$win"
+xdotool key alt+l
+e2e_dismiss_box 'Listing Complete'
+xdotool windowfocus --sync "$win"
+xdotool key alt+c
+e2e_dismiss_box 'Copy Complete'
+compare_clipboard "the folder kept from the last run" "$second"
 xdotool windowfocus --sync "$win"
 xdotool key alt+q
 e2e_expect_app_exit 0

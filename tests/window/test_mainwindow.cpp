@@ -14,6 +14,7 @@
 #include <QStatusTipEvent>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -263,8 +264,10 @@ class MainWindowTest : public QObject {
         QCOMPARE(combo()->lineEdit()->selectedText(), QStringLiteral("Files"));
     }
 
-    // The listing follows the window's size down to its minimum; every other control
-    // keeps its place and size; the status bar stays at the bottom at full width.
+    // The listing follows the window's size down to its minimum; the folder box
+    // widens with the window, the browse button and the four buttons moving with its
+    // right end; every other control keeps its place and size; the status bar stays
+    // at the bottom at full width.
     void resizeMovesOnlyTheListingAndStatusBar_data() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("larger") << QSize(800, 600);
@@ -286,8 +289,18 @@ class MainWindowTest : public QObject {
         QVERIFY(form_->minimumSize().isValid());
         form_->resize(size);
         QTRY_COMPARE(form_->size(), expected);
+        auto* folderBox = control<QWidget>("tavDirectoryEdit1");
+        const std::vector<QWidget*> moving{
+            control<QWidget>("tavDirectoryEdit1Button"), control<QWidget>("tavList"),
+            control<QWidget>("tavCopy"), control<QWidget>("tavAbout"), control<QWidget>("tavQuit")};
+        const int extra = std::max(0, expected.width() - 530);
         for (const auto& [widget, rect] : before) {
-            QCOMPARE(clientRect(form_.get(), widget), rect);
+            if (folderBox->isAncestorOf(widget)) continue;  // the box's own parts
+            QRect wanted = rect;
+            if (widget == folderBox) wanted.setWidth(rect.width() + extra);
+            if (std::find(moving.begin(), moving.end(), widget) != moving.end())
+                wanted.translate(extra, 0);
+            QCOMPARE(clientRect(form_.get(), widget), wanted);
         }
         const QRect bar = clientRect(form_.get(), statusBar());
         QCOMPARE(bar, QRect(0, expected.height() - bar.height(), expected.width(), bar.height()));
