@@ -19,6 +19,7 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL ${TAVRIN_PACKAGES})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SOURCE tavrin-utility)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/tavrin/tavrin-utility)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -43,6 +44,8 @@ This package holds the command alone; the window is in tavrin-utility.")
 set(CPACK_DEBIAN_TAVRIN-UTILITY_PACKAGE_NAME tavrin-utility)
 # The Qt platform plugin for Wayland sessions; the window runs through X11 without it.
 set(CPACK_DEBIAN_TAVRIN-UTILITY_PACKAGE_RECOMMENDS qt6-wayland)
+# The window's message without a display sends the user to the command.
+set(CPACK_DEBIAN_TAVRIN-UTILITY_PACKAGE_SUGGESTS tavrin-list)
 set(CPACK_COMPONENT_TAVRIN-UTILITY_DESCRIPTION
     "list the contents of a folder as plain text, in a window
 Tavrin Utility 2 lists the contents of one folder in a window, ready to be

@@ -27,12 +27,13 @@ group_packages() {
   test)
     # GoogleTest; Xvfb and X tools for the end-to-end window tests; validators of
     # the desktop entry, the AppStream metadata and the man pages (groff, mandoc);
+    # xdg-mime (xdg-utils) for the check that folders keep their default opener;
     # the shells whose completions are tested; fonts of known metrics for the layout
     # tests; locale sources for the time-separator tests; lintian and what cpack
     # needs for the package tests; clang-format for the formatting check.
     echo googletest libgtest-dev libgmock-dev \
       xvfb xdotool xclip x11-utils xauth \
-      desktop-file-utils appstream groff-base mandoc \
+      desktop-file-utils appstream groff-base mandoc xdg-utils \
       bash-completion zsh fish \
       fonts-dejavu-core fonts-cantarell \
       locales lintian clang-format
