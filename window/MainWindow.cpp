@@ -25,9 +25,12 @@
 #include "lister/Paths.h"
 #include "tavrin/version.h"
 #include "window/BackgroundListing.h"
+#include "window/FindBar.h"
 #include "window/FolderBrowser.h"
 #include "window/FreeTextComboBox.h"
 #include "window/HintButton.h"
+#include "window/ListingCommands.h"
+#include "window/ListingSummary.h"
 #include "window/MessageBoxes.h"
 #include "window/OutputView.h"
 #include "window/ProportionalRowLayout.h"
@@ -62,6 +65,9 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     setWindowTitle(tr("Tavrin Utility 2"));
     createControls();
+    commands_ = new tavrin::ListingCommands(tavMemo1);
+    findBar_ = new FindBar(tavMemo1, centralWidget());
+    connect(findBar_, &FindBar::shownChanged, this, &TtavForm1::placeListing);
     connectHandlers();
     setKeyboardOrder();
     createShortcuts();
@@ -149,7 +155,7 @@ void TtavForm1::tavMouseLeave() {
     if (listing_) {
         showProgress();
     } else {
-        tavStatusBar->showMessage(restingText());
+        tavStatusBar->showMessage(idleText());
     }
 }
 
@@ -184,13 +190,15 @@ void TtavForm1::setEnumerationFactory(EnumerationFactory factory) {
 void TtavForm1::startListing(const tavrin::ListingRequest& request) {
     tavrin::BackgroundListing::Walk walk = tavrin::BackgroundListing::FileSystemWalk();
     if (enumerationFactory_) {
-        walk = [factory = enumerationFactory_](const tavrin::ListingRequest& r,
-                                               tavrin::LineSink& sink, std::stop_token stop) {
+        walk = [factory = enumerationFactory_](
+                   const tavrin::ListingRequest& r, tavrin::LineSink& sink,
+                   tavrin::WalkObserver& observer, std::stop_token stop) {
             const std::unique_ptr<tavrin::EntryEnumeration> enumeration = factory();
-            return tavrin::ListFolder(r, sink, *enumeration, nullptr, {}, std::move(stop));
+            return tavrin::ListFolder(r, sink, *enumeration, &observer, {}, std::move(stop));
         };
     }
     tavMemo1->restoreReserve();
+    outcomeText_.clear();
     listing_ = std::make_unique<tavrin::BackgroundListing>(request, std::move(walk));
     viewError_ = nullptr;
     ticks_ = 0;
@@ -229,12 +237,16 @@ void TtavForm1::finishListing() {
     }
     tavrin::BackgroundListing::Outcome outcome = listing_->outcome();
     std::exception_ptr error = listing_->error();
+    const tavrin::ListingSummary summary(listing_->request(),
+                                         outcome == tavrin::BackgroundListing::Outcome::kStopped,
+                                         tavMemo1->lineCount(), listing_->findings());
     if (viewError_) {
         outcome = tavrin::BackgroundListing::Outcome::kFailed;
         error = std::exchange(viewError_, nullptr);
     }
     listingTimer_->stop();
     listing_.reset();
+    if (outcome != tavrin::BackgroundListing::Outcome::kFailed) outcomeText_ = summary.statusText();
     leaveListingState();
 
     if (closeWhenListed_) {
@@ -247,11 +259,13 @@ void TtavForm1::finishListing() {
             reportListingError(error);
         case tavrin::BackgroundListing::Outcome::kStopped:
             tavrin::ShowMessage(this, tr("Listing Stopped"),
-                                tr("The listing was stopped before it was complete."));
+                                tr("The listing was stopped before it was complete.") +
+                                    QStringLiteral("\r\n") + summary.boxDetails());
             break;
         default:
             tavrin::ShowMessage(this, tr("Listing Complete"),
-                                tr("Listing of the selected folder is now complete."));
+                                tr("Listing of the selected folder is now complete.") +
+                                    QStringLiteral("\r\n") + summary.boxDetails());
             break;
     }
 }
@@ -286,7 +300,7 @@ void TtavForm1::enterListingState() {
         control->setEnabled(false);
     }
     stopAction_->setEnabled(true);
-    tavMemo1->setSaveEnabled(false);  // like Copy: only a whole listing
+    commands_->setSaveEnabled(false);  // like Copy: only a whole listing
     if (hoveredButton_ == tavList) {
         tavListMouseEnter();
     } else if (hoveredButton_ == tavCopy) {
@@ -297,7 +311,7 @@ void TtavForm1::enterListingState() {
 
 void TtavForm1::leaveListingState() {
     stopAction_->setEnabled(false);
-    tavMemo1->setSaveEnabled(true);
+    commands_->setSaveEnabled(true);
     tavList->setText(listCaption_);
     tavList->setHint(listHint_);
     for (const auto& [control, enabled] : lockedControls_) control->setEnabled(enabled);
@@ -305,7 +319,7 @@ void TtavForm1::leaveListingState() {
     if (hoveredButton_ == tavList) {
         tavListMouseEnter();
     } else if (!hoveredButton_) {
-        tavStatusBar->showMessage(restingText());
+        tavStatusBar->showMessage(idleText());
     }
 }
 
@@ -315,16 +329,7 @@ void TtavForm1::showProgress() {
         tr("Listing\u2026 %1 entries").arg(QLocale().toString(tavMemo1->lineCount())));
 }
 
-void TtavForm1::tavCopyClick() {
-    // Every line with CR LF after it, the last one too; bytes that are not UTF-8
-    // become U+FFFD, as the output area shows them. The clipboard gets a snapshot
-    // of the lines and makes the text only when a program asks for it.
-    tavMemo1->selectAll();
-    tavMemo1->copyAllToClipboard("\r\n");
-    tavMemo1->setSelectionLength(0);
-    tavrin::ShowMessage(this, tr("Copy Complete"),
-                        tr("All of the list details have now been copied to the clipboard."));
-}
+void TtavForm1::tavCopyClick() { commands_->copyListing(); }
 
 void TtavForm1::tavAboutClick() {
     tavrin::ShowMessage(this, tr("About Tavrin Utility 2"), aboutText());

@@ -18,8 +18,10 @@
 
 namespace tavrin {
 class BackgroundListing;
-}
+class ListingCommands;
+}  // namespace tavrin
 
+class FindBar;
 class FreeTextComboBox;
 class HintButton;
 class OutputView;
@@ -113,6 +115,9 @@ class TtavForm1 : public QMainWindow {
     tavrin::ListingRequest listingRequest() const;
     // DefaultStatusText in the user's language.
     static QString restingText() { return tr(DefaultStatusText.toUtf8().constData()); }
+    // What the status bar shows when no hint is up: how the last listing ended, until
+    // the next one starts; before any listing, the resting text.
+    QString idleText() const { return outcomeText_.isEmpty() ? restingText() : outcomeText_; }
 
     // The listing's life on the GUI thread: start, take lines on each tick, stop, end.
     void startListing(const tavrin::ListingRequest& request);
@@ -129,6 +134,8 @@ class TtavForm1 : public QMainWindow {
     int listingTop_ = 0;
     QPointer<QWidget> focusBeforeListing_;
 
+    tavrin::ListingCommands* commands_ = nullptr;  // Copy and Save of the listing
+    FindBar* findBar_ = nullptr;                   // below the listing while open
     std::unique_ptr<tavrin::BackgroundListing> listing_;
     EnumerationFactory enumerationFactory_;
     QTimer* listingTimer_ = nullptr;  // takes lines and refreshes the progress while listing
@@ -138,6 +145,7 @@ class TtavForm1 : public QMainWindow {
     std::vector<std::pair<QWidget*, bool>> lockedControls_;  // and whether each was enabled
     QWidget* hoveredButton_ = nullptr;                       // the button whose hint shows, if any
     std::exception_ptr viewError_;  // an append to the view that failed during a listing
+    QString outcomeText_;           // how the last listing ended, kept in the status bar
     bool closeWhenListed_ = false;  // a close came during the listing
     bool clearWhenListed_ = false;  // ... by Quit, which empties the area first
     unsigned ticks_ = 0;            // of the listing timer

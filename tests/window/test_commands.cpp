@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -202,7 +203,11 @@ class CommandsTest : public QObject {
         QCOMPARE(folderBox()->text(), folder);
         QCOMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, kListingComplete);
-        QCOMPARE(boxes_[0].text, kListingCompleteText);
+        QCOMPARE(boxes_[0].text,
+                 kListingCompleteText + (expected.size() == 1
+                                             ? QStringLiteral("\r\n1 entry listed")
+                                             : QStringLiteral("\r\n%1 entries listed")
+                                                   .arg(QLocale().toString(expected.size()))));
         QCOMPARE(boxes_[0].owner, form_.get());
         // The box comes after the walk: every line is there already.
         QCOMPARE(boxes_[0].linesShown, expected.size());
@@ -288,7 +293,10 @@ class CommandsTest : public QObject {
         QCOMPARE(memo()->lineCount(), 0);
         QCOMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, kListingComplete);
-        QCOMPARE(boxes_[0].text, kListingCompleteText);
+        QCOMPARE(boxes_[0].text,
+                 kListingCompleteText + QStringLiteral("\r\n0 entries listed\r\n") +
+                     QStringLiteral("No kind of entry is chosen in \"Show:\": choose \"Files\", "
+                                    "\"Folders\" or \"Files and Folders\"."));
     }
 
     void emptyFolderCompletes() {
@@ -337,15 +345,23 @@ class CommandsTest : public QObject {
         QCOMPARE(QGuiApplication::clipboard()->text(), expected + QStringLiteral("\r\n"));
     }
 
+    // Nothing listed (before any listing, and after one that found nothing): the
+    // clipboard keeps its text and the box says that nothing was copied.
     void copyEmptyAreaLeavesClipboard() {
         QGuiApplication::clipboard()->setText(QStringLiteral("what was there before"));
         click("tavCopy");
+        folderBox()->setText(root() + QStringLiteral("/other"));
+        combo()->setCurrentIndex(1);  // folders: there are none
+        click("tavList");
+        QCOMPARE(memo()->lineCount(), 0);
+        click("tavCopy");
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("what was there before"));
-        QCOMPARE(boxes_.size(), std::size_t(1));
-        QCOMPARE(boxes_[0].caption, QStringLiteral("Copy Complete"));
-        QCOMPARE(boxes_[0].text,
-                 QStringLiteral("All of the list details have now been copied to the clipboard."));
-        QCOMPARE(boxes_[0].owner, form_.get());
+        QCOMPARE(boxes_.size(), std::size_t(3));
+        for (const std::size_t i : {std::size_t(0), std::size_t(2)}) {
+            QCOMPARE(boxes_[i].caption, QStringLiteral("Nothing to Copy"));
+            QCOMPARE(boxes_[i].text, QStringLiteral("There is nothing to copy."));
+            QCOMPARE(boxes_[i].owner, form_.get());
+        }
     }
 
     void copyListing_data() {

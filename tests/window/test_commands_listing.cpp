@@ -271,11 +271,20 @@ class ListingTest : public QObject {
         QTRY_VERIFY(!form_->isListing());
         QCOMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, kStoppedCaption);
-        QCOMPARE(boxes_[0].text, kStoppedText);
         QCOMPARE(boxes_[0].buttons, tavrin::MessageBoxButtons::Ok);
         // The partial listing stays, in order, every line there when the box came.
         const qsizetype kept = memo()->lineCount();
         QVERIFY(kept > 0);
+        const QString count = QLocale().toString(kept);
+        QCOMPARE(boxes_[0].text, kStoppedText + QStringLiteral("\r\n%1 entries listed").arg(count));
+        // The status bar keeps the outcome, also after a hint came and went.
+        auto* statusBar = form_->findChild<QStatusBar*>("tavStatusBar");
+        QCOMPARE(statusBar->currentMessage(),
+                 QStringLiteral("Listing stopped: %1 entries").arg(count));
+        form_->tavListMouseEnter();
+        form_->tavMouseLeave();
+        QCOMPARE(statusBar->currentMessage(),
+                 QStringLiteral("Listing stopped: %1 entries").arg(count));
         QCOMPARE(boxes_[0].linesShown, kept);
         QCOMPARE(memo()->lineText(kept - 1), QStringLiteral("file%1.txt").arg(kept - 1));
         QCOMPARE(listButton()->text(), caption);
@@ -283,7 +292,7 @@ class ListingTest : public QObject {
             const bool wasOff = locked->objectName() == QStringLiteral("tavCheckGroup2Item1");
             QCOMPARE(locked->isEnabled(), !wasOff);
         }
-        QCOMPARE(status(), DefaultStatusText);
+        QCOMPARE(status(), QStringLiteral("Listing stopped: %1 entries").arg(count));
         // Esc means nothing once no listing runs.
         QTest::keyClick(form_.get(), Qt::Key_Escape);
         QCOMPARE(boxes_.size(), std::size_t(1));
@@ -339,7 +348,8 @@ class ListingTest : public QObject {
         QTRY_VERIFY(!form_->isListing());
         QCOMPARE(status(), QStringLiteral("List the contents of the selected folder"));
         form_->tavMouseLeave();
-        QCOMPARE(status(), DefaultStatusText);
+        // Leaving the button shows how the listing ended.
+        QVERIFY2(status().startsWith(QStringLiteral("Listing stopped: ")), qPrintable(status()));
     }
 
     // An exception inside the walk ends it; the lines so far stay and the error

@@ -97,7 +97,7 @@ class MainWindowKeyboardTest : public QObject {
                                      << "Choose A Folder";
         QTest::newRow("Alt+C: Copy") << int(Qt::Key_C) << ""
                                      << ""
-                                     << "Copy Complete";
+                                     << "Nothing to Copy";
         QTest::newRow("Alt+A: About") << int(Qt::Key_A) << ""
                                       << ""
                                       << "About Tavrin Utility 2";
@@ -141,7 +141,7 @@ class MainWindowKeyboardTest : public QObject {
                                                            QStringLiteral(" twice: ") + caption));
             letters << letter;
         }
-        QCOMPARE(letters.size(), 11);
+        QCOMPARE(letters.size(), 15);  // the window's 11 and the find bar's 4
     }
 
     void enterInTheFolderBoxLists() {

@@ -23,6 +23,7 @@
 
 #include "lister/ListFolder.h"
 #include "tests/support/TestTree.h"
+#include "window/ListingCommands.h"
 #include "window/MainWindow.h"
 #include "window/MessageBoxes.h"
 #include "window/OutputView.h"
@@ -219,18 +220,19 @@ class SaveTest : public QObject {
     // dialog writes nothing; an empty view asks nothing.
     void failureBoxAndCancel() {
         OutputView view;
-        view.saveListingAs();
+        tavrin::ListingCommands commands(&view);
+        commands.saveListingAs();
         QVERIFY(asked_.empty());
         view.appendLine("line");
         answer_ = QStringLiteral("/nonexistent-folder-of-tavrin/listing.txt");
-        view.saveListingAs();
+        commands.saveListingAs();
         QCOMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, QStringLiteral("Save Failed"));
         QCOMPARE(boxes_[0].text,
                  QStringLiteral("The listing could not be saved to \"%1\".\r\n\r\n%2")
                      .arg(answer_, QString::fromLocal8Bit(std::strerror(ENOENT))));
         answer_.clear();
-        view.saveListingAs();
+        commands.saveListingAs();
         QCOMPARE(asked_.size(), std::size_t(2));
         QCOMPARE(boxes_.size(), std::size_t(1));
     }
