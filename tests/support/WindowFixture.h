@@ -1,6 +1,6 @@
-// The fixture of every test of the main window: message boxes answered and
-// recorded through the message seam, the window made and shown, its controls found
-// by object name, and List run to its end.
+// The fixture of every test of the main window, as a base of the test class:
+// message boxes answered and recorded through the message seam, the window made
+// and shown, its controls found by object name, and List run to its end.
 #pragma once
 
 #include <QApplication>
@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "window/MainWindow.h"
@@ -32,91 +33,73 @@ struct SeenBox {
     qsizetype linesShown = -1;  // the listing's line count while the box was up (-1: no window)
 };
 
-// Answers every message box with `answer` and keeps what it was asked, for the
-// life of the object; the real boxes come back after it.
-class BoxRecorder {
-  public:
-    explicit BoxRecorder(std::function<qsizetype()> linesShown = {})
-        : linesShown_(std::move(linesShown)) {
-        SetMessageBoxHandler([this](const MessageBoxRequest& request) {
-            boxes.push_back({request.owner, request.caption, request.text, request.buttons,
-                             linesShown_ ? linesShown_() : -1});
-            if (onBox) onBox(boxes.back());
-            return answer;
-        });
-    }
-    ~BoxRecorder() { SetMessageBoxHandler({}); }
-    BoxRecorder(const BoxRecorder&) = delete;
-    BoxRecorder& operator=(const BoxRecorder&) = delete;
-
-    QStringList captions() const {
-        QStringList result;
-        for (const SeenBox& box : boxes) result << box.caption;
-        return result;
-    }
-
-    std::vector<SeenBox> boxes;
-    MessageBoxAnswer answer = MessageBoxAnswer::Ok;
-    std::function<void(const SeenBox&)> onBox;  // called after each box is recorded
-
-  private:
-    std::function<qsizetype()> linesShown_;
-};
-
-// The main window, shown (and active, where the platform has windows to activate),
-// its message boxes recorded.
 class WindowFixture {
-  public:
-    explicit WindowFixture(std::string timeSeparator = ":")
-        : boxes([this] { return form_ ? listing()->lineCount() : -1; }),
-          form_(std::make_unique<TtavForm1>(std::move(timeSeparator))) {
+  protected:
+    // Answers every message box with boxAnswer_ and records it in boxes_ (emptied
+    // first); then, with `window`, makes the main window and shows it, active where
+    // the platform has windows to activate.
+    void openWindow(bool window = true, std::string timeSeparator = ":") {
+        boxes_.clear();
+        boxAnswer_ = MessageBoxAnswer::Ok;
+        SetMessageBoxHandler([this](const MessageBoxRequest& request) {
+            boxes_.push_back({request.owner, request.caption, request.text, request.buttons,
+                              form_ ? listing()->lineCount() : -1});
+            if (onBox_) onBox_(boxes_.back());
+            return boxAnswer_;
+        });
+        if (!window) return;
+        form_ = std::make_unique<TtavForm1>(std::move(timeSeparator));
         form_->show();
         if (QTest::qWaitForWindowExposed(form_.get())) {
             QApplication::setActiveWindow(form_.get());
             (void)QTest::qWaitForWindowActive(form_.get());
         }
     }
-    ~WindowFixture() { form_.reset(); }
-
-    TtavForm1& form() { return *form_; }
-    TtavForm1* get() { return form_.get(); }
-    template <typename T = QWidget>
-    T* control(const QString& name) const {
-        return form_->findChild<T*>(name);
+    // The window gone, the real message boxes back.
+    void closeWindow() {
+        form_.reset();
+        onBox_ = nullptr;
+        SetMessageBoxHandler({});
     }
-    OutputView* listing() const { return control<OutputView>(QStringLiteral("tavMemo1")); }
-    QLineEdit* folderBox() const { return control<QLineEdit>(QStringLiteral("tavDirectoryEdit1")); }
-    QComboBox* showBox() const { return control<QComboBox>(QStringLiteral("tavComboBox1")); }
-    QCheckBox* scanBox() const { return control<QCheckBox>(QStringLiteral("tavCheckBox1")); }
+
+    template <typename T = QWidget>
+    T* control(const char* name) const {
+        return form_->findChild<T*>(QString::fromLatin1(name));
+    }
+    OutputView* listing() const { return control<OutputView>("tavMemo1"); }
+    QLineEdit* folderBox() const { return control<QLineEdit>("tavDirectoryEdit1"); }
+    QComboBox* showBox() const { return control<QComboBox>("tavComboBox1"); }
+    QCheckBox* scanBox() const { return control<QCheckBox>("tavCheckBox1"); }
     // The "Additional Options" in column order: full path, size, date.
     QCheckBox* option(int i) const {
-        return control<QCheckBox>(QStringLiteral("tavCheckGroup2Item%1").arg(i));
+        return form_->findChild<QCheckBox*>(QStringLiteral("tavCheckGroup2Item%1").arg(i));
     }
-    QPushButton* button(const QString& name) const { return control<QPushButton>(name); }
-    QString status() const {
-        return control<QStatusBar>(QStringLiteral("tavStatusBar"))->currentMessage();
-    }
-    QStringList lines() const {
+    QString statusText() const { return control<QStatusBar>("tavStatusBar")->currentMessage(); }
+    QStringList listedLines() const {
         QStringList result;
         for (qsizetype i = 0; i < listing()->lineCount(); ++i) result << listing()->lineText(i);
         return result;
     }
-
-    // Clicks `name`; for List, waits until the listing has ended.
-    void click(const QString& name) {
-        QTest::mouseClick(button(name), Qt::LeftButton);
+    QStringList boxCaptions() const {
+        QStringList result;
+        for (const SeenBox& box : boxes_) result << box.caption;
+        return result;
+    }
+    // Clicks the button `name`; for List, also waits until the listing has ended.
+    void clickButton(const char* name) {
+        QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!form_->isListing(), 60000);
     }
-    // Types nothing: puts `folder` in the folder box and clicks List.
-    void list(const QString& folder) {
+    // Puts `folder` in the folder box and clicks List.
+    void listFolder(const QString& folder) {
         folderBox()->setText(folder);
-        click(QStringLiteral("tavList"));
+        clickButton("tavList");
     }
 
-    BoxRecorder boxes;
-
-  private:
     std::unique_ptr<TtavForm1> form_;
+    std::vector<SeenBox> boxes_;
+    MessageBoxAnswer boxAnswer_ = MessageBoxAnswer::Ok;
+    std::function<void(const SeenBox&)> onBox_;  // called after each box is recorded
 };
 
 }  // namespace tavrin::test

@@ -18,6 +18,7 @@
 #include "lister/ListFolder.h"
 #include "tavrin/version.h"
 #include "tests/support/TestTree.h"
+#include "tests/support/WindowFixture.h"
 #include "window/MainWindow.h"
 #include "window/MessageBoxes.h"
 #include "window/OutputView.h"
@@ -28,14 +29,6 @@ class VectorSink : public tavrin::LineSink {
   public:
     void append(std::string_view line) override { lines.emplace_back(QString::fromUtf8(line)); }
     QStringList lines;
-};
-
-struct Box {
-    QWidget* owner;
-    QString caption;
-    QString text;
-    tavrin::MessageBoxButtons buttons;
-    qsizetype linesShown;  // the output area's line count while the box was up
 };
 
 const QString kListingComplete = QStringLiteral("Listing Complete");
@@ -54,41 +47,18 @@ class CurrentFolderGuard {
 
 }  // namespace
 
-class CommandsTest : public QObject {
+class CommandsTest : public QObject, tavrin::test::WindowFixture {
     Q_OBJECT
 
   private:
     std::unique_ptr<tavrin::test::TestTree> tree_;
-    std::unique_ptr<TtavForm1> form_;
-    std::vector<Box> boxes_;
 
-    template <typename T>
-    T* control(const char* name) const {
-        return form_->findChild<T*>(QString::fromLatin1(name));
-    }
-    OutputView* memo() const { return control<OutputView>("tavMemo1"); }
-    QLineEdit* folderBox() const { return control<QLineEdit>("tavDirectoryEdit1"); }
-    QComboBox* combo() const { return control<QComboBox>("tavComboBox1"); }
-    QCheckBox* groupItem(int i) const {
-        return form_->findChild<QCheckBox*>(QStringLiteral("tavCheckGroup2Item%1").arg(i));
-    }
-    // Clicks `button`; for List, also waits until the listing has ended.
-    void click(const char* button) {
-        QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form_->isListing(), 60000);
-    }
+    OutputView* memo() const { return listing(); }
+    QComboBox* combo() const { return showBox(); }
+    QCheckBox* groupItem(int i) const { return option(i); }
+    void click(const char* button) { clickButton(button); }
     QString root() const { return QString::fromStdString(tree_->root()); }
-
-    QStringList memoLines() const {
-        QStringList lines;
-        for (qsizetype i = 0; i < memo()->lineCount(); ++i) lines << memo()->lineText(i);
-        return lines;
-    }
-
-    void makeForm(const std::string& timeSeparator = ":") {
-        form_ = std::make_unique<TtavForm1>(timeSeparator);
-        form_->show();
-    }
+    QStringList memoLines() const { return listedLines(); }
 
     static QStringList listDirectly(const tavrin::ListingRequest& request) {
         VectorSink sink;
@@ -115,19 +85,12 @@ class CommandsTest : public QObject {
         // A name with a blank, which the description format cannot spell.
         tree_->file("b file.txt", 1536);
         tree_->setTime("b file.txt", 1336122420);
-        boxes_.clear();
-        tavrin::SetMessageBoxHandler([this](const tavrin::MessageBoxRequest& request) {
-            boxes_.push_back({request.owner, request.caption, request.text, request.buttons,
-                              form_ ? memo()->lineCount() : -1});
-            return tavrin::MessageBoxAnswer::Ok;
-        });
-        makeForm();
+        openWindow();
     }
 
     void cleanup() {
-        form_.reset();
+        closeWindow();
         tree_.reset();
-        tavrin::SetMessageBoxHandler({});
     }
 
     void listRejects_data() {
@@ -318,7 +281,8 @@ class CommandsTest : public QObject {
 
     void timeSeparator() {
         QFETCH(QString, separator);
-        makeForm(separator.toStdString());
+        closeWindow();
+        openWindow(true, separator.toStdString());
         groupItem(2)->setChecked(true);
         listRoot();
         const QStringList lines = memoLines();

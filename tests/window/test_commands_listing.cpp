@@ -31,6 +31,7 @@
 #include "app/TavrinApplication.h"
 #include "lister/EntryEnumeration.h"
 #include "tests/support/TestTree.h"
+#include "tests/support/WindowFixture.h"
 #include "window/MainWindow.h"
 #include "window/MessageBoxes.h"
 #include "window/OutputView.h"
@@ -77,13 +78,6 @@ TtavForm1::EnumerationFactory scripted(long long count, long long throwAt,
                                        std::string prefix = "file") {
     return [=] { return std::make_unique<ScriptedEnumeration>(count, throwAt, prefix); };
 }
-
-struct Box {
-    QString caption;
-    QString text;
-    tavrin::MessageBoxButtons buttons;
-    qsizetype linesShown;
-};
 
 const QString kStoppedCaption = QStringLiteral("Listing Stopped");
 const QString kStoppedText = QStringLiteral("The listing was stopped before it was complete.");
@@ -167,18 +161,12 @@ int runMemoryChild(int argc, char** argv) {
 
 }  // namespace
 
-class ListingTest : public QObject {
+class ListingTest : public QObject, tavrin::test::WindowFixture {
     Q_OBJECT
 
   private:
     std::unique_ptr<tavrin::test::TestTree> tree_;
-    std::unique_ptr<TtavForm1> form_;
-    std::vector<Box> boxes_;
 
-    template <typename T>
-    T* control(const QString& name) const {
-        return form_->findChild<T*>(name);
-    }
     OutputView* memo() const { return control<OutputView>("tavMemo1"); }
     QPushButton* listButton() const { return control<QPushButton>("tavList"); }
     QString status() const { return control<QStatusBar>("tavStatusBar")->currentMessage(); }
@@ -218,21 +206,13 @@ class ListingTest : public QObject {
     void init() {
         tree_ = std::make_unique<tavrin::test::TestTree>(
             "f a.txt 1\nf b.txt 2\nd sub\nf sub/c.txt 3\n");
-        boxes_.clear();
-        tavrin::SetMessageBoxHandler([this](const tavrin::MessageBoxRequest& request) {
-            boxes_.push_back(
-                {request.caption, request.text, request.buttons, form_ ? memo()->lineCount() : -1});
-            return tavrin::MessageBoxAnswer::Ok;
-        });
-        form_ = std::make_unique<TtavForm1>();
-        form_->show();
+        openWindow();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     }
 
     void cleanup() {
-        form_.reset();
+        closeWindow();
         tree_.reset();
-        tavrin::SetMessageBoxHandler({});
         QLocale::setDefault(QLocale::c());
     }
 

@@ -55,29 +55,27 @@ class EndlessFolder final : public tavrin::EntryEnumeration {
 
 }  // namespace
 
-class FindBarTest : public QObject {
+class FindBarTest : public QObject, tavrin::test::WindowFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<tavrin::test::WindowFixture> window_;
-
-    OutputView* memo() const { return window_->listing(); }
-    FindBar* bar() const { return window_->control<FindBar>(QStringLiteral("findBar")); }
-    QLineEdit* findText() const { return window_->control<QLineEdit>(QStringLiteral("findText")); }
-    QString count() const { return window_->control<QLabel>(QStringLiteral("findCount"))->text(); }
+    OutputView* memo() const { return listing(); }
+    FindBar* bar() const { return control<FindBar>("findBar"); }
+    QLineEdit* findText() const { return control<QLineEdit>("findText"); }
+    QString count() const { return control<QLabel>("findCount")->text(); }
     void fill(const std::vector<std::string>& lines) {
         for (const std::string& line : lines) memo()->appendLine(line);
     }
     // Keys as the user types them, to whatever has the focus.
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus ? focus : window_->get(), k, modifiers);
+        QTest::keyClick(focus ? focus : form_.get(), k, modifiers);
     }
     void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!bar()->isBusy(), 20000); }
 
   private slots:
-    void init() { window_ = std::make_unique<tavrin::test::WindowFixture>(); }
-    void cleanup() { window_.reset(); }
+    void init() { openWindow(); }
+    void cleanup() { closeWindow(); }
 
     void keysFindGoOnAndGoRound() {
         std::vector<std::string> lines(60000, "hay\t/some/hay\t12");
@@ -128,7 +126,7 @@ class FindBarTest : public QObject {
         key(Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("needle"));
 
-        window_->control<QCheckBox>(QStringLiteral("findMatchCase"))->setChecked(true);
+        control<QCheckBox>("findMatchCase")->setChecked(true);
         waitIdle();
         QCOMPARE(count(), QStringLiteral("1 of 1"));
         findText()->setText(QStringLiteral("straw"));
@@ -140,7 +138,7 @@ class FindBarTest : public QObject {
         QVERIFY(bar()->isHidden());
         QCOMPARE(QApplication::focusWidget(), memo());
         QCOMPARE(memo()->height(), listingHeight);
-        QVERIFY(window_->boxes.boxes.empty());
+        QVERIFY(boxes_.empty());
     }
 
     void lettersBeyondAsciiFold() {
@@ -204,10 +202,10 @@ class FindBarTest : public QObject {
     // the lines as they come; Esc in the bar closes it and leaves the listing running.
     void searchesARunningListing() {
         tavrin::test::TestTree tree;
-        window_->form().setEnumerationFactory([] { return std::make_unique<EndlessFolder>(); });
-        window_->folderBox()->setText(QString::fromStdString(tree.root()));
-        QTest::mouseClick(window_->button(QStringLiteral("tavList")), Qt::LeftButton);
-        QVERIFY(window_->form().isListing());
+        form_->setEnumerationFactory([] { return std::make_unique<EndlessFolder>(); });
+        folderBox()->setText(QString::fromStdString(tree.root()));
+        QTest::mouseClick(control<QPushButton>("tavList"), Qt::LeftButton);
+        QVERIFY(form_->isListing());
         QTRY_VERIFY(memo()->lineCount() > 1000);
         key(Qt::Key_F, Qt::ControlModifier);
         QTest::keyClicks(findText(), QStringLiteral("file777.TXT"));
@@ -222,14 +220,14 @@ class FindBarTest : public QObject {
         QTRY_VERIFY(count() != early);  // the count follows the lines
         key(Qt::Key_Escape);
         QVERIFY(bar()->isHidden());
-        QVERIFY(window_->form().isListing());
-        QTest::keyClick(window_->get(), Qt::Key_Escape);  // now Esc stops the listing
-        QTRY_VERIFY(!window_->form().isListing());
+        QVERIFY(form_->isListing());
+        QTest::keyClick(form_.get(), Qt::Key_Escape);  // now Esc stops the listing
+        QTRY_VERIFY(!form_->isListing());
         // Every tenth line matches: in the end, every line is counted.
         QTRY_VERIFY2(
             count().endsWith(QStringLiteral(" of ") + QLocale().toString(memo()->lineCount() / 10)),
             qPrintable(count() + QStringLiteral(" at %1 lines").arg(memo()->lineCount())));
-        QCOMPARE(window_->boxes.captions(), QStringList{QStringLiteral("Listing Stopped")});
+        QCOMPARE(boxCaptions(), QStringList{QStringLiteral("Listing Stopped")});
     }
 };
 

@@ -68,39 +68,36 @@ QString summarizeUnprivileged(const tavrin::ListingRequest& request) {
 
 }  // namespace
 
-class ListingSummaryTest : public QObject {
+class ListingSummaryTest : public QObject, tavrin::test::WindowFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<tavrin::test::WindowFixture> window_;
-
-    const std::vector<tavrin::test::SeenBox>& boxes() const { return window_->boxes.boxes; }
-    QString status() const { return window_->status(); }
-    void list(const QString& folder) { window_->list(folder); }
+    QString status() const { return statusText(); }
+    void list(const QString& folder) { listFolder(folder); }
 
   private slots:
-    void init() { window_ = std::make_unique<tavrin::test::WindowFixture>(); }
-    void cleanup() { window_.reset(); }
+    void init() { openWindow(); }
+    void cleanup() { closeWindow(); }
 
     // The count in the box and in the status bar, which keeps it through hints and
     // other commands until the next listing.
     void completeListingIsCounted() {
         tavrin::test::TestTree tree("f a.txt 1\nf b.txt 2\nf c.txt 3\nd sub\nf sub/d.txt 4\n");
         list(QString::fromStdString(tree.root()));
-        QCOMPARE(boxes().size(), std::size_t(1));
-        QCOMPARE(boxes()[0].caption, QStringLiteral("Listing Complete"));
-        QCOMPARE(boxes()[0].text, kComplete + QStringLiteral("\r\n3 entries listed"));
+        QCOMPARE(boxes_.size(), std::size_t(1));
+        QCOMPARE(boxes_[0].caption, QStringLiteral("Listing Complete"));
+        QCOMPARE(boxes_[0].text, kComplete + QStringLiteral("\r\n3 entries listed"));
         QCOMPARE(status(), QStringLiteral("3 entries listed"));
-        window_->form().tavCopyMouseEnter();
+        form_->tavCopyMouseEnter();
         QCOMPARE(status(), QStringLiteral("Copy the folder listing to the clipboard"));
-        window_->form().tavMouseLeave();
+        form_->tavMouseLeave();
         QCOMPARE(status(), QStringLiteral("3 entries listed"));
-        window_->click(QStringLiteral("tavAbout"));
+        clickButton("tavAbout");
         QCOMPARE(status(), QStringLiteral("3 entries listed"));
 
-        window_->scanBox()->setChecked(true);
+        scanBox()->setChecked(true);
         list(QString::fromStdString(tree.path("sub")));
-        QCOMPARE(boxes().back().text, kComplete + QStringLiteral("\r\n1 entry listed"));
+        QCOMPARE(boxes_.back().text, kComplete + QStringLiteral("\r\n1 entry listed"));
         QCOMPARE(status(), QStringLiteral("1 entry listed"));
     }
 
@@ -144,12 +141,12 @@ class ListingSummaryTest : public QObject {
         QFETCH(bool, scan);
         QFETCH(QString, reason);
         tavrin::test::TestTree folder(tree.toStdString());
-        window_->showBox()->setCurrentIndex(show);
-        window_->scanBox()->setChecked(scan);
+        showBox()->setCurrentIndex(show);
+        scanBox()->setChecked(scan);
         list(QString::fromStdString(folder.root()));
-        QCOMPARE(window_->listing()->lineCount(), 0);
-        QCOMPARE(boxes().size(), std::size_t(1));
-        QCOMPARE(boxes()[0].text, kComplete + QStringLiteral("\r\n0 entries listed\r\n") + reason);
+        QCOMPARE(listing()->lineCount(), 0);
+        QCOMPARE(boxes_.size(), std::size_t(1));
+        QCOMPARE(boxes_[0].text, kComplete + QStringLiteral("\r\n0 entries listed\r\n") + reason);
         QCOMPARE(status(), QStringLiteral("0 entries listed"));
     }
 

@@ -23,6 +23,7 @@
 
 #include "lister/ListFolder.h"
 #include "tests/support/TestTree.h"
+#include "tests/support/WindowFixture.h"
 #include "window/ListingCommands.h"
 #include "window/MainWindow.h"
 #include "window/MessageBoxes.h"
@@ -64,22 +65,17 @@ tavrin::LineStore storeOf(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-class SaveTest : public QObject {
+class SaveTest : public QObject, tavrin::test::WindowFixture {
     Q_OBJECT
 
   private:
-    std::vector<tavrin::MessageBoxRequest> boxes_;
     std::vector<QString> asked_;
     QString answer_;
 
   private slots:
     void init() {
-        boxes_.clear();
         asked_.clear();
-        tavrin::SetMessageBoxHandler([this](const tavrin::MessageBoxRequest& request) {
-            boxes_.push_back(request);
-            return tavrin::MessageBoxAnswer::Ok;
-        });
+        openWindow(false);  // the boxes only: the tests make their own windows
         tavrin::SetSaveFileChooser([this](QWidget*, const QString& title, const QString&) {
             asked_.push_back(title);
             return answer_;
@@ -87,7 +83,7 @@ class SaveTest : public QObject {
     }
 
     void cleanup() {
-        tavrin::SetMessageBoxHandler({});
+        closeWindow();
         tavrin::SetSaveFileChooser({});
     }
 
