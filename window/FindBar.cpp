@@ -23,7 +23,7 @@ namespace {
 // How long one slice of searching or counting may hold the GUI thread, and how many
 // lines are searched between two looks at the clock.
 constexpr qint64 kSliceNs = 8'000'000;
-constexpr qsizetype kStepLines = 16384;
+constexpr qsizetype kStepLines = 4096;
 // Lines per block of the match count (a match's number is the sum of the blocks
 // before it plus a count within its block).
 constexpr qsizetype kCountBlock = 65536;
@@ -65,11 +65,6 @@ FindBar::FindBar(OutputView* view, QWidget* parent) : QWidget(parent), view_(vie
     row->addWidget(matchCase_);
     row->addWidget(count_);
     row->addWidget(close_);
-
-    slice_ = new QTimer(this);
-    slice_->setSingleShot(true);
-    slice_->setInterval(0);
-    connect(slice_, &QTimer::timeout, this, &FindBar::runSlice);
 
     connect(text_, &QLineEdit::textChanged, this, &FindBar::restart);
     connect(matchCase_, &QCheckBox::toggled, this, &FindBar::restart);
@@ -230,7 +225,17 @@ void FindBar::linesChanged() {
 }
 
 void FindBar::scheduleSlice() {
-    if (!slice_->isActive()) slice_->start();
+    // A posted call, not a timer: it runs as soon as the events before it are
+    // handled, where a timer would wait for the event loop's next timer round.
+    if (slicePosted_) return;
+    slicePosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            slicePosted_ = false;
+            runSlice();
+        },
+        Qt::QueuedConnection);
 }
 
 bool FindBar::isCounting() const {

@@ -91,7 +91,7 @@ class FindBar final : public QWidget {
     QLabel* count_;
     QToolButton* close_;
     QAction* findAction_;
-    QTimer* slice_;
+    bool slicePosted_ = false;  // a slice waits in the event queue
     QElapsedTimer sliceClock_;
 
     std::unique_ptr<tavrin::ListingSearch> search_;

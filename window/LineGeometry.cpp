@@ -158,9 +158,10 @@ qreal ColumnStops::textWidth() const {
     return start(columnCount() - 1) + widths_.back();
 }
 
-FieldWidths::FieldWidths(const std::array<qreal, 128>& advances, Measure measure)
+FieldWidths::FieldWidths(const std::array<qreal, 128>& advances, qreal wideByte, Measure measure)
     : advances_(advances), measure_(std::move(measure)) {
     for (int c = 0x20; c < 0x7F; ++c) widestAscii_ = std::max(widestAscii_, advances_[c]);
+    widestByte_ = std::max(widestAscii_, wideByte);
 }
 
 qreal FieldWidths::widthOf(std::string_view field, bool ascii) const {
@@ -188,8 +189,9 @@ bool FieldWidths::noteLine(std::string_view line, bool ascii, ColumnStops& stops
         const std::string_view bytes = line.substr(0, tab);
         // An ASCII field no wider than its column can be, even in its widest
         // characters, is not measured: most fields of a long listing are not.
-        const bool fits = ascii && field < stops.columnCount() &&
-                          qreal(bytes.size()) * widestAscii_ <= stops.widestField(field);
+        const bool fits =
+            field < stops.columnCount() &&
+            qreal(bytes.size()) * (ascii ? widestAscii_ : widestByte_) <= stops.widestField(field);
         if (!fits) moved |= stops.note(field, widthOf(bytes, ascii));
         if (tab == std::string_view::npos) break;
         line.remove_prefix(tab + 1);

@@ -81,11 +81,14 @@ class ColumnStops {
 class FieldWidths {
   public:
     using Measure = std::function<qreal(QStringView)>;
-    // `advances[c]` is the advance of the printable ASCII character c (0x20..0x7E).
-    FieldWidths(const std::array<qreal, 128>& advances, Measure measure);
+    // `advances[c]` is the advance of the printable ASCII character c (0x20..0x7E);
+    // `wideByte` bounds the advance of a character that is not, per byte of its
+    // UTF-8 (two to four bytes: a wide glyph of 1.5 em makes 0.75 em a byte).
+    FieldWidths(const std::array<qreal, 128>& advances, qreal wideByte, Measure measure);
     // Notes the width of every field of `line` (UTF-8 bytes as stored; `ascii` when
     // no byte is above 0x7F) in `stops`; true when a stop moved. A field that cannot
-    // be wider than its column's widest so far is not measured.
+    // be wider than its column's widest so far is not measured (the view widens a
+    // column where a laid-out field still comes out wider).
     bool noteLine(std::string_view line, bool ascii, ColumnStops& stops) const;
     // The width of one field's bytes.
     qreal widthOf(std::string_view field, bool ascii) const;
@@ -93,6 +96,7 @@ class FieldWidths {
   private:
     std::array<qreal, 128> advances_;
     qreal widestAscii_ = 0;
+    qreal widestByte_ = 0;  // of any byte, ASCII or not
     Measure measure_;
 };
 

@@ -220,9 +220,10 @@ void OutputView::updateMetrics() {
     std::array<qreal, 128> advances{};
     for (int c = 0x20; c < 0x7F; ++c)
         advances[std::size_t(c)] = metrics.horizontalAdvance(QChar(c));
-    fieldWidths_ = std::make_unique<tavrin::FieldWidths>(advances, [metrics](QStringView text) {
-        return metrics.horizontalAdvance(text.toString());
-    });
+    // A glyph beyond ASCII is taken to be at most 1.5 em wide: 0.75 em a UTF-8 byte.
+    fieldWidths_ = std::make_unique<tavrin::FieldWidths>(
+        advances, 0.75 * metrics.height(),
+        [metrics](QStringView text) { return metrics.horizontalAdvance(text.toString()); });
     columns_.setGap(kColumnGapSpaces * metrics.horizontalAdvance(QLatin1Char(' ')));
 }
 

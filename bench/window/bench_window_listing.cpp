@@ -7,6 +7,7 @@
 // program (xclip) then reads the clipboard as UTF8_STRING and the peak memory is taken after.
 // Prints key=value lines for run-window-bench.sh.
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,6 +31,14 @@
 #include "window/OutputView.h"
 
 namespace {
+
+// CPU time of the calling thread: on a busy machine the GUI thread's own work,
+// apart from the time it waited for a core.
+qint64 threadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 long peakRssKib() {
     struct rusage usage {};
@@ -109,6 +118,7 @@ int main(int argc, char** argv) {
     boxLoop.exec();
     ticker.stop();
     const qint64 listNs = boxAt;
+    const qint64 listingGap = longestGap;
     if (lastCaption != QStringLiteral("Listing Complete")) {
         std::fprintf(stderr, "unexpected box: %s\n", qPrintable(lastCaption));
         return 1;
@@ -130,6 +140,9 @@ int main(int argc, char** argv) {
     // Find: a full path near the end (unique in the tree), from the first line on.
     qint64 findNs = -1;
     qint64 countNs = -1;
+    qint64 findCpuNs = -1;
+    qint64 countCpuNs = -1;
+    qint64 cpuStart = 0;
     qint64 findGap = 0;
     if (!paste) {
         auto* bar = form.findChild<FindBar*>("findBar");
@@ -148,12 +161,19 @@ int main(int argc, char** argv) {
         QEventLoop found;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (findNs < 0 && !bar->isFinding()) findNs = clock.nsecsElapsed();
-            if (countNs < 0 && !bar->isCounting()) countNs = clock.nsecsElapsed();
+            if (findNs < 0 && !bar->isFinding()) {
+                findNs = clock.nsecsElapsed();
+                findCpuNs = threadCpuNs() - cpuStart;
+            }
+            if (countNs < 0 && !bar->isCounting()) {
+                countNs = clock.nsecsElapsed();
+                countCpuNs = threadCpuNs() - cpuStart;
+            }
             if (findNs >= 0 && countNs >= 0) found.quit();
         });
         poll.start(1);
         clock.restart();
+        cpuStart = threadCpuNs();
         findText->setText(needle);
         found.exec();
         ticker.stop();
@@ -187,13 +207,15 @@ int main(int argc, char** argv) {
     std::printf("listing_bytes=%lld\n",
                 static_cast<long long>(memo->lines().byteCount() + memo->lineCount()));
     std::printf("list_s=%.3f\n", listNs / 1e9);
-    std::printf("longest_tick_gap_ms=%.1f\n", longestGap / 1e6);
+    std::printf("longest_tick_gap_ms=%.1f\n", listingGap / 1e6);
     std::printf("esc_to_stopped_ms=%.1f\n", stopNs / 1e6);
     std::printf("copy_s=%.3f\n", copyNs / 1e9);
     std::printf("scroll_paint_ms=%.2f\n", scrollNs / 1e6);
     std::printf("peak_rss_kib=%ld\n", copiedRss);
     std::printf("find_next_ms=%.1f\n", findNs / 1e6);
     std::printf("find_count_ms=%.1f\n", countNs / 1e6);
+    std::printf("find_next_cpu_ms=%.1f\n", findCpuNs / 1e6);
+    std::printf("find_count_cpu_ms=%.1f\n", countCpuNs / 1e6);
     std::printf("find_longest_tick_gap_ms=%.1f\n", findGap / 1e6);
     if (paste) {
         std::printf("pasted_bytes=%lld\n", static_cast<long long>(pastedBytes));

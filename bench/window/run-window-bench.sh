@@ -34,7 +34,7 @@ lines=$("$list" "${options[@]}" "$tree" | wc -l)
 
 median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 field() { sed -n "s/^$1=//p" <<<"$2"; }
-declare -a cli_s list_s gap_ms esc_ms rss paint_ms find_ms count_ms find_gap_ms
+declare -a cli_s list_s gap_ms esc_ms rss paint_ms find_ms count_ms find_gap_ms find_cpu count_cpu
 for ((i = 0; i <= runs; i++)); do
   start=$(date +%s%N)
   "$list" "${options[@]}" "$tree" >/dev/null || true
@@ -50,6 +50,8 @@ for ((i = 0; i <= runs; i++)); do
   find_ms+=("$(field find_next_ms "$out")")
   count_ms+=("$(field find_count_ms "$out")")
   find_gap_ms+=("$(field find_longest_tick_gap_ms "$out")")
+  find_cpu+=("$(field find_next_cpu_ms "$out")")
+  count_cpu+=("$(field find_count_cpu_ms "$out")")
   find_where="line $(field find_line "$out"), count \"$(field find_count "$out")\""
   wlines=$(field lines "$out")
 done
@@ -82,6 +84,8 @@ p=$(printf '%s\n' "${paint_ms[@]}" | median)
 fn=$(printf '%s\n' "${find_ms[@]}" | median)
 fc=$(printf '%s\n' "${count_ms[@]}" | median)
 fg=$(printf '%s\n' "${find_gap_ms[@]}" | median)
+fcpu=$(printf '%s\n' "${find_cpu[@]}" | median)
+ccpu=$(printf '%s\n' "${count_cpu[@]}" | median)
 fgmax=$(printf '%s\n' "${find_gap_ms[@]}" | sort -g | tail -1)
 printf 'tree: %s (%d lines, %d bytes of listing), median of %d runs\n' "$tree" "$lines" "$bytes" "$runs"
 printf '| measure | figure | target |\n|---|---|---|\n'
@@ -90,8 +94,8 @@ printf '| List click to "Listing Complete" | %.2f s (%.3fx tavrin-list) | <= 1.0
 printf '| longest gap between two 10 ms ticks during the listing | %.1f ms (worst run %.1f ms) | <= 50 ms |\n' "$g" "$gmax"
 printf '| Esc to "Listing Stopped" | %.1f ms | <= 100 ms |\n' "$e"
 printf '| scroll to the end and paint the page | %.2f ms | <= 2 ms |\n' "$p"
-printf '| find from the first line to a match near the end (%s) | %.0f ms | <= 300 ms |\n' "$find_where" "$fn"
-printf '| find: every match counted | %.0f ms | <= 1000 ms |\n' "$fc"
+printf '| find from the first line to a match near the end (%s) | %.0f ms (GUI thread CPU %.0f ms) | <= 300 ms |\n' "$find_where" "$fn" "$fcpu"
+printf '| find: every match counted | %.0f ms (GUI thread CPU %.0f ms) | <= 1000 ms |\n' "$fc" "$ccpu"
 printf '| longest gap between two 10 ms ticks while finding and counting | %.1f ms (worst run %.1f ms) | <= 50 ms |\n' "$fg" "$fgmax"
 printf '| peak memory after List + Copy + Ctrl+C | %.0f MiB (%.2fx the listing) | <= 1.3x |\n' "$(echo "$r / 1024" | bc -l)" "$(echo "$r * 1024 / $bytes" | bc -l)"
 if [ -n "$paste_rss" ]; then
