@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Renders the main window, with a listing of the project's own lister/ folder
-# (full path and size columns), on a private X server and saves it as a PNG
-# cropped to the window. Builds nothing: give it a built program.
+# Renders the main window on a private X server and saves it as a PNG cropped to
+# the window (or to the box a scene ends with). The window is driven by its keys,
+# so the scenes hold at any font. Builds nothing: give it a built program.
 #
-# Usage: scripts/screenshot.sh [TAVRIN_UTILITY [OUTPUT.png]]
+# Usage: scripts/screenshot.sh [TAVRIN_UTILITY [OUTPUT.png [SCENE]]]
 #   TAVRIN_UTILITY  default: build/release/app/tavrin-utility
 #   OUTPUT.png      default: docs/screenshot.png
-# QT_SCALE_FACTOR from the environment is passed on (e.g. QT_SCALE_FACTOR=2).
+#   SCENE           listing (default): the project's own lister/ folder, full path
+#                     and size columns;
+#                   columns: files and folders of lister/, every column, a wider window;
+#                   find: the same, the find bar open on a match;
+#                   empty: the box of a listing that found no files
+# QT_SCALE_FACTOR and QT_FONT_DPI from the environment are passed on (e.g.
+# QT_FONT_DPI=149 for text the size of a 14 point font on a 96 dpi screen).
 # Needs Xvfb, xdotool and ImageMagick's import.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 app=${1:-$root/build/release/app/tavrin-utility}
 output=${2:-$root/docs/screenshot.png}
-scale=${QT_SCALE_FACTOR:-1}
+scene=${3:-listing}
 
 for tool in Xvfb xdotool import; do
     command -v "$tool" >/dev/null 2>&1 || { echo "screenshot.sh: $tool is not installed" >&2; exit 1; }
@@ -66,12 +72,10 @@ wait_window() {
     timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1
 }
 
-# Clicks at the designed client coordinates, scaled to device pixels.
-click() {
-    local x y
-    x=$(awk -v v="$2" -v s="$scale" 'BEGIN { printf "%d", v * s + 0.5 }')
-    y=$(awk -v v="$3" -v s="$scale" 'BEGIN { printf "%d", v * s + 0.5 }')
-    xdotool mousemove --sync --window "$1" "$x" "$y" click 1
+# Keys to the window, which is given the keyboard first (there is no window manager).
+keys() {
+    xdotool windowfocus --sync "$win"
+    xdotool key "$@"
 }
 
 dismiss() {
@@ -95,19 +99,46 @@ pids+=("$!")
 win=$(wait_window '^Tavrin Utility 2$')
 [[ -n $win ]] || die "the window did not appear"
 
-xdotool windowfocus --sync "$win"
-click "$win" 150 21
-xdotool type --delay 5 -- "$root/lister"
-click "$win" 26 97                 # "Show Full Path"; the focus goes with it
-xdotool key Tab space              # "Show File Size"
-click "$win" $((350 + 37)) $((10 + 12))
-dismiss 'Listing Complete'
+folder=$root/lister
+case $scene in
+    listing) options=(alt+p alt+z) ;;                              # full path, size
+    columns | find) options=(alt+s Down Down alt+p alt+z alt+m) ;; # both kinds, every column
+    empty)
+        # Only a sub-folder, and "Show:" at Files: nothing to list.
+        folder="$work/Holiday photos"
+        mkdir -p "$folder/2024"
+        options=()
+        ;;
+    *) die "unknown scene $scene" ;;
+esac
+if [[ $scene == columns || $scene == find ]]; then
+    xdotool windowsize --sync "$win" 980 520
+fi
+keys alt+d ctrl+a
+xdotool type --delay 5 -- "$folder"
+[[ ${#options[@]} -eq 0 ]] || keys "${options[@]}"
+keys alt+l
 
-# Pointer off the buttons, so that the status bar shows its resting text, and
+mkdir -p "$(dirname "$output")"
+if [[ $scene == empty ]]; then
+    box=$(wait_window '^Listing Complete$')
+    [[ -n $box ]] || die "no \"Listing Complete\" box"
+    sleep 1
+    import -window "$box" "$output"
+    echo "$output"
+    exit 0
+fi
+dismiss 'Listing Complete'
+if [[ $scene == find ]]; then
+    keys ctrl+f
+    xdotool type --delay 5 -- "walk"
+    xdotool key Return
+fi
+
+# Pointer off the buttons, so that the status bar shows how the listing ended, and
 # a moment for the window to repaint after the box.
 xdotool mousemove --sync 0 0
 sleep 1
 
-mkdir -p "$(dirname "$output")"
 import -window "$win" "$output"
 echo "$output"

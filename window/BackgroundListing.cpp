@@ -6,6 +6,8 @@
 #include <thread>
 #include <utility>
 
+#include "lister/Paths.h"
+
 namespace tavrin {
 namespace {
 
@@ -48,6 +50,7 @@ struct BackgroundListing::State {
     Outcome outcome = Outcome::kRunning;
     std::exception_ptr error;
     int notFoundError = 0;
+    Findings findings;
 
     // Moves the batch to `pending` (mutex held).
     void handOver(std::chrono::steady_clock::time_point now) {
@@ -66,6 +69,7 @@ class BatchingSink final : public LineSink {
     explicit BatchingSink(State& state) : state_(state) {}
 
     void append(std::string_view line) override {
+        ++given_;
         const std::lock_guard lock(state_.mutex);
         state_.batch.append(line);
         if (state_.batch.byteCount() >= kBatchBytes) {
@@ -81,16 +85,72 @@ class BatchingSink final : public LineSink {
         state_.handOver(std::chrono::steady_clock::now());
     }
 
+    std::size_t linesGiven() const { return given_; }
+
   private:
     State& state_;
     unsigned sinceClock_ = 0;
+    std::size_t given_ = 0;
 };
+
+// Keeps what the walk tells of folders it cannot read (on the walking thread).
+template <typename State>
+class Recorder final : public WalkObserver {
+  public:
+    Recorder(State& state, const std::string& folder) : state_(state) {
+        // The start folder as the walk names it.
+        const std::string normalized = NormalizeFolderPath(folder);
+        start_ = normalized.empty() ? "/" : FullPathOf(normalized);
+    }
+
+    void cannotRead(std::string_view folder, int error) override {
+        const std::lock_guard lock(state_.mutex);
+        auto& findings = state_.findings;
+        if (findings.unreadableCount == 0 && folder == start_) findings.startError = error;
+        if (findings.firstUnreadable.size() < BackgroundListing::Findings::kKeptUnreadable)
+            findings.firstUnreadable.push_back({std::string(folder), error});
+        ++findings.unreadableCount;
+    }
+
+  private:
+    State& state_;
+    std::string start_;
+};
+
+// Looks at what the start folder holds (Findings::probed): the start folder alone,
+// both kinds, names only; its lines say which kinds it holds.
+template <typename State>
+void ProbeStartFolder(State& state, const std::stop_token& stop) {
+    class KindSink final : public LineSink {
+      public:
+        void append(std::string_view line) override {
+            (line.ends_with('/') ? folders : files) = true;
+        }
+        bool files = false;
+        bool folders = false;
+    };
+    class Silent final : public WalkObserver {
+        void cannotRead(std::string_view, int) override {}
+    };
+    ListingRequest probe = state.request;
+    probe.show = kShowFilesAndFolders;
+    probe.scanSubFolders = false;
+    probe.columns = {};
+    KindSink kinds;
+    Silent silent;
+    if (state.walk(probe, kinds, silent, stop) != WalkEnd::kComplete) return;
+    const std::lock_guard lock(state.mutex);
+    state.findings.probed = true;
+    state.findings.holdsFiles = kinds.files;
+    state.findings.holdsFolders = kinds.folders;
+}
 
 }  // namespace
 
 BackgroundListing::Walk BackgroundListing::FileSystemWalk() {
-    return [](const ListingRequest& request, LineSink& sink, std::stop_token stop) {
-        return ListFolder(request, sink, {.stop = stop});
+    return [](const ListingRequest& request, LineSink& sink, WalkObserver& observer,
+              std::stop_token stop) {
+        return ListFolder(request, sink, {.observer = &observer, .stop = stop});
     };
 }
 
@@ -99,7 +159,7 @@ BackgroundListing::Resolve BackgroundListing::FileSystemResolve() {
 }
 
 BackgroundListing::BackgroundListing(ListingRequest request, Resolve resolve, Walk walk)
-    : state_(std::make_shared<State>()) {
+    : request_(request), state_(std::make_shared<State>()) {
     state_->request = std::move(request);
     state_->resolve = std::move(resolve);
     state_->walk = std::move(walk);
@@ -155,6 +215,11 @@ int BackgroundListing::notFoundError() const {
     return state_->notFoundError;
 }
 
+BackgroundListing::Findings BackgroundListing::findings() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->findings;
+}
+
 bool BackgroundListing::WaitForAllThreads(std::chrono::milliseconds timeout) {
     Threads& all = threads();
     std::unique_lock lock(all.mutex);
@@ -179,9 +244,20 @@ void BackgroundListing::Run(std::shared_ptr<State> state, std::stop_token stop) 
                 const std::lock_guard lock(state->mutex);
                 state->opened = true;
             }
-            if (state->walk(state->request, sink, stop) == WalkEnd::kStopped)
+            Recorder<State> recorder(*state, state->request.folder);
+            if (state->walk(state->request, sink, recorder, stop) == WalkEnd::kStopped)
                 outcome = Outcome::kStopped;
             sink.handOver();
+            const ShowMode show = state->request.show;
+            const bool shows =
+                show == kShowFiles || show == kShowFolders || show == kShowFilesAndFolders;
+            bool startRead = false;
+            {
+                const std::lock_guard lock(state->mutex);
+                startRead = state->findings.startError == 0;
+            }
+            if (outcome == Outcome::kComplete && sink.linesGiven() == 0 && shows && startRead)
+                ProbeStartFolder(*state, stop);
         }
     } catch (...) {
         outcome = Outcome::kFailed;

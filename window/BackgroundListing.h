@@ -16,6 +16,7 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "lister/ListFolder.h"
 #include "lister/Listing.h"
@@ -26,10 +27,11 @@ namespace tavrin {
 
 class BackgroundListing final {
   public:
-    // The walk to run: lines of `request` to `sink`, returning how it ended; it must
-    // stop soon after `stop` is requested. Runs on the walking thread.
-    using Walk =
-        std::function<WalkEnd(const ListingRequest& request, LineSink& sink, std::stop_token stop)>;
+    // The walk to run: lines of `request` to `sink`, folders it cannot read to
+    // `observer`, returning how it ended; it must stop soon after `stop` is
+    // requested. Runs on the walking thread.
+    using Walk = std::function<WalkEnd(const ListingRequest& request, LineSink& sink,
+                                       WalkObserver& observer, std::stop_token stop)>;
     // Finds the folder a typed text names (see ResolveStartFolder). Runs on the
     // walking thread.
     using Resolve = std::function<StartFolder(const std::string& typed)>;
@@ -39,6 +41,25 @@ class BackgroundListing final {
         kStopped,   // requestStop() ended it early; the lines so far stand
         kFailed,    // an exception ended it (see error()); the lines so far stand
         kNotFound,  // no folder is at the typed text (see notFoundError()); no lines
+    };
+
+    // A folder the walk could not read: its full path and the errno.
+    struct Unreadable {
+        std::string folder;
+        int error = 0;
+    };
+    // What the walk met besides its lines.
+    struct Findings {
+        static constexpr std::size_t kKeptUnreadable = 5;
+        std::size_t unreadableCount = 0;
+        std::vector<Unreadable> firstUnreadable;  // the first kKeptUnreadable, in walk order
+        int startError = 0;  // the errno when the start folder itself could not be read
+        // Only for a complete walk that gave no line (the start folder read, an entry
+        // kind asked for): what the start folder itself holds, from a second walk of
+        // it alone (names starting with "." left out, as in the listing).
+        bool probed = false;
+        bool holdsFiles = false;
+        bool holdsFolders = false;
     };
 
     // The walk over the real file system, and the real folder test.
@@ -70,6 +91,10 @@ class BackgroundListing final {
     std::exception_ptr error() const;
     // The errno of the folder test when the outcome is kNotFound, else 0.
     int notFoundError() const;
+    // What the walk met so far; complete once outcome() is not kRunning.
+    Findings findings() const;
+    // The request as given (its folder as typed).
+    const ListingRequest& request() const { return request_; }
 
     // Waits up to `timeout` for the threads of every listing, abandoned ones too,
     // to end. Returns whether none is left running. For the end of the program:
@@ -80,6 +105,7 @@ class BackgroundListing final {
     struct State;
     static void Run(std::shared_ptr<State> state, std::stop_token stop);
 
+    ListingRequest request_;  // the GUI thread's own copy
     std::shared_ptr<State> state_;
     std::stop_source stop_;
 };

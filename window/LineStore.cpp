@@ -294,6 +294,47 @@ void LineStore::forEachLine(const std::function<void(std::string_view)>& use) co
     }
 }
 
+bool LineStore::forEachRun(qsizetype from, qsizetype to,
+                           const std::function<bool(const LineRun&)>& use) const {
+    from = std::max<qsizetype>(0, from);
+    to = std::min(to, lineCount_);
+    if (from >= to) return true;
+    auto ref = std::prev(
+        std::upper_bound(chunks_.begin(), chunks_.end(), from,
+                         [](qsizetype value, const ChunkRef& r) { return value < r.firstLine; }));
+    for (qsizetype line = from; line < to; ++ref) {
+        const Chunk& chunk = *ref->chunk;
+        const auto stop = static_cast<std::size_t>(
+            std::min(to, ref->firstLine + static_cast<qsizetype>(chunk.ends.size())) -
+            ref->firstLine);
+        auto local = static_cast<std::size_t>(line - ref->firstLine);
+        auto nonAscii = std::lower_bound(
+            chunk.nonAscii.begin(), chunk.nonAscii.end(), local,
+            [](const Chunk::NonAscii& entry, std::size_t value) { return entry.line < value; });
+        while (local < stop) {
+            LineRun run;
+            run.firstLine = ref->firstLine + static_cast<qsizetype>(local);
+            run.base = static_cast<std::uint32_t>(chunk.start(local));
+            run.bytes = chunk.data.get() + run.base;
+            run.ends = chunk.ends.data() + local;
+            if (nonAscii != chunk.nonAscii.end() && nonAscii->line == local) {
+                run.ascii = false;
+                run.lineCount = 1;
+                ++nonAscii;
+            } else {
+                const std::size_t end = nonAscii == chunk.nonAscii.end()
+                                            ? stop
+                                            : std::min<std::size_t>(stop, nonAscii->line);
+                run.lineCount = static_cast<qsizetype>(end - local);
+            }
+            local += static_cast<std::size_t>(run.lineCount);
+            if (!use(run)) return false;
+        }
+        line = ref->firstLine + static_cast<qsizetype>(local);
+    }
+    return true;
+}
+
 TextPosition LineStore::endPosition() const {
     if (lineCount_ == 0) return {};
     return {lineCount_ - 1, utf16Length(lineCount_ - 1)};

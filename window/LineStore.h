@@ -72,6 +72,27 @@ class LineStore {
     // Calls `use` with every line in order (valid during the call only).
     void forEachLine(const std::function<void(std::string_view)>& use) const;
 
+    // Consecutive lines stored back to back: all of them ASCII, or one line that is not.
+    struct LineRun {
+        qsizetype firstLine = 0;              // index of the run's first line in the store
+        qsizetype lineCount = 0;              // at least 1
+        const char* bytes = nullptr;          // the first line's first byte
+        const std::uint32_t* ends = nullptr;  // ends[i] - base: where line i ends in `bytes`
+        std::uint32_t base = 0;
+        bool ascii = true;
+        std::string_view line(qsizetype i) const {
+            const std::uint32_t from = i == 0 ? base : ends[i - 1];
+            return {bytes + (from - base), std::size_t(ends[i] - from)};
+        }
+        // Every byte of the run's lines, without anything between them.
+        std::string_view all() const { return {bytes, std::size_t(ends[lineCount - 1] - base)}; }
+    };
+    // Calls `use` with the runs of lines `from` to `to` (exclusive; clamped to the
+    // store) in order, until it returns false. Returns false when `use` did. The
+    // bytes stay valid while the store (or a store sharing them) holds them.
+    bool forEachRun(qsizetype from, qsizetype to,
+                    const std::function<bool(const LineRun&)>& use) const;
+
     // The line with the most columns (TABs every 8 columns; a code point counts one),
     // and that count; -1 for both when the store is empty.
     qsizetype widestLine() const { return widestLine_; }

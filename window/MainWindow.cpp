@@ -26,10 +26,13 @@
 #include "tavrin/version.h"
 #include "window/BackgroundListing.h"
 #include "window/FileSystemQueries.h"
+#include "window/FindBar.h"
 #include "window/FolderBox.h"
 #include "window/FolderBrowser.h"
 #include "window/FreeTextComboBox.h"
 #include "window/HintButton.h"
+#include "window/ListingCommands.h"
+#include "window/ListingSummary.h"
 #include "window/MessageBoxes.h"
 #include "window/OutputView.h"
 #include "window/ProportionalRowLayout.h"
@@ -64,6 +67,9 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     setWindowTitle(tr("Tavrin Utility 2"));
     createControls();
+    commands_ = new tavrin::ListingCommands(tavMemo1);
+    findBar_ = new FindBar(tavMemo1, centralWidget());
+    connect(findBar_, &FindBar::shownChanged, this, &TtavForm1::placeListing);
     connectHandlers();
     setKeyboardOrder();
     createShortcuts();
@@ -177,7 +183,7 @@ void TtavForm1::tavMouseLeave() {
     if (listing_) {
         showProgress();
     } else {
-        tavStatusBar->showMessage(restingText());
+        tavStatusBar->showMessage(idleText());
     }
 }
 
@@ -206,11 +212,14 @@ void TtavForm1::setFolderResolver(FolderResolver resolver) {
 void TtavForm1::startListing(const tavrin::ListingRequest& request) {
     tavrin::BackgroundListing::Walk walk = tavrin::BackgroundListing::FileSystemWalk();
     if (enumerationFactory_) {
-        walk = [factory = enumerationFactory_](const tavrin::ListingRequest& r,
-                                               tavrin::LineSink& sink, std::stop_token stop) {
+        walk = [factory = enumerationFactory_](
+                   const tavrin::ListingRequest& r, tavrin::LineSink& sink,
+                   tavrin::WalkObserver& observer, std::stop_token stop) {
             const std::unique_ptr<tavrin::EntryEnumeration> enumeration = factory();
             return tavrin::ListFolder(r, sink,
-                                      {.enumeration = enumeration.get(), .stop = std::move(stop)});
+                                      {.enumeration = enumeration.get(),
+                                       .observer = &observer,
+                                       .stop = std::move(stop)});
         };
     }
     tavrin::BackgroundListing::Resolve resolve =
@@ -227,6 +236,7 @@ void TtavForm1::startListing(const tavrin::ListingRequest& request) {
                             tr("The listing could not be started: %1").arg(reason));
         return;
     }
+    outcomeText_.clear();
     viewError_ = nullptr;
     ticks_ = 0;
     opened_ = false;
@@ -245,7 +255,7 @@ void TtavForm1::takeListedLines() {
             // Remembered once it was found: a folder that does not exist is no recent one.
             tavDirectoryEdit1->noteListed(listedFolder_);
             tavMemo1->clear();
-            tavMemo1->setListedFolder(QFile::decodeName(listing_->openedFolder().c_str()));
+            commands_->setListedFolder(QFile::decodeName(listing_->openedFolder().c_str()));
             tavMemo1->restoreReserve();
             showProgress();
         }
@@ -268,9 +278,13 @@ void TtavForm1::stopListing() {
     // keeps the lines it has and leaves the thread to end by itself.
     takeListedLines();
     if (!listing_) return;  // it had just ended
+    const tavrin::ListingSummary summary(listing_->request(), true, tavMemo1->lineCount(),
+                                         listing_->findings());
+    outcomeText_ = summary.statusText();
     abandonListing();
     tavrin::ShowMessage(this, tr("Listing Stopped"),
-                        tr("The listing was stopped before it was complete."));
+                        tr("The listing was stopped before it was complete.") +
+                            QStringLiteral("\r\n") + summary.boxDetails());
 }
 
 void TtavForm1::abandonListing() {
@@ -289,12 +303,18 @@ void TtavForm1::finishListing() {
     }
     tavrin::BackgroundListing::Outcome outcome = listing_->outcome();
     std::exception_ptr error = listing_->error();
+    const tavrin::ListingSummary summary(listing_->request(),
+                                         outcome == tavrin::BackgroundListing::Outcome::kStopped,
+                                         tavMemo1->lineCount(), listing_->findings());
     if (viewError_) {
         outcome = tavrin::BackgroundListing::Outcome::kFailed;
         error = std::exchange(viewError_, nullptr);
     }
     listingTimer_->stop();
     listing_.reset();
+    if (outcome == tavrin::BackgroundListing::Outcome::kComplete ||
+        outcome == tavrin::BackgroundListing::Outcome::kStopped)
+        outcomeText_ = summary.statusText();
     leaveListingState();
 
     switch (outcome) {
@@ -308,11 +328,13 @@ void TtavForm1::finishListing() {
             break;
         case tavrin::BackgroundListing::Outcome::kStopped:
             tavrin::ShowMessage(this, tr("Listing Stopped"),
-                                tr("The listing was stopped before it was complete."));
+                                tr("The listing was stopped before it was complete.") +
+                                    QStringLiteral("\r\n") + summary.boxDetails());
             break;
         default:
             tavrin::ShowMessage(this, tr("Listing Complete"),
-                                tr("Listing of the selected folder is now complete."));
+                                tr("Listing of the selected folder is now complete.") +
+                                    QStringLiteral("\r\n") + summary.boxDetails());
             break;
     }
 }
@@ -350,7 +372,7 @@ void TtavForm1::enterListingState() {
         control->setEnabled(false);
     }
     stopAction_->setEnabled(true);
-    tavMemo1->setSaveEnabled(false);  // like Copy: only a whole listing
+    commands_->setSaveEnabled(false);  // like Copy: only a whole listing
     if (hoveredButton_ == tavList) {
         tavListMouseEnter();
     } else if (hoveredButton_ == tavCopy) {
@@ -361,7 +383,7 @@ void TtavForm1::enterListingState() {
 
 void TtavForm1::leaveListingState() {
     stopAction_->setEnabled(false);
-    tavMemo1->setSaveEnabled(true);
+    commands_->setSaveEnabled(true);
     tavList->setText(listCaption_);
     tavList->setHint(listHint_);
     for (const auto& [control, enabled] : lockedControls_) control->setEnabled(enabled);
@@ -369,7 +391,7 @@ void TtavForm1::leaveListingState() {
     if (hoveredButton_ == tavList) {
         tavListMouseEnter();
     } else if (!hoveredButton_) {
-        tavStatusBar->showMessage(restingText());
+        tavStatusBar->showMessage(idleText());
     }
 }
 
@@ -383,16 +405,7 @@ void TtavForm1::showProgress() {
         tr("Listing\u2026 %1 entries").arg(QLocale().toString(tavMemo1->lineCount())));
 }
 
-void TtavForm1::tavCopyClick() {
-    // Every line with CR LF after it, the last one too; bytes that are not UTF-8
-    // become U+FFFD, as the output area shows them. The clipboard gets a snapshot
-    // of the lines and makes the text only when a program asks for it.
-    tavMemo1->selectAll();
-    tavMemo1->copyAllToClipboard("\r\n");
-    tavMemo1->setSelectionLength(0);
-    tavrin::ShowMessage(this, tr("Copy Complete"),
-                        tr("All of the list details have now been copied to the clipboard."));
-}
+void TtavForm1::tavCopyClick() { commands_->copyListing(); }
 
 void TtavForm1::tavAboutClick() {
     tavrin::ShowMessage(this, tr("About Tavrin Utility 2"), aboutText());

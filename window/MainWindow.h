@@ -20,8 +20,10 @@
 namespace tavrin {
 class BackgroundListing;
 class FileSystemQueries;
+class ListingCommands;
 }  // namespace tavrin
 
+class FindBar;
 class FolderBox;
 class FreeTextComboBox;
 class HintButton;
@@ -131,6 +133,9 @@ class TtavForm1 : public QMainWindow {
     tavrin::ListingRequest listingRequest() const;
     // DefaultStatusText in the user's language.
     static QString restingText() { return tr(DefaultStatusText.toUtf8().constData()); }
+    // What the status bar shows when no hint is up: how the last listing ended, until
+    // the next one starts; before any listing, the resting text.
+    QString idleText() const { return outcomeText_.isEmpty() ? restingText() : outcomeText_; }
 
     // The listing's life on the GUI thread: start, take lines on each tick, stop, end.
     void startListing(const tavrin::ListingRequest& request);
@@ -153,6 +158,8 @@ class TtavForm1 : public QMainWindow {
     std::vector<std::pair<QWidget*, QRect>> arranged_;  // the folder row's widgets then
     QPointer<QWidget> focusBeforeListing_;
 
+    tavrin::ListingCommands* commands_ = nullptr;  // Copy and Save of the listing
+    FindBar* findBar_ = nullptr;                   // below the listing while open
     std::unique_ptr<tavrin::BackgroundListing> listing_;
     EnumerationFactory enumerationFactory_;
     FolderResolver folderResolver_;
@@ -165,6 +172,7 @@ class TtavForm1 : public QMainWindow {
     std::vector<std::pair<QWidget*, bool>> lockedControls_;  // and whether each was enabled
     QWidget* hoveredButton_ = nullptr;                       // the button whose hint shows, if any
     std::exception_ptr viewError_;  // an append to the view that failed during a listing
+    QString outcomeText_;           // how the last listing ended, kept in the status bar
     unsigned ticks_ = 0;            // of the listing timer
     unsigned drops_ = 0;            // folders dropped; only the last one's answer counts
 

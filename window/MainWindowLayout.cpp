@@ -14,6 +14,7 @@
 #include <array>
 #include <limits>
 
+#include "window/FindBar.h"
 #include "window/FolderBox.h"
 #include "window/FreeTextComboBox.h"
 #include "window/HintButton.h"
@@ -289,8 +290,15 @@ void TtavForm1::keepOnScreen() {
 
 void TtavForm1::placeListing() {
     const QWidget* client = centralWidget();
-    // Down to the status bar's top row, which it shares, as designed.
-    tavMemo1->setGeometry(0, listingTop_, client->width(), client->height() - listingTop_ + 1);
+    // Down to the status bar's top row, which it shares, as designed; an open find
+    // bar takes the bottom of the client area.
+    int bottom = client->height() + 1;
+    if (findBar_ && !findBar_->isHidden()) {
+        const int height = findBar_->sizeHint().height();
+        findBar_->setGeometry(0, client->height() - height, client->width(), height);
+        bottom = client->height() - height;
+    }
+    tavMemo1->setGeometry(0, listingTop_, client->width(), bottom - listingTop_);
 }
 
 void TtavForm1::followWidth() {

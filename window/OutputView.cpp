@@ -19,10 +19,7 @@
 #include <new>
 
 #include "window/ListingClipboard.h"
-#include "window/MessageBoxes.h"
 #include "window/OutputViewAccessible.h"
-#include "window/SaveListing.h"
-#include "window/ShownBytes.h"
 
 namespace {
 
@@ -30,22 +27,15 @@ constexpr int kLeftMargin = 4;
 constexpr int kTopMargin = 2;
 constexpr int kTabColumns = 8;           // a TAB stop every 8 average character widths
 constexpr int kAutoScrollInterval = 50;  // ms between steps while a drag is outside
-constexpr char16_t kFirstStrongIsolate = 0x2068;
-constexpr char16_t kPopDirectionalIsolate = 0x2069;
+constexpr int kColumnGapSpaces = 2;      // between a column's widest field and the next column
+// How long one round of measuring new lines' fields may hold the GUI thread.
+constexpr qint64 kMeasureBudgetNs = 8'000'000;
 // Address space kept back for the boxes shown once memory has run out.
 constexpr std::size_t kReserveBytes = 8 * 1024 * 1024;
 
 int toInt(qsizetype value) {
     return static_cast<int>(std::clamp<qsizetype>(value, std::numeric_limits<int>::min(),
                                                   std::numeric_limits<int>::max()));
-}
-
-enum class CharClass { Word, Space, Other };
-
-CharClass classOf(QChar c) {
-    if (c.isLetterOrNumber() || c.isMark() || c.isSurrogate() || c == u'_') return CharClass::Word;
-    if (c.isSpace()) return CharClass::Space;
-    return CharClass::Other;
 }
 
 QScrollBar& vbar(const QAbstractScrollArea& area) { return *area.verticalScrollBar(); }
@@ -68,28 +58,9 @@ OutputView::OutputView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setCursor(Qt::IBeamCursor);
     updateMetrics();
     updateScrollBars();
-
-    // Ctrl+S saves from anywhere in the window the view is in.
-    saveAction_ = new QAction(tr("&Save Listing As\u2026"), this);
-    saveAction_->setShortcut(QKeySequence::Save);
-    saveAction_->setShortcutContext(Qt::WindowShortcut);
-    connect(saveAction_, &QAction::triggered, this, &OutputView::saveListingAs);
-    addAction(saveAction_);
 }
 
 OutputView::~OutputView() = default;
-
-void OutputView::setSaveEnabled(bool enabled) {
-    saveEnabled_ = enabled;
-    saveAction_->setEnabled(enabled);
-}
-
-void OutputView::saveListingAs() {
-    if (!saveEnabled_ || lineCount() == 0) return;
-    tavrin::SaveListingAs(window(), store_, savePlaces_);
-}
-
-void OutputView::setListedFolder(const QString& folder) { savePlaces_.listedFolder = folder; }
 
 // ---- Storage ----
 
@@ -103,7 +74,14 @@ void OutputView::appendLines(tavrin::LineStore&& batch) {
     linesAdded();
 }
 
-void OutputView::linesAdded() { scheduleDisplayUpdate(); }
+void OutputView::linesAdded() {
+    scheduleDisplayUpdate();
+    if (!measurePosted_) {
+        measurePosted_ = true;
+        QMetaObject::invokeMethod(this, &OutputView::measureLines, Qt::QueuedConnection);
+    }
+    emit lineCountChanged();
+}
 
 bool OutputView::releaseReserve() noexcept {
     const bool held = reserve_ != nullptr;
@@ -119,13 +97,15 @@ bool OutputView::restoreReserve() noexcept {
 
 void OutputView::clear() {
     store_.clear();
-    measuredWidestLine_ = -1;
+    columns_.reset();
+    measuredLines_ = 0;
     contentWidth_ = 0;
     preferredX_ = -1;
     dragging_ = false;
     autoScrollTimer_.stop();
     setSelection({}, {});
     updateDisplay();
+    emit lineCountChanged();
 }
 
 QByteArray OutputView::text(std::string_view terminator) const {
@@ -148,44 +128,7 @@ QByteArray OutputView::utf8Text(std::string_view terminator) const {
     return store_.utf8Text({}, endPosition(), terminator, true);
 }
 
-void OutputView::copyAllToClipboard(std::string_view terminator) {
-    if (lineCount() == 0) return;
-    tavrin::SetClipboardData(
-        new tavrin::ListingMimeData(store_.share(), {}, endPosition(), terminator, true));
-}
-
 // ---- Positions and selection ----
-
-qsizetype OutputView::offsetOf(Position position) const {
-    if (lineCount() == 0) return 0;
-    return lineStart(position.line) - store_.shortfallBefore(position.line) + position.line +
-           position.column;
-}
-
-OutputView::Position OutputView::positionAt(qsizetype offset) const {
-    const qsizetype lines = lineCount();
-    if (lines == 0 || offset <= 0) return {};
-    // The last line whose first character is at or before `offset`.
-    qsizetype low = 0;
-    qsizetype high = lines - 1;
-    while (low < high) {
-        const qsizetype middle = low + (high - low + 1) / 2;
-        if (offsetOf({middle, 0}) <= offset) {
-            low = middle;
-        } else {
-            high = middle - 1;
-        }
-    }
-    Position p{low, std::min(offset - offsetOf({low, 0}), lineLength(low))};
-    if (!store_.isAscii(low) && p.column > 0) {
-        const QString text = lineText(low);
-        if (p.column < text.size() && text.at(p.column).isLowSurrogate() &&
-            text.at(p.column - 1).isHighSurrogate()) {
-            ++p.column;  // never between the halves of a surrogate pair
-        }
-    }
-    return p;
-}
 
 QByteArray OutputView::textBetween(Position from, Position to) const {
     return store_.utf8Text(from, to, "\n", false);
@@ -229,22 +172,6 @@ void OutputView::offerMouseSelection() {
     offerSelection(QClipboard::Selection);
 }
 
-std::pair<OutputView::Position, OutputView::Position> OutputView::wordAround(
-    Position position) const {
-    position = clampedPosition(position);
-    const QString text = lineText(position.line);
-    if (text.isEmpty()) return {position, position};
-    const qsizetype at = std::min(position.column, text.size() - 1);
-    const CharClass kind = classOf(text.at(at));
-    qsizetype from = at;
-    qsizetype to = at + 1;
-    if (kind != CharClass::Other) {
-        while (from > 0 && classOf(text.at(from - 1)) == kind) --from;
-        while (to < text.size() && classOf(text.at(to)) == kind) ++to;
-    }
-    return {{position.line, from}, {position.line, to}};
-}
-
 void OutputView::setSelection(Position anchor, Position caret) {
     anchor = clampedPosition(anchor);
     caret = clampedPosition(caret);
@@ -267,51 +194,12 @@ void OutputView::moveCaret(Position caret, bool keepAnchor) {
 
 // ---- Layout and geometry ----
 
-OutputView::DisplayLine OutputView::displayLine(qsizetype line) const {
-    const QString text = lineText(line);
-    DisplayLine shown;
-    shown.length = text.size();
-    shown.text.reserve(text.size() + 2 + 2 * text.count(QLatin1Char('\t')));
-    shown.text += QChar(kFirstStrongIsolate);
-    // Control characters and Unicode line breaks would break or hide the line, and
-    // bidirectional controls would reorder it: show them all as visible symbols,
-    // one character for one.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        if (u == u'\t') {
-            shown.tabs.push_back(i);
-            shown.text += QChar(kPopDirectionalIsolate);
-            shown.text += QLatin1Char('\t');
-            shown.text += QChar(kFirstStrongIsolate);
-        } else {
-            shown.text += QChar(tavrin::VisibleMark(u));  // the folder box's marks too
-        }
-    }
-    shown.text += QChar(kPopDirectionalIsolate);
-    return shown;
-}
-
-int OutputView::DisplayLine::toDisplay(qsizetype column) const {
-    const auto field = std::lower_bound(tabs.begin(), tabs.end(), column) - tabs.begin();
-    return toInt(column + 1 + 2 * field);
-}
-
-qsizetype OutputView::DisplayLine::toColumn(int displayPosition) const {
-    // The field whose isolate holds the position; places on its marks go to its ends.
-    qsizetype field = 0;
-    while (field < qsizetype(tabs.size()) &&
-           tabs[std::size_t(field)] + 2 + 2 * field < displayPosition) {
-        ++field;
-    }
-    const qsizetype first = field == 0 ? 0 : tabs[std::size_t(field - 1)] + 1;
-    const qsizetype last = field < qsizetype(tabs.size()) ? tabs[std::size_t(field)] : length;
-    return std::clamp<qsizetype>(displayPosition - 1 - 2 * field, first, last);
-}
-
 void OutputView::layOut(QTextLayout& layout) const {
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(tabStop_);
+    option.setTabStopDistance(tabStop_);  // past the last column measured
+    const std::vector<qreal> stops = columns_.tabPositions();
+    option.setTabArray(QList<qreal>(stops.begin(), stops.end()));
     option.setTextDirection(Qt::LeftToRight);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
@@ -328,6 +216,89 @@ void OutputView::updateMetrics() {
     tabStop_ = kTabColumns * average;
     vbar(*this).setSingleStep(1);
     hbar(*this).setSingleStep(std::max(1, qRound(2 * average)));
+
+    std::array<qreal, 128> advances{};
+    for (int c = 0x20; c < 0x7F; ++c)
+        advances[std::size_t(c)] = metrics.horizontalAdvance(QChar(c));
+    // A glyph beyond ASCII is taken to be at most 1.5 em wide: 0.75 em a UTF-8 byte.
+    fieldWidths_ = std::make_unique<tavrin::FieldWidths>(
+        advances, 0.75 * metrics.height(),
+        [metrics](QStringView text) { return metrics.horizontalAdvance(text.toString()); });
+    columns_.setGap(kColumnGapSpaces * metrics.horizontalAdvance(QLatin1Char(' ')));
+}
+
+void OutputView::measureLines() {
+    measurePosted_ = false;
+    QElapsedTimer clock;
+    clock.start();
+    bool moved = false;
+    const qsizetype lines = lineCount();
+    while (measuredLines_ < lines) {
+        // A few thousand lines between looks at the clock.
+        const qsizetype to = std::min(lines, measuredLines_ + 4096);
+        store_.forEachRun(measuredLines_, to, [&](const tavrin::LineStore::LineRun& run) {
+            for (qsizetype i = 0; i < run.lineCount; ++i)
+                moved |= fieldWidths_->noteLine(run.line(i), run.ascii, columns_);
+            return true;
+        });
+        measuredLines_ = to;
+        if (clock.nsecsElapsed() > kMeasureBudgetNs) break;
+    }
+    if (moved) columnsChanged();
+    if (measuredLines_ < lineCount() && !measurePosted_) {
+        measurePosted_ = true;
+        QMetaObject::invokeMethod(this, &OutputView::measureLines, Qt::QueuedConnection);
+    }
+}
+
+void OutputView::checkColumns(const tavrin::DisplayLine& shown, const QTextLine& line) {
+    // A field laid out wider than measured (kerning, a fallback font) pushes its TAB
+    // past the next stop: measure it with the font itself and widen its column.
+    const std::vector<qreal> stops = columns_.tabPositions();
+    bool moved = false;
+    for (std::size_t i = 0; i < shown.tabs.size() && i < stops.size(); ++i) {
+        const qreal next = line.cursorToX(shown.toDisplay(shown.tabs[i] + 1));
+        if (next <= stops[i] + 0.5) continue;
+        const QFontMetricsF metrics(font(), viewport());
+        moved |= columns_.note(
+            qsizetype(i), metrics.horizontalAdvance(shown.fieldText(qsizetype(i)).toString()) + 1);
+    }
+    if (moved) columnsChanged();
+}
+
+void OutputView::columnsChanged() {
+    contentWidth_ = std::max(contentWidth_, columns_.textWidth());
+    updateScrollBars();
+    viewport()->update();
+}
+
+std::vector<qreal> OutputView::columnStarts() const {
+    std::vector<qreal> starts{0};
+    const std::vector<qreal> stops = columns_.tabPositions();
+    starts.insert(starts.end(), stops.begin(), stops.end());
+    return starts;
+}
+
+void OutputView::setMarkedText(const QString& text, bool matchCase) {
+    if (text == markedText_ && matchCase == markCase_) return;
+    markedText_ = text;
+    markCase_ = matchCase;
+    viewport()->update();
+}
+
+QRect OutputView::characterRect(Position position) const {
+    if (lineCount() == 0) return {};
+    position = clampedPosition(position);
+    const tavrin::DisplayLine shown = displayLine(position.line);
+    QTextLayout layout(shown.text, font(), viewport());
+    layOut(layout);
+    const QTextLine line = layout.lineAt(0);
+    const int at = shown.toDisplay(position.column);
+    const qreal x = line.cursorToX(at);
+    const int next = layout.nextCursorPosition(at);
+    qreal width = line.cursorToX(next) - x;
+    if (next == at) width = QFontMetricsF(font(), viewport()).averageCharWidth();
+    return QRect(qFloor(textLeft() + x), lineTop(position.line), qCeil(width), lineHeight_);
 }
 
 void OutputView::scheduleDisplayUpdate() {
@@ -345,13 +316,7 @@ void OutputView::scheduleDisplayUpdate() {
 
 void OutputView::updateDisplay() {
     displayDirty_ = false;
-    const qsizetype widest = store_.widestLine();
-    if (widest != measuredWidestLine_ && widest >= 0) {
-        QTextLayout layout(displayLine(widest).text, font(), viewport());
-        layOut(layout);
-        contentWidth_ = std::max(contentWidth_, layout.lineAt(0).naturalTextWidth());
-    }
-    measuredWidestLine_ = widest;
+    contentWidth_ = std::max(contentWidth_, columns_.textWidth());
     updateScrollBars();
     viewport()->update();
 }
@@ -382,7 +347,7 @@ OutputView::Position OutputView::positionAtPoint(QPoint point, bool characterUnd
     const int dy = point.y() - kTopMargin;
     const qsizetype row = dy >= 0 ? dy / lineHeight_ : -((-dy + lineHeight_ - 1) / lineHeight_);
     const qsizetype line = std::clamp<qsizetype>(vbar(*this).value() + row, 0, lineCount() - 1);
-    const DisplayLine shown = displayLine(line);
+    const tavrin::DisplayLine shown = displayLine(line);
     QTextLayout layout(shown.text, font(), viewport());
     layOut(layout);
     const int at = layout.lineAt(0).xToCursor(
@@ -392,7 +357,7 @@ OutputView::Position OutputView::positionAtPoint(QPoint point, bool characterUnd
 }
 
 qreal OutputView::columnX(Position position) const {
-    const DisplayLine shown = displayLine(position.line);
+    const tavrin::DisplayLine shown = displayLine(position.line);
     QTextLayout layout(shown.text, font(), viewport());
     layOut(layout);
     return layout.lineAt(0).cursorToX(shown.toDisplay(position.column));
@@ -410,7 +375,7 @@ void OutputView::scrollToPosition(Position position) {
     if (displayDirty_) updateDisplay();
     if (lineCount() == 0) return;
     position = clampedPosition(position);
-    const DisplayLine shown = displayLine(position.line);
+    const tavrin::DisplayLine shown = displayLine(position.line);
     QTextLayout layout(shown.text, font(), viewport());
     layOut(layout);
     const QTextLine line = layout.lineAt(0);
@@ -475,15 +440,30 @@ void OutputView::paintEvent(QPaintEvent* event) {
     selectedFormat.setForeground(colors.brush(QPalette::HighlightedText));
     const qreal breakWidth = QFontMetricsF(font(), viewport()).horizontalAdvance(QLatin1Char(' '));
     const bool showCaret = hasFocus();
+    QTextCharFormat markedFormat;
+    markedFormat.setBackground(QColor(0xff, 0xd8, 0x4d));
+    markedFormat.setForeground(QColor(Qt::black));
 
     for (qsizetype line = first; line < last; ++line) {
-        const DisplayLine shown = displayLine(line);
+        const tavrin::DisplayLine shown = displayLine(line);
         QTextLayout layout(shown.text, font(), viewport());
         layOut(layout);
         const QTextLine textLine = layout.lineAt(0);
         const QPointF origin(textLeft(), lineTop(line));
 
+        checkColumns(shown, textLine);
         QList<QTextLayout::FormatRange> selections;
+        if (!markedText_.isEmpty()) {
+            const QString text = lineText(line);
+            const Qt::CaseSensitivity sensitivity =
+                markCase_ ? Qt::CaseSensitive : Qt::CaseInsensitive;
+            for (qsizetype at = text.indexOf(markedText_, 0, sensitivity); at >= 0;
+                 at = text.indexOf(markedText_, at + markedText_.size(), sensitivity)) {
+                const int start = shown.toDisplay(at);
+                selections.append(
+                    {start, shown.toDisplay(at + markedText_.size()) - start, markedFormat});
+            }
+        }
         const bool inSelection = hasSelection() && line >= selFrom.line && line <= selTo.line;
         if (inSelection) {
             const qsizetype from = line == selFrom.line ? selFrom.column : 0;
@@ -516,9 +496,11 @@ void OutputView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         updateMetrics();
-        // Widths were measured in the old font: measure the widest line again.
+        // Widths were measured in the old font: measure every line again.
         contentWidth_ = 0;
-        measuredWidestLine_ = -1;
+        columns_.reset();
+        measuredLines_ = 0;
+        measureLines();
         updateDisplay();
     } else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         viewport()->update();
@@ -551,7 +533,7 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
 
     // Horizontal moves go by grapheme (or word with Ctrl), crossing line ends.
     auto horizontalMove = [&](int direction) -> Position {
-        const DisplayLine shown = displayLine(caret.line);
+        const tavrin::DisplayLine shown = displayLine(caret.line);
         QTextLayout layout(shown.text, font(), viewport());
         layOut(layout);
         const QTextLayout::CursorMode mode =
@@ -583,7 +565,7 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
         const qsizetype target = caret.line + lines;
         if (target < 0) return {0, 0};
         if (target > lastLine) return endPosition();
-        const DisplayLine shown = displayLine(target);
+        const tavrin::DisplayLine shown = displayLine(target);
         QTextLayout layout(shown.text, font(), viewport());
         layOut(layout);
         return {target, shown.toColumn(layout.lineAt(0).xToCursor(preferredX_))};
@@ -679,7 +661,7 @@ void OutputView::mouseReleaseEvent(QMouseEvent* event) {
 void OutputView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const QPoint point = event->position().toPoint();
-    const auto [from, to] = wordAround(positionAtPoint(point, true));
+    const auto [from, to] = tavrin::WordAround(store_, positionAtPoint(point, true));
     setSelection(from, to);
     dragging_ = false;
     doubleClickTime_.start();
@@ -715,9 +697,14 @@ QMenu* OutputView::createContextMenu() {
     selectAllAction->setShortcut(QKeySequence::SelectAll);
     selectAllAction->setEnabled(endPosition() != Position{});
     menu->addSeparator();
-    QAction* saveAction = menu->addAction(saveAction_->text(), this, &OutputView::saveListingAs);
-    saveAction->setShortcut(QKeySequence::Save);
-    saveAction->setEnabled(saveEnabled_ && lineCount() > 0);
+    // The view's own actions (what the window does with the listing) follow.
+    bool separated = false;
+    for (QAction* action : actions()) {
+        if (action->text().isEmpty() || !action->isVisible()) continue;
+        if (!separated) menu->addSeparator();
+        separated = true;
+        menu->addAction(action);
+    }
     return menu;
 }
 

@@ -2,13 +2,15 @@
 // plus line offsets), and only the visible lines are laid out and painted.
 //
 // To the user it is a read-only plain text area: scroll bars both ways (long lines
-// never wrap), TAB stops every 8 average character widths, selection by mouse (drag,
-// shift+click, double-click for a word, triple-click for a line) and by keyboard
-// (arrows, Home/End, PgUp/PgDn with Shift; Ctrl+Home/End), Ctrl+A, Ctrl+C and a
-// context menu with Copy, Select All and Save Listing As (also Ctrl+S). It takes the
-// focus by click only. Each TAB-separated field is laid out as a run of its own, so
-// right-to-left names never move the columns; control characters, line separators
-// and bidirectional controls show as visible marks (Copy and Save keep the bytes).
+// never wrap), the TAB-separated fields of the lines in columns that line up (each
+// column starts after the widest field of the one before it plus a gap of two
+// spaces), selection by mouse (drag, shift+click, double-click for a word,
+// triple-click for a line) and by keyboard (arrows, Home/End, PgUp/PgDn with Shift;
+// Ctrl+Home/End), Ctrl+A, Ctrl+C and a context menu with Copy, Select All and the
+// view's own actions (addAction: Find, Save Listing As). It takes the focus by click
+// only. Each field is laid out as a run of its own, so right-to-left names never move
+// the columns; control characters, line separators and bidirectional controls show
+// as visible marks (Copy and Save keep the bytes). Matches of a search can be marked.
 // To assistive technology it is a read-only multi-line text (role EditableText) with
 // a text interface; its accessible name is the owner's to set.
 #pragma once
@@ -29,16 +31,19 @@
 #include <utility>
 #include <vector>
 
+#include "window/LineGeometry.h"
 #include "window/LineStore.h"
-#include "window/SaveListing.h"
 
 class QAction;
 class QMenu;
 class QTextLayout;
+class QTextLine;
 
 class OutputView : public QAbstractScrollArea {
     Q_OBJECT
   public:
+    using Position = tavrin::TextPosition;
+
     explicit OutputView(QWidget* parent = nullptr);
     ~OutputView() override;
 
@@ -65,11 +70,9 @@ class OutputView : public QAbstractScrollArea {
     // gets U+FFFD for its bad bytes, as the view shows it; other lines are copied.
     QByteArray utf8Text(std::string_view terminator) const;
 
-    // Puts every line on the clipboard, each followed by `terminator`, as a snapshot
-    // that shares the view's bytes: the text is made only when a program asks for it,
-    // and later changes of the view do not change it. An empty view leaves the
-    // clipboard alone. Throws std::bad_alloc.
-    void copyAllToClipboard(std::string_view terminator);
+    // A store holding the view's lines and sharing their bytes, for the clipboard
+    // and searches: later changes of the view do not change it. Throws std::bad_alloc.
+    tavrin::LineStore snapshot() { return store_.share(); }
 
     // A block of memory kept back so that, once memory has run out, the window can
     // still show its boxes: releaseReserve() frees it (true if it was held),
@@ -89,14 +92,32 @@ class OutputView : public QAbstractScrollArea {
     // The selected text, lines joined by "\n"; empty when nothing is selected.
     QString selectedText() const;
 
-    // Asks for a file and writes every line to it, each followed by LF, as
-    // tavrin-list prints them (SaveListingAs); a failure gets a box naming the
-    // file and the reason. Ctrl+S (anywhere in the window) and the context
-    // menu's "Save Listing As…". Nothing happens while saving is off or there are no lines.
-    void saveListingAs();
-    void setSaveEnabled(bool enabled);
-    // The folder of the listing shown, where the save dialog starts before any save.
-    void setListedFolder(const QString& folder);
+    // The selection from `anchor` to `caret` (each clamped to the text); the caret
+    // is where it ends.
+    void setSelection(Position anchor, Position caret);
+    Position caretPosition() const { return caret_; }
+    Position selectionStart() const { return std::min(anchor_, caret_); }
+    Position selectionEnd() const { return std::max(anchor_, caret_); }
+    // The text between two positions as UTF-8, lines joined by "\n".
+    QByteArray textBetween(Position from, Position to) const;
+    // Scrolls the least that shows `position`.
+    void scrollToPosition(Position position);
+    // The place between two characters nearest to `point` (viewport coordinates),
+    // or with `characterUnder` the start of the character under it.
+    Position positionAtPoint(QPoint point, bool characterUnder = false) const;
+    // The box of the character that starts at `position`, in viewport coordinates
+    // (an average character wide at a line's end).
+    QRect characterRect(Position position) const;
+
+    // Marks every visible occurrence of `text` (letters matched by case folding when
+    // `matchCase` is false, as ListingSearch does); an empty text marks nothing.
+    void setMarkedText(const QString& text, bool matchCase);
+    // Where each column starts, in pixels from the text's left edge (the first is 0).
+    std::vector<qreal> columnStarts() const;
+
+  signals:
+    // The number of lines changed (lines added, or the view cleared).
+    void lineCountChanged();
 
   public slots:
     // Puts the selected text on the clipboard as plain text (UTF-8, lines joined by
@@ -121,9 +142,6 @@ class OutputView : public QAbstractScrollArea {
     void timerEvent(QTimerEvent* event) override;
 
   private:
-    friend class OutputViewAccessible;
-    using Position = tavrin::TextPosition;
-
     struct FreeDeleter {
         void operator()(char* p) const { std::free(p); }
     };
@@ -136,59 +154,51 @@ class OutputView : public QAbstractScrollArea {
     // Positions and character offsets (a line break counts as one character).
     Position endPosition() const { return store_.endPosition(); }
     Position clampedPosition(Position position) const { return store_.clamped(position); }
-    qsizetype offsetOf(Position position) const;
-    Position positionAt(qsizetype offset) const;
-    Position selectionStart() const { return std::min(anchor_, caret_); }
-    Position selectionEnd() const { return std::max(anchor_, caret_); }
-    QByteArray textBetween(Position from, Position to) const;  // UTF-8, lines joined by "\n"
+    qsizetype offsetOf(Position position) const { return tavrin::OffsetOf(store_, position); }
+    Position positionAt(qsizetype offset) const { return tavrin::PositionAt(store_, offset); }
     // Offers the selection to other programs (`mode`) as a shared snapshot.
     void offerSelection(QClipboard::Mode mode);
-    // The word (or run of spaces, or single other character) at the character
-    // that starts at `position`.
-    std::pair<Position, Position> wordAround(Position position) const;
 
     // Layout and geometry.
-    // A line as laid out: each TAB-separated field between U+2068 and U+2069, so
-    // that it is its own isolated run and no field's direction reaches another,
-    // and controls shown as visible marks. Columns map both ways.
-    struct DisplayLine {
-        QString text;
-        std::vector<qsizetype> tabs;  // columns of the line's TABs
-        qsizetype length = 0;         // of the line, in UTF-16 units
-        int toDisplay(qsizetype column) const;
-        qsizetype toColumn(int displayPosition) const;
-    };
-    DisplayLine displayLine(qsizetype line) const;
+    tavrin::DisplayLine displayLine(qsizetype line) const {
+        return tavrin::MakeDisplayLine(lineText(line));
+    }
     void layOut(QTextLayout& layout) const;
     void updateMetrics();
+    // Measures the fields of lines not measured yet, for a few milliseconds at a
+    // time, and lets the columns grow.
+    void measureLines();
+    // Widens the columns where a laid-out line's fields come out wider than measured.
+    void checkColumns(const tavrin::DisplayLine& shown, const QTextLine& line);
+    void columnsChanged();
     void scheduleDisplayUpdate();
     void updateDisplay();  // what appends left for the event loop: ranges, repaint
     void updateScrollBars();
     int visibleLineCount() const;  // lines that fit wholly, at least 1
     int lineTop(qsizetype line) const;
     qreal textLeft() const;
-    Position positionAtPoint(QPoint point, bool characterUnder = false) const;
     qreal columnX(Position position) const;
     void noteLineWidth(qreal width);
     void ensureCaretVisible();
-    void scrollToPosition(Position position);
 
     // Selection changes.
-    void setSelection(Position anchor, Position caret);
     void moveCaret(Position caret, bool keepAnchor);
     void offerMouseSelection();
     QMenu* createContextMenu();
 
     tavrin::LineStore store_;
-    QAction* saveAction_ = nullptr;
-    bool saveEnabled_ = true;
-    tavrin::SavePlaces savePlaces_;
     std::unique_ptr<char, FreeDeleter> reserve_;
 
-    // The line with the most columns (TABs expanded) is the one whose width is
-    // measured for the horizontal range; lines found wider when painted widen it.
-    qsizetype measuredWidestLine_ = -1;
+    // Column stops from the widths of the fields measured so far (lines before
+    // measuredLines_), and the width of the text; lines found wider when painted widen it.
+    tavrin::ColumnStops columns_;
+    std::unique_ptr<tavrin::FieldWidths> fieldWidths_;
+    qsizetype measuredLines_ = 0;
+    bool measurePosted_ = false;
     qreal contentWidth_ = 0;
+
+    QString markedText_;
+    bool markCase_ = false;
 
     int lineHeight_ = 1;
     qreal tabStop_ = 8;

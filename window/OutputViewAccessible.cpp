@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "window/LineGeometry.h"
 #include "window/OutputView.h"
 
 namespace {
@@ -41,32 +42,32 @@ class OutputViewAccessible : public QAccessibleWidget, public QAccessibleTextInt
     void selection(int index, int* startOffset, int* endOffset) const override {
         *startOffset = *endOffset = 0;
         if (index != 0 || !view().hasSelection()) return;
-        *startOffset = toInt(view().offsetOf(view().selectionStart()));
-        *endOffset = toInt(view().offsetOf(view().selectionEnd()));
+        *startOffset = offsetOf(view().selectionStart());
+        *endOffset = offsetOf(view().selectionEnd());
     }
     int selectionCount() const override { return view().hasSelection() ? 1 : 0; }
     void addSelection(int startOffset, int endOffset) override {
         setSelection(0, startOffset, endOffset);
     }
     void removeSelection(int index) override {
-        if (index == 0) view().setSelection(view().caret_, view().caret_);
+        if (index == 0) view().setSelection(view().caretPosition(), view().caretPosition());
     }
     void setSelection(int index, int startOffset, int endOffset) override {
         if (index != 0) return;
-        view().setSelection(view().positionAt(startOffset), view().positionAt(endOffset));
+        view().setSelection(positionAt(startOffset), positionAt(endOffset));
     }
 
-    int cursorPosition() const override { return toInt(view().offsetOf(view().caret_)); }
+    int cursorPosition() const override { return offsetOf(view().caretPosition()); }
     void setCursorPosition(int position) override {
-        const OutputView::Position p = view().positionAt(position);
+        const OutputView::Position p = positionAt(position);
         view().setSelection(p, p);
     }
 
     QString text(int startOffset, int endOffset) const override {
         return QString::fromUtf8(
-            view().textBetween(view().positionAt(startOffset), view().positionAt(endOffset)));
+            view().textBetween(positionAt(startOffset), positionAt(endOffset)));
     }
-    int characterCount() const override { return toInt(view().offsetOf(view().endPosition())); }
+    int characterCount() const override { return offsetOf(view().lines().endPosition()); }
 
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
                              int* endOffset) const override {
@@ -84,28 +85,18 @@ class OutputViewAccessible : public QAccessibleWidget, public QAccessibleTextInt
     QRect characterRect(int offset) const override {
         const OutputView& v = view();
         if (v.lineCount() == 0) return {};
-        const OutputView::Position p = v.positionAt(offset);
-        const OutputView::DisplayLine shown = v.displayLine(p.line);
-        QTextLayout layout(shown.text, v.font(), v.viewport());
-        v.layOut(layout);
-        const QTextLine line = layout.lineAt(0);
-        const int at = shown.toDisplay(p.column);
-        const qreal x = line.cursorToX(at);
-        const int next = layout.nextCursorPosition(at);
-        qreal width = line.cursorToX(next) - x;
-        if (next == at) width = QFontMetricsF(v.font(), v.viewport()).averageCharWidth();
-        const QRect local(qFloor(v.textLeft() + x), v.lineTop(p.line), qCeil(width), v.lineHeight_);
+        const QRect local = v.characterRect(positionAt(offset));
         return QRect(v.viewport()->mapToGlobal(local.topLeft()), local.size());
     }
     int offsetAtPoint(const QPoint& point) const override {
         const OutputView& v = view();
         const QPoint local = v.viewport()->mapFromGlobal(point);
         if (!v.viewport()->rect().contains(local)) return -1;
-        return toInt(v.offsetOf(v.positionAtPoint(local)));
+        return offsetOf(v.positionAtPoint(local));
     }
     void scrollToSubstring(int startIndex, int endIndex) override {
-        view().scrollToPosition(view().positionAt(endIndex));
-        view().scrollToPosition(view().positionAt(startIndex));
+        view().scrollToPosition(positionAt(endIndex));
+        view().scrollToPosition(positionAt(startIndex));
     }
     QString attributes(int offset, int* startOffset, int* endOffset) const override {
         Q_UNUSED(offset);
@@ -116,6 +107,12 @@ class OutputViewAccessible : public QAccessibleWidget, public QAccessibleTextInt
 
   private:
     OutputView& view() const { return *static_cast<OutputView*>(widget()); }
+    int offsetOf(OutputView::Position position) const {
+        return toInt(tavrin::OffsetOf(view().lines(), position));
+    }
+    OutputView::Position positionAt(int offset) const {
+        return tavrin::PositionAt(view().lines(), offset);
+    }
 
     // The piece of text of `type` at `offset` (step 0), the one before it (-1) or the
     // one after it (1). Characters, words and sentences never cross a line break, so
@@ -135,18 +132,18 @@ class OutputViewAccessible : public QAccessibleWidget, public QAccessibleTextInt
             return text(0, count);
         }
         const qsizetype lines = v.lineCount();
-        const qsizetype line = v.positionAt(offset).line;
+        const qsizetype line = positionAt(offset).line;
         if (type == QAccessible::LineBoundary || type == QAccessible::ParagraphBoundary) {
             const qsizetype target = line + step;
             if (lines == 0 || target < 0 || target >= lines) return {};
-            *startOffset = toInt(v.offsetOf({target, 0}));
-            *endOffset = target + 1 < lines ? toInt(v.offsetOf({target + 1, 0})) : count;
+            *startOffset = offsetOf({target, 0});
+            *endOffset = target + 1 < lines ? offsetOf({target + 1, 0}) : count;
             return text(*startOffset, *endOffset);
         }
         const qsizetype firstLine = std::max<qsizetype>(0, line - 1);
         const qsizetype lastLine = std::min<qsizetype>(std::max<qsizetype>(0, lines - 1), line + 1);
-        const int base = lines == 0 ? 0 : toInt(v.offsetOf({firstLine, 0}));
-        const int limit = lines == 0 ? 0 : toInt(v.offsetOf({lastLine, v.lineLength(lastLine)}));
+        const int base = lines == 0 ? 0 : offsetOf({firstLine, 0});
+        const int limit = lines == 0 ? 0 : offsetOf({lastLine, v.lines().utf16Length(lastLine)});
         const QString window = text(base, limit);
         QTextBoundaryFinder::BoundaryType finderType = QTextBoundaryFinder::Grapheme;
         if (type == QAccessible::WordBoundary) finderType = QTextBoundaryFinder::Word;

@@ -1,10 +1,13 @@
 // Times the real main window on one folder, List with every option on: from the
 // click to the completion box, the longest gap between two ticks of a 10 ms timer
 // on the GUI thread meanwhile, Esc to the "Listing Stopped" box, and the peak memory
-// after List + Copy + Ctrl+C. With --paste (on an X display), another program
-// (xclip) then reads the clipboard as UTF8_STRING and the peak memory is taken after.
+// after List + Copy + Ctrl+C; then find: the text of a line near the end typed into
+// the find bar with the caret on the first line, to the match selected and to every
+// match counted, with the longest tick gap meanwhile. With --paste (on an X display), another
+// program (xclip) then reads the clipboard as UTF8_STRING and the peak memory is taken after.
 // Prints key=value lines for run-window-bench.sh.
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,6 +15,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScrollBar>
@@ -21,11 +25,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "window/FindBar.h"
 #include "window/MainWindow.h"
 #include "window/MessageBoxes.h"
 #include "window/OutputView.h"
 
 namespace {
+
+// CPU time of the calling thread: on a busy machine the GUI thread's own work,
+// apart from the time it waited for a core.
+qint64 threadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 long peakRssKib() {
     struct rusage usage {};
@@ -105,6 +118,7 @@ int main(int argc, char** argv) {
     boxLoop.exec();
     ticker.stop();
     const qint64 listNs = boxAt;
+    const qint64 listingGap = longestGap;
     if (lastCaption != QStringLiteral("Listing Complete")) {
         std::fprintf(stderr, "unexpected box: %s\n", qPrintable(lastCaption));
         return 1;
@@ -122,6 +136,56 @@ int main(int argc, char** argv) {
     memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
     const QPixmap screen = memo->viewport()->grab();
     const qint64 scrollNs = clock.nsecsElapsed();
+
+    // Find: a full path near the end (unique in the tree), from the first line on.
+    qint64 findNs = -1;
+    qint64 countNs = -1;
+    qint64 findCpuNs = -1;
+    qint64 countCpuNs = -1;
+    qint64 cpuStart = 0;
+    qint64 findGap = 0;
+    if (!paste) {
+        auto* bar = form.findChild<FindBar*>("findBar");
+        auto* findText = form.findChild<QLineEdit*>("findText");
+        QString needle;
+        for (qsizetype line = memo->lineCount() - 5; line > 0 && needle.isEmpty(); --line) {
+            const QStringList fields = memo->lineText(line).split(QLatin1Char('\t'));
+            if (fields.size() == 4 && fields[2] != QStringLiteral("-")) needle = fields[1];
+        }
+        bar->open();
+        memo->setSelection({}, {});
+        lastTick = 0;
+        longestGap = 0;
+        tickClock.start();
+        ticker.start();
+        QEventLoop found;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (findNs < 0 && !bar->isFinding()) {
+                findNs = clock.nsecsElapsed();
+                findCpuNs = threadCpuNs() - cpuStart;
+            }
+            if (countNs < 0 && !bar->isCounting()) {
+                countNs = clock.nsecsElapsed();
+                countCpuNs = threadCpuNs() - cpuStart;
+            }
+            if (findNs >= 0 && countNs >= 0) found.quit();
+        });
+        poll.start(1);
+        clock.restart();
+        cpuStart = threadCpuNs();
+        findText->setText(needle);
+        found.exec();
+        ticker.stop();
+        findGap = longestGap;
+        if (memo->selectedText() != needle) {
+            std::fprintf(stderr, "find selected \"%s\", not \"%s\"\n",
+                         qPrintable(memo->selectedText()), qPrintable(needle));
+            return 1;
+        }
+        std::printf("find_line=%lld\n", static_cast<long long>(memo->selectionStart().line));
+        std::printf("find_count=%s\n", qPrintable(form.findChild<QLabel*>("findCount")->text()));
+    }
 
     long pastedRss = 0;
     qint64 pastedBytes = -1;
@@ -143,11 +207,16 @@ int main(int argc, char** argv) {
     std::printf("listing_bytes=%lld\n",
                 static_cast<long long>(memo->lines().byteCount() + memo->lineCount()));
     std::printf("list_s=%.3f\n", listNs / 1e9);
-    std::printf("longest_tick_gap_ms=%.1f\n", longestGap / 1e6);
+    std::printf("longest_tick_gap_ms=%.1f\n", listingGap / 1e6);
     std::printf("esc_to_stopped_ms=%.1f\n", stopNs / 1e6);
     std::printf("copy_s=%.3f\n", copyNs / 1e9);
     std::printf("scroll_paint_ms=%.2f\n", scrollNs / 1e6);
     std::printf("peak_rss_kib=%ld\n", copiedRss);
+    std::printf("find_next_ms=%.1f\n", findNs / 1e6);
+    std::printf("find_count_ms=%.1f\n", countNs / 1e6);
+    std::printf("find_next_cpu_ms=%.1f\n", findCpuNs / 1e6);
+    std::printf("find_count_cpu_ms=%.1f\n", countCpuNs / 1e6);
+    std::printf("find_longest_tick_gap_ms=%.1f\n", findGap / 1e6);
     if (paste) {
         std::printf("pasted_bytes=%lld\n", static_cast<long long>(pastedBytes));
         std::printf("paste_peak_rss_kib=%ld\n", pastedRss);

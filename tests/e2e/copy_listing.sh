@@ -33,14 +33,6 @@ e2e_start_xvfb
 e2e_start_app "$app"
 win=$(e2e_wait_window '^Tavrin Utility 2$') || exit 1
 
-# Client coordinates of the controls, from the window's designed layout.
-folder_box=(150 21)
-list_button=($((350 + 37)) $((10 + 12)))
-copy_button=($((440 + 37)) $((10 + 12)))
-quit_button=($((440 + 37)) $((40 + 12)))
-show_box=(115 53)
-scan_box=(260 53)      # on the caption, which toggles the box as well
-first_option=(26 97)   # the first check box of "Additional Options"
 
 clipboard() {
     timeout 10 xclip -o -selection clipboard -t UTF8_STRING
@@ -67,9 +59,9 @@ compare_clipboard() {
 }
 
 list_and_copy() {
-    e2e_click "$win" "${list_button[@]}"
+    e2e_keys "$win" alt+l
     e2e_dismiss_box 'Listing Complete'
-    e2e_click "$win" "${copy_button[@]}"
+    e2e_keys "$win" alt+c
     e2e_dismiss_box 'Copy Complete'
 }
 
@@ -81,45 +73,37 @@ for ((i = 0; i < 100; i++)); do
     sleep 0.05
 done
 [[ $(clipboard) == kept ]] || e2e_fail "could not put a text on the clipboard"
-e2e_click "$win" "${copy_button[@]}"
-e2e_dismiss_box 'Copy Complete'
+e2e_keys "$win" alt+c
+e2e_dismiss_box 'Nothing to Copy'
 [[ $(clipboard) == kept ]] || e2e_fail "Copy of an empty output area changed the clipboard"
 echo "ok: Copy of an empty output area leaves the clipboard alone"
 
 # The folder, typed.
-xdotool windowfocus --sync "$win"
-e2e_click "$win" "${folder_box[@]}"
+e2e_keys "$win" alt+d ctrl+a
 xdotool type --delay 5 -- "$tree"
 
 # Case 1, the options as they start: files of the folder itself, no columns.
 list_and_copy
 compare_clipboard "files, no columns"
 
-# Case 2: files and folders (the third item, two arrow keys down), the whole
-# tree, every column. Clicking the first option box ticks it and gives it the
-# focus; the other two follow it in the tab order.
-xdotool windowfocus --sync "$win"
-e2e_click "$win" "${show_box[@]}"
-xdotool key Down Down
-e2e_click "$win" "${scan_box[@]}"
-e2e_click "$win" "${first_option[@]}"
-xdotool key Tab space Tab space
+# Case 2: files and folders (the third item, two arrow keys down in "Show:"), the
+# whole tree (Alt+F), every column (Alt+P, Alt+Z, Alt+M).
+e2e_keys "$win" alt+s Down Down alt+f alt+p alt+z alt+m
 list_and_copy
 compare_clipboard "files and folders, sub-folders, all columns" \
     --show both --recursive --full-path --size --date
 
 # Case 3: a folder that does not exist is refused, and the listing stays as it was.
-e2e_click "$win" "${folder_box[@]}"
-xdotool key ctrl+a
+e2e_keys "$win" alt+d ctrl+a
 xdotool type --delay 5 -- "$tree/missing"
-e2e_click "$win" "${list_button[@]}"
+e2e_keys "$win" alt+l
 e2e_dismiss_box 'Unknown Folder'
-e2e_click "$win" "${copy_button[@]}"
+e2e_keys "$win" alt+c
 e2e_dismiss_box 'Copy Complete'
 compare_clipboard "unknown folder keeps the listing" \
     --show both --recursive --full-path --size --date
 
 # Quit ends the program with status 0.
-e2e_click "$win" "${quit_button[@]}"
+e2e_keys "$win" alt+q
 e2e_expect_app_exit 0
 echo "PASS: the clipboard holds the listing with CR LF line ends"

@@ -119,6 +119,16 @@ e2e_wait_window_gone() {
     e2e_fail "window titled /$pattern/ still visible after 10s"
 }
 
+# Gives the window the keyboard (there is no window manager to do it) and presses
+# the keys, e.g. e2e_keys "$win" alt+l: controls are reached by their mnemonics and
+# shortcuts, which hold at any font, not by where they stand.
+e2e_keys() {
+    local win=$1
+    shift
+    xdotool windowfocus --sync "$win"
+    xdotool key "$@"
+}
+
 # Clicks at client coordinates of a window.
 e2e_click() {
     xdotool mousemove --sync --window "$1" "$2" "$3" click 1

@@ -30,34 +30,20 @@ e2e_start_xvfb
 e2e_start_app "$app"
 win=$(e2e_wait_window '^Tavrin Utility 2$') || exit 1
 
-folder_box=(150 21)
-list_button=($((350 + 37)) $((10 + 12)))
-copy_button=($((440 + 37)) $((10 + 12)))
-quit_button=($((440 + 37)) $((40 + 12)))
-show_box=(115 53)
-scan_box=(260 53)
-first_option=(26 97)
 options=(--show both --recursive --full-path --size --date)
 
 type_folder() {
-    xdotool windowfocus --sync "$win"
-    e2e_click "$win" "${folder_box[@]}"
-    xdotool key ctrl+a
+    e2e_keys "$win" alt+d ctrl+a
     xdotool type --delay 2 -- "$1"
 }
 
 # Files and folders, every sub-folder, every column.
-xdotool windowfocus --sync "$win"
-e2e_click "$win" "${show_box[@]}"
-xdotool key Down Down
-e2e_click "$win" "${scan_box[@]}"
-e2e_click "$win" "${first_option[@]}"
-xdotool key Tab space Tab space
+e2e_keys "$win" alt+s Down Down alt+f alt+p alt+z alt+m
 
 # Esc during a large listing: the whole file system from / (through /proc, every
 # process's root) takes seconds.
 type_folder /
-e2e_click "$win" "${list_button[@]}"
+e2e_keys "$win" alt+l
 sleep 0.3
 xdotool key Escape
 box=$(e2e_wait_window '^Listing (Stopped|Complete)$') || exit 1
@@ -68,9 +54,9 @@ echo "ok: Esc stops a large listing"
 
 # The big listing, copied; then read as UTF8_STRING and as STRING under the limit.
 type_folder "$E2E_TMP/big"
-e2e_click "$win" "${list_button[@]}"
+e2e_keys "$win" alt+l
 e2e_dismiss_box 'Listing Complete'
-e2e_click "$win" "${copy_button[@]}"
+e2e_keys "$win" alt+c
 e2e_dismiss_box 'Copy Complete'
 "$lister" "${options[@]}" "$E2E_TMP/big" | sed 's/$/\r/' >"$E2E_TMP/expected"
 bytes=$(stat -c %s "$E2E_TMP/expected")
@@ -90,8 +76,8 @@ prlimit --pid "$E2E_APP_PID" --as=unlimited:
 
 # Quit during a large listing ends the program with status 0.
 type_folder /
-e2e_click "$win" "${list_button[@]}"
+e2e_keys "$win" alt+l
 sleep 0.3
-e2e_click "$win" "${quit_button[@]}"
+e2e_keys "$win" alt+q
 e2e_expect_app_exit 0
 echo "PASS: long listings stop, copy and quit as they should"

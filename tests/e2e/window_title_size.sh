@@ -55,6 +55,6 @@ startup_class=$(sed -n 's/^StartupWMClass=//p' "$desktop_file")
     e2e_fail "WM_CLASS is $wm_class; the desktop entry expects the instance \"$startup_class\""
 
 # Quit: the program ends with status 0.
-e2e_click "$win" $((440 + 37)) $((40 + 12))
+e2e_keys "$win" alt+q
 e2e_expect_app_exit 0
 echo "PASS: window title, size, position, icon and Quit"

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "lister/ListFolder.h"
 #include "tavrin/version.h"
 #include "tests/support/TestTree.h"
+#include "tests/support/WindowFixture.h"
 #include "window/MainWindow.h"
 #include "window/MessageBoxes.h"
 #include "window/OutputView.h"
@@ -27,14 +29,6 @@ class VectorSink : public tavrin::LineSink {
   public:
     void append(std::string_view line) override { lines.emplace_back(QString::fromUtf8(line)); }
     QStringList lines;
-};
-
-struct Box {
-    QWidget* owner;
-    QString caption;
-    QString text;
-    tavrin::MessageBoxButtons buttons;
-    qsizetype linesShown;  // the output area's line count while the box was up
 };
 
 const QString kListingComplete = QStringLiteral("Listing Complete");
@@ -53,41 +47,18 @@ class CurrentFolderGuard {
 
 }  // namespace
 
-class CommandsTest : public QObject {
+class CommandsTest : public QObject, tavrin::test::WindowFixture {
     Q_OBJECT
 
   private:
     std::unique_ptr<tavrin::test::TestTree> tree_;
-    std::unique_ptr<TtavForm1> form_;
-    std::vector<Box> boxes_;
 
-    template <typename T>
-    T* control(const char* name) const {
-        return form_->findChild<T*>(QString::fromLatin1(name));
-    }
-    OutputView* memo() const { return control<OutputView>("tavMemo1"); }
-    QLineEdit* folderBox() const { return control<QLineEdit>("tavDirectoryEdit1"); }
-    QComboBox* combo() const { return control<QComboBox>("tavComboBox1"); }
-    QCheckBox* groupItem(int i) const {
-        return form_->findChild<QCheckBox*>(QStringLiteral("tavCheckGroup2Item%1").arg(i));
-    }
-    // Clicks `button`; for List, also waits until the listing has ended.
-    void click(const char* button) {
-        QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form_->isListing(), 60000);
-    }
+    OutputView* memo() const { return listing(); }
+    QComboBox* combo() const { return showBox(); }
+    QCheckBox* groupItem(int i) const { return option(i); }
+    void click(const char* button) { clickButton(button); }
     QString root() const { return QString::fromStdString(tree_->root()); }
-
-    QStringList memoLines() const {
-        QStringList lines;
-        for (qsizetype i = 0; i < memo()->lineCount(); ++i) lines << memo()->lineText(i);
-        return lines;
-    }
-
-    void makeForm(const std::string& timeSeparator = ":") {
-        form_ = std::make_unique<TtavForm1>(timeSeparator);
-        form_->show();
-    }
+    QStringList memoLines() const { return listedLines(); }
 
     static QStringList listDirectly(const tavrin::ListingRequest& request) {
         VectorSink sink;
@@ -114,19 +85,12 @@ class CommandsTest : public QObject {
         // A name with a blank, which the description format cannot spell.
         tree_->file("b file.txt", 1536);
         tree_->setTime("b file.txt", 1336122420);
-        boxes_.clear();
-        tavrin::SetMessageBoxHandler([this](const tavrin::MessageBoxRequest& request) {
-            boxes_.push_back({request.owner, request.caption, request.text, request.buttons,
-                              form_ ? memo()->lineCount() : -1});
-            return tavrin::MessageBoxAnswer::Ok;
-        });
-        makeForm();
+        openWindow();
     }
 
     void cleanup() {
-        form_.reset();
+        closeWindow();
         tree_.reset();
-        tavrin::SetMessageBoxHandler({});
     }
 
     void listRejects_data() {
@@ -202,7 +166,11 @@ class CommandsTest : public QObject {
         QCOMPARE(folderBox()->text(), folder);
         QCOMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, kListingComplete);
-        QCOMPARE(boxes_[0].text, kListingCompleteText);
+        QCOMPARE(boxes_[0].text,
+                 kListingCompleteText + (expected.size() == 1
+                                             ? QStringLiteral("\r\n1 entry listed")
+                                             : QStringLiteral("\r\n%1 entries listed")
+                                                   .arg(QLocale().toString(expected.size()))));
         QCOMPARE(boxes_[0].owner, form_.get());
         // The box comes after the walk: every line is there already.
         QCOMPARE(boxes_[0].linesShown, expected.size());
@@ -288,7 +256,10 @@ class CommandsTest : public QObject {
         QCOMPARE(memo()->lineCount(), 0);
         QCOMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, kListingComplete);
-        QCOMPARE(boxes_[0].text, kListingCompleteText);
+        QCOMPARE(boxes_[0].text,
+                 kListingCompleteText + QStringLiteral("\r\n0 entries listed\r\n") +
+                     QStringLiteral("No kind of entry is chosen in \"Show:\": choose \"Files\", "
+                                    "\"Folders\" or \"Files and Folders\"."));
     }
 
     void emptyFolderCompletes() {
@@ -310,7 +281,8 @@ class CommandsTest : public QObject {
 
     void timeSeparator() {
         QFETCH(QString, separator);
-        makeForm(separator.toStdString());
+        closeWindow();
+        openWindow(true, separator.toStdString());
         groupItem(2)->setChecked(true);
         listRoot();
         const QStringList lines = memoLines();
@@ -337,15 +309,23 @@ class CommandsTest : public QObject {
         QCOMPARE(QGuiApplication::clipboard()->text(), expected + QStringLiteral("\r\n"));
     }
 
+    // Nothing listed (before any listing, and after one that found nothing): the
+    // clipboard keeps its text and the box says that nothing was copied.
     void copyEmptyAreaLeavesClipboard() {
         QGuiApplication::clipboard()->setText(QStringLiteral("what was there before"));
         click("tavCopy");
+        folderBox()->setText(root() + QStringLiteral("/other"));
+        combo()->setCurrentIndex(1);  // folders: there are none
+        click("tavList");
+        QCOMPARE(memo()->lineCount(), 0);
+        click("tavCopy");
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("what was there before"));
-        QCOMPARE(boxes_.size(), std::size_t(1));
-        QCOMPARE(boxes_[0].caption, QStringLiteral("Copy Complete"));
-        QCOMPARE(boxes_[0].text,
-                 QStringLiteral("All of the list details have now been copied to the clipboard."));
-        QCOMPARE(boxes_[0].owner, form_.get());
+        QCOMPARE(boxes_.size(), std::size_t(3));
+        for (const std::size_t i : {std::size_t(0), std::size_t(2)}) {
+            QCOMPARE(boxes_[i].caption, QStringLiteral("Nothing to Copy"));
+            QCOMPARE(boxes_[i].text, QStringLiteral("There is nothing to copy."));
+            QCOMPARE(boxes_[i].owner, form_.get());
+        }
     }
 
     void copyListing_data() {

@@ -35,6 +35,7 @@
 #include "app/TavrinApplication.h"
 #include "lister/EntryEnumeration.h"
 #include "tests/support/TestTree.h"
+#include "tests/support/WindowFixture.h"
 #include "window/MainWindow.h"
 #include "window/MessageBoxes.h"
 #include "window/OutputView.h"
@@ -137,14 +138,6 @@ void blockListing(TtavForm1& form, BlockedIn where, const std::shared_ptr<Gate>&
         });
     }
 }
-
-struct Box {
-    QString caption;
-    QString text;
-    tavrin::MessageBoxButtons buttons;
-    qsizetype linesShown;
-    bool whileHandlingAnException;  // shown from a catch block (as an escaped error is)
-};
 
 const QString kStoppedCaption = QStringLiteral("Listing Stopped");
 const QString kStoppedText = QStringLiteral("The listing was stopped before it was complete.");
@@ -275,18 +268,12 @@ int runMemoryChild(int argc, char** argv) {
 
 Q_DECLARE_METATYPE(BlockedIn)
 
-class ListingTest : public QObject {
+class ListingTest : public QObject, tavrin::test::WindowFixture {
     Q_OBJECT
 
   private:
     std::unique_ptr<tavrin::test::TestTree> tree_;
-    std::unique_ptr<TtavForm1> form_;
-    std::vector<Box> boxes_;
 
-    template <typename T>
-    T* control(const QString& name) const {
-        return form_->findChild<T*>(name);
-    }
     OutputView* memo() const { return control<OutputView>("tavMemo1"); }
     QPushButton* listButton() const { return control<QPushButton>("tavList"); }
     QString status() const { return control<QStatusBar>("tavStatusBar")->currentMessage(); }
@@ -326,22 +313,13 @@ class ListingTest : public QObject {
     void init() {
         tree_ = std::make_unique<tavrin::test::TestTree>(
             "f a.txt 1\nf b.txt 2\nd sub\nf sub/c.txt 3\n");
-        boxes_.clear();
-        tavrin::SetMessageBoxHandler([this](const tavrin::MessageBoxRequest& request) {
-            boxes_.push_back({request.caption, request.text, request.buttons,
-                              form_ ? memo()->lineCount() : -1,
-                              std::current_exception() != nullptr});
-            return tavrin::MessageBoxAnswer::Ok;
-        });
-        form_ = std::make_unique<TtavForm1>();
-        form_->show();
+        openWindow();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     }
 
     void cleanup() {
-        form_.reset();
+        closeWindow();
         tree_.reset();
-        tavrin::SetMessageBoxHandler({});
         QLocale::setDefault(QLocale::c());
     }
 
@@ -380,11 +358,20 @@ class ListingTest : public QObject {
         QTRY_VERIFY(!form_->isListing());
         QCOMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, kStoppedCaption);
-        QCOMPARE(boxes_[0].text, kStoppedText);
         QCOMPARE(boxes_[0].buttons, tavrin::MessageBoxButtons::Ok);
         // The partial listing stays, in order, every line there when the box came.
         const qsizetype kept = memo()->lineCount();
         QVERIFY(kept > 0);
+        const QString count = QLocale().toString(kept);
+        QCOMPARE(boxes_[0].text, kStoppedText + QStringLiteral("\r\n%1 entries listed").arg(count));
+        // The status bar keeps the outcome, also after a hint came and went.
+        auto* statusBar = form_->findChild<QStatusBar*>("tavStatusBar");
+        QCOMPARE(statusBar->currentMessage(),
+                 QStringLiteral("Listing stopped: %1 entries").arg(count));
+        form_->tavListMouseEnter();
+        form_->tavMouseLeave();
+        QCOMPARE(statusBar->currentMessage(),
+                 QStringLiteral("Listing stopped: %1 entries").arg(count));
         QCOMPARE(boxes_[0].linesShown, kept);
         QCOMPARE(memo()->lineText(kept - 1), QStringLiteral("file%1.txt").arg(kept - 1));
         QCOMPARE(listButton()->text(), caption);
@@ -392,7 +379,7 @@ class ListingTest : public QObject {
             const bool wasOff = locked->objectName() == QStringLiteral("tavCheckGroup2Item1");
             QCOMPARE(locked->isEnabled(), !wasOff);
         }
-        QCOMPARE(status(), DefaultStatusText);
+        QCOMPARE(status(), QStringLiteral("Listing stopped: %1 entries").arg(count));
         // Esc means nothing once no listing runs.
         QTest::keyClick(form_.get(), Qt::Key_Escape);
         QCOMPARE(boxes_.size(), std::size_t(1));
@@ -555,7 +542,8 @@ class ListingTest : public QObject {
         QTRY_VERIFY(!form_->isListing());
         QCOMPARE(status(), QStringLiteral("List the contents of the selected folder"));
         form_->tavMouseLeave();
-        QCOMPARE(status(), DefaultStatusText);
+        // Leaving the button shows how the listing ended.
+        QVERIFY2(status().startsWith(QStringLiteral("Listing stopped: ")), qPrintable(status()));
     }
 
     // An exception inside the walk ends it; the lines so far stay and the error

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/WindowFixture.h"
 #include "window/FolderBrowser.h"
 #include "window/MainWindow.h"
 #include "window/MessageBoxes.h"
@@ -39,17 +40,10 @@ QString shownCaption(QString caption) {
 
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, tavrin::test::WindowFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<TtavForm1> form_;
-    std::vector<tavrin::MessageBoxRequest> boxes_;
-
-    template <typename T>
-    T* control(const char* name) const {
-        return form_->findChild<T*>(QString::fromLatin1(name));
-    }
     QStatusBar* statusBar() const { return control<QStatusBar>("tavStatusBar"); }
     QComboBox* combo() const { return control<QComboBox>("tavComboBox1"); }
     QList<QCheckBox*> groupItems() const {
@@ -59,21 +53,12 @@ class MainWindowTest : public QObject {
 
   private slots:
     void init() {
-        boxes_.clear();
-        tavrin::SetMessageBoxHandler([this](const tavrin::MessageBoxRequest& request) {
-            boxes_.push_back(request);
-            return tavrin::MessageBoxAnswer::Ok;
-        });
-        form_ = std::make_unique<TtavForm1>();
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        QApplication::setActiveWindow(form_.get());
+        openWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     }
 
     void cleanup() {
-        form_.reset();
-        tavrin::SetMessageBoxHandler({});
+        closeWindow();
         tavrin::SetFolderChooser({});
     }
 

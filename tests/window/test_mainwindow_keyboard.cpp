@@ -13,25 +13,18 @@
 #include <vector>
 
 #include "tests/support/TestTree.h"
+#include "tests/support/WindowFixture.h"
 #include "window/FolderBrowser.h"
 #include "window/MainWindow.h"
 #include "window/MessageBoxes.h"
 #include "window/OutputView.h"
 
-class MainWindowKeyboardTest : public QObject {
+class MainWindowKeyboardTest : public QObject, tavrin::test::WindowFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<TtavForm1> form_;
-    std::vector<tavrin::MessageBoxRequest> boxes_;
     int browserCalls_ = 0;
 
-    template <typename T>
-    T* control(const char* name) const {
-        return form_->findChild<T*>(QString::fromLatin1(name));
-    }
-    QLineEdit* folderBox() const { return control<QLineEdit>("tavDirectoryEdit1"); }
-    OutputView* listing() const { return control<OutputView>("tavMemo1"); }
     QWidget* focused() const { return QApplication::focusWidget(); }
 
     // Types `keys` where the focus is, as the user would.
@@ -41,27 +34,18 @@ class MainWindowKeyboardTest : public QObject {
 
   private slots:
     void init() {
-        boxes_.clear();
         browserCalls_ = 0;
-        tavrin::SetMessageBoxHandler([this](const tavrin::MessageBoxRequest& request) {
-            boxes_.push_back(request);
-            return tavrin::MessageBoxAnswer::Ok;
-        });
         tavrin::SetFolderChooser([this](QWidget*, const QString&, const QString&) {
             ++browserCalls_;
             return QStringLiteral("/chosen");
         });
-        form_ = std::make_unique<TtavForm1>();
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        QApplication::setActiveWindow(form_.get());
+        openWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         QCOMPARE(focused(), folderBox());
     }
 
     void cleanup() {
-        form_.reset();
-        tavrin::SetMessageBoxHandler({});
+        closeWindow();
         tavrin::SetFolderChooser({});
     }
 
@@ -97,7 +81,7 @@ class MainWindowKeyboardTest : public QObject {
                                      << "Choose A Folder";
         QTest::newRow("Alt+C: Copy") << int(Qt::Key_C) << ""
                                      << ""
-                                     << "Copy Complete";
+                                     << "Nothing to Copy";
         QTest::newRow("Alt+A: About") << int(Qt::Key_A) << ""
                                       << ""
                                       << "About Tavrin Utility 2";
@@ -141,7 +125,7 @@ class MainWindowKeyboardTest : public QObject {
                                                            QStringLiteral(" twice: ") + caption));
             letters << letter;
         }
-        QCOMPARE(letters.size(), 11);
+        QCOMPARE(letters.size(), 15);  // the window's 11 and the find bar's 4
     }
 
     void enterInTheFolderBoxLists() {

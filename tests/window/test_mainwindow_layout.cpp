@@ -12,6 +12,7 @@
 #include <QTest>
 #include <memory>
 
+#include "tests/support/WindowFixture.h"
 #include "window/MainWindow.h"
 #include "window/MessageBoxes.h"
 #include "window/OutputView.h"
@@ -47,12 +48,11 @@ struct DesktopFont {
 
 Q_DECLARE_METATYPE(DesktopFont)
 
-class MainWindowLayoutTest : public QObject {
+class MainWindowLayoutTest : public QObject, tavrin::test::WindowFixture {
     Q_OBJECT
 
   private:
     QFont defaultFont_;
-    std::unique_ptr<TtavForm1> form_;
 
     // Sets the application font; false (with the reason) when the font is missing.
     bool useFont(const DesktopFont& font, QString* missing) {
@@ -71,8 +71,7 @@ class MainWindowLayoutTest : public QObject {
     }
 
     void showForm() {
-        form_ = std::make_unique<TtavForm1>();
-        form_->show();
+        openWindow();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     }
 
@@ -141,18 +140,12 @@ class MainWindowLayoutTest : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        defaultFont_ = QApplication::font();
-        tavrin::SetMessageBoxHandler(
-            [](const tavrin::MessageBoxRequest&) { return tavrin::MessageBoxAnswer::Ok; });
-    }
+    void initTestCase() { defaultFont_ = QApplication::font(); }
 
     void cleanup() {
-        form_.reset();
+        closeWindow();
         QApplication::setFont(defaultFont_);
     }
-
-    void cleanupTestCase() { tavrin::SetMessageBoxHandler({}); }
 
     void fontsAndSizes_data() {
         QTest::addColumn<DesktopFont>("font");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/TestTree.h"
+#include "tests/support/WindowFixture.h"
 #include "window/MainWindow.h"
 #include "window/MessageBoxes.h"
 #include "window/OutputView.h"
@@ -26,16 +27,10 @@ enum class Target { Window, FolderBox, DropDown };
 
 Q_DECLARE_METATYPE(Target)
 
-class MainWindowOutsideTest : public QObject {
+class MainWindowOutsideTest : public QObject, tavrin::test::WindowFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<TtavForm1> form_;
-    std::vector<tavrin::MessageBoxRequest> boxes_;
-
-    QLineEdit* folderBox() const { return form_->findChild<QLineEdit*>("tavDirectoryEdit1"); }
-    OutputView* listing() const { return form_->findChild<OutputView*>("tavMemo1"); }
-
     QWidget* targetWidget(Target target) const {
         switch (target) {
             case Target::Window:
@@ -69,20 +64,11 @@ class MainWindowOutsideTest : public QObject {
 
   private slots:
     void init() {
-        boxes_.clear();
-        tavrin::SetMessageBoxHandler([this](const tavrin::MessageBoxRequest& request) {
-            boxes_.push_back(request);
-            return tavrin::MessageBoxAnswer::Ok;
-        });
-        form_ = std::make_unique<TtavForm1>();
-        form_->show();
+        openWindow();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     }
 
-    void cleanup() {
-        form_.reset();
-        tavrin::SetMessageBoxHandler({});
-    }
+    void cleanup() { closeWindow(); }
 
     // A dropped folder (or a dropped file's folder) replaces the folder box's text;
     // nothing is listed and no box appears.

@@ -23,6 +23,8 @@
 
 #include "lister/ListFolder.h"
 #include "tests/support/TestTree.h"
+#include "tests/support/WindowFixture.h"
+#include "window/ListingCommands.h"
 #include "window/MainWindow.h"
 #include "window/MessageBoxes.h"
 #include "window/OutputView.h"
@@ -63,22 +65,17 @@ tavrin::LineStore storeOf(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-class SaveTest : public QObject {
+class SaveTest : public QObject, tavrin::test::WindowFixture {
     Q_OBJECT
 
   private:
-    std::vector<tavrin::MessageBoxRequest> boxes_;
     std::vector<QString> asked_;
     QString answer_;
 
   private slots:
     void init() {
-        boxes_.clear();
         asked_.clear();
-        tavrin::SetMessageBoxHandler([this](const tavrin::MessageBoxRequest& request) {
-            boxes_.push_back(request);
-            return tavrin::MessageBoxAnswer::Ok;
-        });
+        openWindow(false);  // the boxes only: the tests make their own windows
         tavrin::SetSaveFileChooser([this](QWidget*, const QString& title, const QString&) {
             asked_.push_back(title);
             return answer_;
@@ -86,7 +83,7 @@ class SaveTest : public QObject {
     }
 
     void cleanup() {
-        tavrin::SetMessageBoxHandler({});
+        closeWindow();
         tavrin::SetSaveFileChooser({});
     }
 
@@ -396,18 +393,19 @@ class SaveTest : public QObject {
     // dialog writes nothing; an empty view asks nothing.
     void failureBoxAndCancel() {
         OutputView view;
-        view.saveListingAs();
+        tavrin::ListingCommands commands(&view);
+        commands.saveListingAs();
         QVERIFY(asked_.empty());
         view.appendLine("line");
         answer_ = QStringLiteral("/nonexistent-folder-of-tavrin/listing.txt");
-        view.saveListingAs();
+        commands.saveListingAs();
         QCOMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, QStringLiteral("Save Failed"));
         QCOMPARE(boxes_[0].text,
                  QStringLiteral("The listing could not be saved to \"%1\".\r\n\r\n%2")
                      .arg(answer_, QString::fromLocal8Bit(std::strerror(ENOENT))));
         answer_.clear();
-        view.saveListingAs();
+        commands.saveListingAs();
         QCOMPARE(asked_.size(), std::size_t(2));
         QCOMPARE(boxes_.size(), std::size_t(1));
     }

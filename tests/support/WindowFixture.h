@@ -1,0 +1,108 @@
+// The fixture of every test of the main window, as a base of the test class:
+// message boxes answered and recorded through the message seam, the window made
+// and shown, its controls found by object name, and List run to its end.
+#pragma once
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "window/MainWindow.h"
+#include "window/MessageBoxes.h"
+#include "window/OutputView.h"
+
+namespace tavrin::test {
+
+// A message box as the seam was asked to show it.
+struct SeenBox {
+    QWidget* owner = nullptr;
+    QString caption;
+    QString text;
+    MessageBoxButtons buttons = MessageBoxButtons::Ok;
+    qsizetype linesShown = -1;  // the listing's line count while the box was up (-1: no window)
+    bool whileHandlingAnException = false;  // shown from a catch block (as an escaped error is)
+};
+
+class WindowFixture {
+  protected:
+    // Answers every message box with boxAnswer_ and records it in boxes_ (emptied
+    // first); then, with `window`, makes the main window and shows it, active where
+    // the platform has windows to activate.
+    void openWindow(bool window = true, std::string timeSeparator = ":") {
+        boxes_.clear();
+        boxAnswer_ = MessageBoxAnswer::Ok;
+        SetMessageBoxHandler([this](const MessageBoxRequest& request) {
+            boxes_.push_back({request.owner, request.caption, request.text, request.buttons,
+                              form_ ? listing()->lineCount() : -1,
+                              std::current_exception() != nullptr});
+            if (onBox_) onBox_(boxes_.back());
+            return boxAnswer_;
+        });
+        if (!window) return;
+        form_ = std::make_unique<TtavForm1>(std::move(timeSeparator));
+        form_->show();
+        if (QTest::qWaitForWindowExposed(form_.get())) {
+            QApplication::setActiveWindow(form_.get());
+            (void)QTest::qWaitForWindowActive(form_.get());
+        }
+    }
+    // The window gone, the real message boxes back.
+    void closeWindow() {
+        form_.reset();
+        onBox_ = nullptr;
+        SetMessageBoxHandler({});
+    }
+
+    template <typename T = QWidget>
+    T* control(const char* name) const {
+        return form_->findChild<T*>(QString::fromLatin1(name));
+    }
+    OutputView* listing() const { return control<OutputView>("tavMemo1"); }
+    QLineEdit* folderBox() const { return control<QLineEdit>("tavDirectoryEdit1"); }
+    QComboBox* showBox() const { return control<QComboBox>("tavComboBox1"); }
+    QCheckBox* scanBox() const { return control<QCheckBox>("tavCheckBox1"); }
+    // The "Additional Options" in column order: full path, size, date.
+    QCheckBox* option(int i) const {
+        return form_->findChild<QCheckBox*>(QStringLiteral("tavCheckGroup2Item%1").arg(i));
+    }
+    QString statusText() const { return control<QStatusBar>("tavStatusBar")->currentMessage(); }
+    QStringList listedLines() const {
+        QStringList result;
+        for (qsizetype i = 0; i < listing()->lineCount(); ++i) result << listing()->lineText(i);
+        return result;
+    }
+    QStringList boxCaptions() const {
+        QStringList result;
+        for (const SeenBox& box : boxes_) result << box.caption;
+        return result;
+    }
+    // Clicks the button `name`; for List, also waits until the listing has ended.
+    void clickButton(const char* name) {
+        QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form_->isListing(), 60000);
+    }
+    // Puts `folder` in the folder box and clicks List.
+    void listFolder(const QString& folder) {
+        folderBox()->setText(folder);
+        clickButton("tavList");
+    }
+
+    std::unique_ptr<TtavForm1> form_;
+    std::vector<SeenBox> boxes_;
+    MessageBoxAnswer boxAnswer_ = MessageBoxAnswer::Ok;
+    std::function<void(const SeenBox&)> onBox_;  // called after each box is recorded
+};
+
+}  // namespace tavrin::test
