@@ -1,9 +1,9 @@
 #include "window/LineGeometry.h"
 
-#include "window/ShownBytes.h"
-
 #include <algorithm>
 #include <limits>
+
+#include "window/ShownBytes.h"
 
 namespace tavrin {
 namespace {

@@ -216,10 +216,9 @@ void TtavForm1::startListing(const tavrin::ListingRequest& request) {
                    const tavrin::ListingRequest& r, tavrin::LineSink& sink,
                    tavrin::WalkObserver& observer, std::stop_token stop) {
             const std::unique_ptr<tavrin::EntryEnumeration> enumeration = factory();
-            return tavrin::ListFolder(r, sink,
-                                      {.enumeration = enumeration.get(),
-                                       .observer = &observer,
-                                       .stop = std::move(stop)});
+            return tavrin::ListFolder(
+                r, sink,
+                {.enumeration = enumeration.get(), .observer = &observer, .stop = std::move(stop)});
         };
     }
     tavrin::BackgroundListing::Resolve resolve =

@@ -67,7 +67,8 @@ QList<QPair<QString, QString>> shownTexts(QWidget* window) {
         add(widget, "accessibleName", widget->accessibleName());
         add(widget, "accessibleDescription", widget->accessibleDescription());
         if (auto* label = qobject_cast<QLabel*>(widget)) add(label, "text", label->text());
-        if (auto* button = qobject_cast<QAbstractButton*>(widget)) add(button, "text", button->text());
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            add(button, "text", button->text());
         if (auto* group = qobject_cast<QGroupBox*>(widget)) add(group, "title", group->title());
         if (auto* edit = qobject_cast<QLineEdit*>(widget))
             add(edit, "placeholderText", edit->placeholderText());
@@ -77,7 +78,8 @@ QList<QPair<QString, QString>> shownTexts(QWidget* window) {
             add(widget, "action", action->text());
             add(widget, "actionToolTip", action->toolTip());
         }
-        if (auto* bar = qobject_cast<QStatusBar*>(widget)) add(bar, "message", bar->currentMessage());
+        if (auto* bar = qobject_cast<QStatusBar*>(widget))
+            add(bar, "message", bar->currentMessage());
     }
     return texts;
 }
@@ -113,8 +115,8 @@ class TranslationsTest : public QObject {
     void catalogueForTheUsersLanguage() {
         QFETCH(QString, locale);
         QFETCH(bool, found);
-        const std::unique_ptr<QTranslator> catalogue =
-            tavrin::LoadOwnCatalogue(QLocale(locale), {QStringLiteral("/nonexistent"), kBuildCatalogues});
+        const std::unique_ptr<QTranslator> catalogue = tavrin::LoadOwnCatalogue(
+            QLocale(locale), {QStringLiteral("/nonexistent"), kBuildCatalogues});
         QCOMPARE(catalogue != nullptr, found);
         if (catalogue)
             QCOMPARE(catalogue->translate("TtavForm1", "&List"), QStringLiteral("Auf&listen"));
@@ -124,10 +126,14 @@ class TranslationsTest : public QObject {
     void numbersFollowTheWindowsLanguage_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("number");
-        QTest::newRow("German window") << "de_DE" << "235.746";
-        QTest::newRow("Swiss German window, Swiss numbers") << "de_CH" << "235\u2019746";
-        QTest::newRow("English window for a French user") << "fr_FR" << "235,746";
-        QTest::newRow("British English") << "en_GB" << "235,746";
+        QTest::newRow("German window") << "de_DE"
+                                       << "235.746";
+        QTest::newRow("Swiss German window, Swiss numbers") << "de_CH"
+                                                            << "235\u2019746";
+        QTest::newRow("English window for a French user") << "fr_FR"
+                                                          << "235,746";
+        QTest::newRow("British English") << "en_GB"
+                                         << "235,746";
     }
 
     void numbersFollowTheWindowsLanguage() {
@@ -223,7 +229,8 @@ class TranslationsTest : public QObject {
         QFETCH(int, status);
         QFETCH(QString, err);
         // The program's own layout: PROGRAM_FOLDER/program and ../translations.
-        QTemporaryDir tree(QCoreApplication::applicationDirPath() + QStringLiteral("/layout-XXXXXX"));
+        QTemporaryDir tree(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/layout-XXXXXX"));
         QVERIFY(tree.isValid());
         QVERIFY(QDir(tree.path()).mkpath(QStringLiteral("bin")));
         const QString program = tree.filePath(QStringLiteral("bin/tavrin-utility"));

@@ -78,7 +78,7 @@ struct Gate {
 class GeneratedFolderEnumeration final : public tavrin::EntryEnumeration {
   public:
     GeneratedFolderEnumeration(long long count, long long throwAt, std::string namePrefix = "file",
-                        std::shared_ptr<Gate> gate = nullptr, long long blockAt = -1)
+                               std::shared_ptr<Gate> gate = nullptr, long long blockAt = -1)
         : count_(count),
           throwAt_(throwAt),
           prefix_(std::move(namePrefix)),
