@@ -34,7 +34,8 @@ const QString kComplete = QStringLiteral("Listing of the selected folder is now 
 // Walks `request` over the real file system on a BackgroundListing and gives the
 // summary's box details and status text, joined by "|".
 std::string summarize(const tavrin::ListingRequest& request) {
-    tavrin::BackgroundListing listing(request, tavrin::BackgroundListing::FileSystemWalk());
+    tavrin::BackgroundListing listing(request, tavrin::BackgroundListing::FileSystemResolve(),
+                                      tavrin::BackgroundListing::FileSystemWalk());
     qsizetype lines = 0;
     while (listing.outcome() == tavrin::BackgroundListing::Outcome::kRunning) {
         lines += listing.takeLines().lineCount();
