@@ -136,6 +136,15 @@ void FolderBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QLineEdit::keyPressEvent(event);
+    hideNeedlessCompletions();
+}
+
+void FolderBox::hideNeedlessCompletions() {
+    // A list holding only what is typed adds nothing, and would take the next click.
+    QAbstractItemView* popup = completer_->popup();
+    if (popup->isVisible() && completer_->completionCount() == 1 &&
+        completer_->currentCompletion() == text())
+        popup->hide();
 }
 
 void FolderBox::SetSubFolderReader(SubFolderReader reader) {
@@ -190,4 +199,5 @@ void FolderBox::takeCompletions(const QByteArray& typedParent,
     if (!hasFocus() || names.empty()) return;
     completer_->setCompletionPrefix(text());
     if (completer_->completionCount() > 0) completer_->complete();
+    hideNeedlessCompletions();
 }

@@ -63,6 +63,7 @@ class FolderBox : public QLineEdit {
     void askForCompletions();
     void takeCompletions(const QByteArray& typedParent, const std::vector<QByteArray>& names);
     void updateRecentAction();
+    void hideNeedlessCompletions();
 
     tavrin::ShownBytes shown_;
     std::vector<QByteArray> recent_;
