@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "lister/LineBuilder.h"
+#include "lister/NameMatch.h"
+#include "lister/NameOrder.h"
 #include "lister/Paths.h"
 #include "lister/ReadAhead.h"
 #include "lister/ReadAheadInternal.h"
@@ -71,7 +73,9 @@ class Walker {
           maxOpen_(std::max(2, limits.maxOpenFolders)),
           details_(DetailsFor(request.columns)),
           lines_(request.columns, request.timeSeparator,
-                 request.nulSeparated ? LineStyle::kNulSeparated : LineStyle::kText) {}
+                 request.nulSeparated ? LineStyle::kNulSeparated : LineStyle::kText) {
+        if (request.sortByName) order_.emplace();
+    }
 
     ~Walker() {
         // Also reached when the sink throws. The workers end (and close their
@@ -175,6 +179,9 @@ class Walker {
         settings.columns = request_.columns;
         settings.timeSeparator = request_.timeSeparator;
         settings.style = request_.nulSeparated ? LineStyle::kNulSeparated : LineStyle::kText;
+        settings.order = order_ ? &*order_ : nullptr;
+        settings.namePatterns = request_.namePatterns;
+        settings.excludePatterns = request_.excludePatterns;
         // Workers, and handles kept for opening sub-folders by name, only within
         // what the descriptor limit leaves after the writer's own handles and a
         // margin for the caller: the writer can give up its own handles when
@@ -417,19 +424,39 @@ class Walker {
         std::size_t count = 0;
         int error = enumeration_.start(frame.handle, details_, request_.showHidden);
         reading_ = true;
+        std::size_t held = 0;  // entries in held_, when sorting
         if (error == 0) {
             lines_.setFolder(std::string_view(path_.data(), frame.pathLength));
             while (enumeration_.next(entry_, error)) {
                 if (stopped()) break;
                 ++count;
+                if (excluded(entry_)) continue;
+                if (order_) {
+                    // Held until the folder is read, then given in name order.
+                    if (held == held_.size()) held_.emplace_back();
+                    std::swap(held_[held++], entry_);
+                    continue;
+                }
                 // Given to read-ahead (offerRest) before the first one is walked.
                 if (scan && entry_.isFolder())
                     frame.pending.push_back(Pending{entry_.name, nullptr});
-                emit();
+                emit(entry_);
             }
         }
         reading_ = false;
         enumeration_.close();
+        if (order_ && held > 0 && !stopped()) {
+            std::vector<std::uint32_t> sorted(held);
+            for (std::uint32_t i = 0; i < held; ++i) sorted[i] = i;
+            order_->sort(sorted,
+                         [this](std::uint32_t i) { return std::string_view(held_[i].name); });
+            for (const std::uint32_t i : sorted) {
+                if (stopped()) break;
+                if (scan && held_[i].isFolder())
+                    frame.pending.push_back(Pending{held_[i].name, nullptr});
+                emit(held_[i]);
+            }
+        }
         if (readAhead_) {
             // One request per entry examined, else about one per 16 names read.
             readAhead_->paced(began,
@@ -438,11 +465,21 @@ class Walker {
         if (error != 0 && !stopped()) report(error);
     }
 
-    void emit() {
-        if (!IsShown(request_.show, entry_)) return;
+    void emit(const FolderEntry& entry) {
+        if (!IsShown(request_.show, entry)) return;
+        if (!request_.namePatterns.empty() &&
+            !MatchesAny(request_.namePatterns, entry.name.c_str(), request_.showHidden)) {
+            return;
+        }
         line_.clear();
-        lines_.append(line_, entry_);
+        lines_.append(line_, entry);
         sink_.append(line_);
+    }
+
+    // Neither listed nor entered.
+    bool excluded(const FolderEntry& entry) const {
+        return !request_.excludePatterns.empty() &&
+               MatchesAny(request_.excludePatterns, entry.name.c_str(), request_.showHidden);
     }
 
     void report(int error) {
@@ -459,12 +496,14 @@ class Walker {
     const int maxOpen_;
     const EntryDetails details_;
     LineBuilder lines_;
+    std::optional<NameOrder> order_;  // when sorting; outlives the read-ahead, which uses it
 
     std::vector<Frame> frames_;
     detail::WalkedFolders walked_;  // when no workers read ahead (else theirs)
     std::unique_ptr<detail::ReadAhead> readAhead_;
     std::string path_;  // full path of the folder being entered or read
     FolderEntry entry_;
+    std::vector<FolderEntry> held_;  // a folder's entries while sorting (kept for their room)
     std::string line_;
     int open_ = 0;
     std::size_t lowestOpen_ = 1;
@@ -483,7 +522,7 @@ WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, EntryEnumerati
 
 WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, WalkObserver* observer,
                    std::stop_token stop, WalkLimits limits) {
-    PosixEnumeration enumeration;
+    PosixEnumeration enumeration(request.followLinks);
     return ListFolder(request, sink, enumeration, observer, limits, std::move(stop));
 }
 

@@ -22,6 +22,8 @@
 
 #include "lister/EntryEnumeration.h"
 #include "lister/Listing.h"
+#include "lister/NameMatch.h"
+#include "lister/NameOrder.h"
 #include "lister/WalkedFolders.h"
 
 namespace tavrin::detail {
@@ -130,12 +132,15 @@ struct ReadAheadSettings {
     ListingColumns columns;
     std::string timeSeparator = ":";
     LineStyle style = LineStyle::kText;
-    std::size_t maxFolders = 1024;    // folders read and not yet taken
-    std::size_t maxBytes = 2u << 20;  // their lines and names
-    std::size_t maxQueued = 4096;     // folders waiting for a worker
-    int maxKeptHandles = 0;           // handles of read folders kept for their sub-folders
-                                      // and for sharing out their entries, at most
-                                      // kMaxKeptHandles
+    const NameOrder* order = nullptr;          // each folder's entries in this order; null: as read
+    std::vector<NamePattern> namePatterns;     // as ListingRequest's
+    std::vector<NamePattern> excludePatterns;  // as ListingRequest's
+    std::size_t maxFolders = 1024;             // folders read and not yet taken
+    std::size_t maxBytes = 2u << 20;           // their lines and names
+    std::size_t maxQueued = 4096;              // folders waiting for a worker
+    int maxKeptHandles = 0;                    // handles of read folders kept for their sub-folders
+                                               // and for sharing out their entries, at most
+                                               // kMaxKeptHandles
 };
 
 struct Examination;

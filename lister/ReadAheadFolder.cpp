@@ -79,6 +79,10 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
                     enumeration.close();
                     return AheadState::kLeft;
                 }
+                if (!settings_.excludePatterns.empty() &&
+                    MatchesAny(settings_.excludePatterns, entry.name.c_str(), settings_.hidden)) {
+                    continue;  // neither listed nor entered
+                }
                 exam->read.push_back({static_cast<std::uint32_t>(exam->names.size()),
                                       static_cast<std::uint32_t>(entry.name.size()),
                                       entry.attributes});
@@ -92,6 +96,15 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
     enumeration.close();
     const std::size_t count = exam->read.size();
     paced(began, 2 + count / 16);  // open, read, and the names
+    if (settings_.order != nullptr && count > 1) {
+        // In name order from here on: sub-folders, chunks and lines all follow it.
+        std::vector<std::uint32_t> sorted(count);
+        for (std::uint32_t i = 0; i < count; ++i) sorted[i] = i;
+        settings_.order->sort(sorted, [&exam](std::uint32_t i) { return exam->nameOf(i); });
+        std::vector<Examination::ReadEntry> read(count);
+        for (std::size_t i = 0; i < count; ++i) read[i] = exam->read[sorted[i]];
+        exam->read = std::move(read);
+    }
     std::vector<std::size_t> subFolderAt;
     if (scan) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -262,6 +275,10 @@ void ReadAhead::examineChunk(EntryEnumeration& enumeration, Examination& exam, s
                 if (result != 0 && exam.errors[chunk] == 0) exam.errors[chunk] = result;
             }
             if (!IsShown(settings_.show, entry)) continue;
+            if (!settings_.namePatterns.empty() &&
+                !MatchesAny(settings_.namePatterns, entry.name.c_str(), settings_.hidden)) {
+                continue;
+            }
             // Made in place: a length, then the line.
             const std::size_t at = out.size();
             out.resize(at + sizeof(std::uint32_t));
