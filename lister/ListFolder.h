@@ -60,16 +60,19 @@ enum class WalkEnd {
 // admitted by request.show and request.namePatterns; one matching
 // request.excludePatterns is neither listed nor entered. Links are followed or not
 // as the enumeration reports them (request.followLinks is PosixEnumeration's to
-// take when it is made, as the overload over the real file system does). The folder itself never
-// gets a line. Each folder is walked at most once per listing: a link or mount leading to a folder
-// already walked is listed but not entered again. A folder that cannot be read yields no lines (and
-// is told to `observer`); nothing is reported to the caller otherwise. Exceptions thrown by the
-// sink propagate, with every handle released. `stop` is checked between entries: once it is
-// requested no further line is given and the walk returns kStopped. The sink and the observer are
-// only called on the calling thread, in walking order; ListFolder returns (or throws) only after
-// every worker thread has ended and every handle is closed. An empty request.folder names no
-// folder: it is told to the observer as ENOENT (with the folder "") and gives no lines. A start
-// folder whose path is longer than one open() takes is opened name by name.
+// take when it is made, as the overload over the real file system does).
+// The folder itself never gets a line. Each folder is
+// walked at most once per listing: a link or mount leading to a folder already
+// walked is listed but not entered again. A folder that cannot be read yields no
+// lines (and is told to `observer`); nothing is reported to the caller otherwise.
+// Exceptions thrown by the sink propagate, with every handle released.
+// `stop` is checked between entries: once it is requested no further line is given
+// and the walk returns kStopped.
+// The sink and the observer are only called on the calling thread, in walking
+// order; ListFolder returns (or throws) only after every worker thread has ended
+// and every handle is closed. An empty request.folder names no folder: it is told
+// to the observer as ENOENT (with the folder "") and gives no lines. A start folder
+// whose path is longer than one open() takes is opened name by name.
 WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, EntryEnumeration& enumeration,
                    WalkObserver* observer = nullptr, WalkLimits limits = {},
                    std::stop_token stop = {});
