@@ -100,7 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
             "max_depth_not_a_number", {"-r", "--max-depth", "deep", "/"}, "--max-depth", true},
         ErrorCase{"threads_too_many", {"-j", "257", "/"}, "--threads", true},
         ErrorCase{"threads_negative", {"--threads", "-1", "/"}, "--threads", true},
-        ErrorCase{"threads_not_a_number", {"-j", "many", "/"}, "--threads", true}),
+        ErrorCase{"threads_not_a_number", {"-j", "many", "/"}, "--threads", true},
+        ErrorCase{"unknown_sort", {"--sort=size", "/"}, "--sort", true},
+        ErrorCase{"name_without_pattern", {"--name"}, "--name", true},
+        ErrorCase{"iname_without_pattern", {"--iname"}, "--iname", true},
+        ErrorCase{"exclude_without_pattern", {"--exclude"}, "--exclude", true},
+        ErrorCase{"files0_from_without_file", {"--files0-from"}, "--files0-from", true},
+        ErrorCase{"files0_from_and_folders", {"--files0-from", "$FILE", "/"}, "--files0-from",
+                  true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Several folders: each is listed; the exit status is the worst of them.
