@@ -76,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--sort", "-r", "--show", "both", "$R"},
                    "Photos/\na.jpg\nb.txt\nbroken\nlink/\n"
                    "img2.JPG\nimg10.jpg\nnotes.txt\nold/\nraw/\nimg1.jpg\nimg3.jpg\n"},
-        ChoiceCase{"sort_name_is_sort", {"--sort=name", "--show", "both", "$R"},
+        ChoiceCase{"sort_name_is_sort",
+                   {"--sort=name", "--show", "both", "$R"},
                    "Photos/\na.jpg\nb.txt\nbroken\nlink/\n"},
         // A folder after --sort is a folder, not the switch's value.
         ChoiceCase{"sort_then_folder", {"--sort", "$R/Photos"}, "img2.JPG\nimg10.jpg\nnotes.txt\n"},
@@ -85,21 +86,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "img2.JPG\t$R/Photos/img2.JPG\t2\t2012-05-04 09:07\n"
                    "img10.jpg\t$R/Photos/img10.jpg\t10\t2012-05-04 09:07\n"
                    "notes.txt\t$R/Photos/notes.txt\t3\t2012-05-04 09:07\n"},
-        ChoiceCase{"name", {"--sort", "-r", "--name", "*.jpg", "$R"},
+        ChoiceCase{"name",
+                   {"--sort", "-r", "--name", "*.jpg", "$R"},
                    "a.jpg\nimg10.jpg\nimg1.jpg\nimg3.jpg\n"},
-        ChoiceCase{"iname", {"--sort", "-r", "--iname", "*.JPG", "$R"},
+        ChoiceCase{"iname",
+                   {"--sort", "-r", "--iname", "*.JPG", "$R"},
                    "a.jpg\nimg2.JPG\nimg10.jpg\nimg1.jpg\nimg3.jpg\n"},
         ChoiceCase{"name_repeated",
                    {"--sort", "-r", "--name", "*.txt", "--name", "img1*", "$R"},
                    "b.txt\nimg10.jpg\nnotes.txt\nimg1.jpg\n"},
-        ChoiceCase{"name_and_iname", {"--sort", "-r", "--name", "*.txt", "--iname", "IMG2*", "$R"},
+        ChoiceCase{"name_and_iname",
+                   {"--sort", "-r", "--name", "*.txt", "--iname", "IMG2*", "$R"},
                    "b.txt\nimg2.JPG\nnotes.txt\n"},
-        ChoiceCase{"name_of_folders", {"--sort", "-r", "--show", "folders", "--name", "r*", "$R"},
+        ChoiceCase{"name_of_folders",
+                   {"--sort", "-r", "--show", "folders", "--name", "r*", "$R"},
                    "raw/\n"},
-        ChoiceCase{"exclude_sub_tree",
-                   {"--sort", "-r", "--iname", "*.jpg", "--exclude", "old", "--exclude", "link",
-                    "$R"},
-                   "a.jpg\nimg2.JPG\nimg10.jpg\nimg3.jpg\n"},
+        ChoiceCase{
+            "exclude_sub_tree",
+            {"--sort", "-r", "--iname", "*.jpg", "--exclude", "old", "--exclude", "link", "$R"},
+            "a.jpg\nimg2.JPG\nimg10.jpg\nimg3.jpg\n"},
         ChoiceCase{"exclude_files", {"--sort", "--exclude", "*.txt", "$R"}, "a.jpg\nbroken\n"},
         // Links as themselves: their own size (the length of what they hold) and date.
         ChoiceCase{"no_follow",
@@ -107,9 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "Photos/\t-\t2012-05-04 09:07\na.jpg\t5\t2012-05-04 09:07\n"
                    "b.txt\t4\t2012-05-04 09:07\nbroken\t7\t2000-01-01 00:00\n"
                    "link\t10\t2000-01-01 00:00\n"},
-        ChoiceCase{"no_follow_long", {"--sort", "--no-follow", "-r", "--show", "folders", "$R"},
+        ChoiceCase{"no_follow_long",
+                   {"--sort", "--no-follow", "-r", "--show", "folders", "$R"},
                    "Photos/\nold/\nraw/\n"},
-        ChoiceCase{"follow_by_default", {"--sort", "-r", "--show", "folders", "$R"},
+        ChoiceCase{"follow_by_default",
+                   {"--sort", "-r", "--show", "folders", "$R"},
                    "Photos/\nlink/\nold/\nraw/\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -210,14 +217,15 @@ TEST_F(FolderList, AnEmptyListListsNothing) {
 // An empty name and a missing folder are reported as FOLDER arguments are; the
 // others are still listed.
 TEST_F(FolderList, BadEntriesAreReportedAndTheRestListed) {
-    const std::string content = std::string("\0", 1) + root_ + "/missing" + '\0' + root_ +
-                                "/sp ace" + '\0';
+    const std::string content =
+        std::string("\0", 1) + root_ + "/missing" + '\0' + root_ + "/sp ace" + '\0';
     const Result r = RunList({"--files0-from", list(content)});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "in\n");
-    EXPECT_EQ(r.err, "tavrin-list: cannot access '': No such file or directory\n"
-                     "tavrin-list: cannot access '" +
-                         root_ + "/missing': No such file or directory\n");
+    EXPECT_EQ(r.err,
+              "tavrin-list: cannot access '': No such file or directory\n"
+              "tavrin-list: cannot access '" +
+                  root_ + "/missing': No such file or directory\n");
 }
 
 TEST_F(FolderList, AListThatCannotBeReadEndsTheCommand) {

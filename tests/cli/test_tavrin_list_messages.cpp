@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"iname_without_pattern", {"--iname"}, "--iname", true},
         ErrorCase{"exclude_without_pattern", {"--exclude"}, "--exclude", true},
         ErrorCase{"files0_from_without_file", {"--files0-from"}, "--files0-from", true},
-        ErrorCase{"files0_from_and_folders", {"--files0-from", "$FILE", "/"}, "--files0-from",
-                  true}),
+        ErrorCase{
+            "files0_from_and_folders", {"--files0-from", "$FILE", "/"}, "--files0-from", true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Several folders: each is listed; the exit status is the worst of them.
