@@ -111,6 +111,13 @@ class TtavForm1 : public QMainWindow {
     bool folderBoxDropEvent(QEvent* event);
     void browseForFolder();
     tavrin::ListingRequest listingRequest() const;
+    // What "Show:" asks for, into `request`: the chosen item; typed text that names an
+    // item (in any case) as that item; other typed text as ";"-separated name
+    // patterns of the files to list (letters in either case). False for typed text
+    // that is blank or holds no pattern.
+    bool readShowChoice(tavrin::ListingRequest& request) const;
+    // The status-bar hint of "Show:" while the mouse is over it.
+    void showBoxEntered();
     // DefaultStatusText in the user's language.
     static QString restingText() { return tr(DefaultStatusText.toUtf8().constData()); }
 
@@ -136,11 +143,11 @@ class TtavForm1 : public QMainWindow {
     QString listCaption_;             // List's caption, kept while it reads "Stop"
     QString listHint_;                // and its hint
     std::vector<std::pair<QWidget*, bool>> lockedControls_;  // and whether each was enabled
-    QWidget* hoveredButton_ = nullptr;                       // the button whose hint shows, if any
-    std::exception_ptr viewError_;  // an append to the view that failed during a listing
-    bool closeWhenListed_ = false;  // a close came during the listing
-    bool clearWhenListed_ = false;  // ... by Quit, which empties the area first
-    unsigned ticks_ = 0;            // of the listing timer
+    QWidget* hoveredButton_ = nullptr;  // the button (or "Show:") whose hint shows, if any
+    std::exception_ptr viewError_;      // an append to the view that failed during a listing
+    bool closeWhenListed_ = false;      // a close came during the listing
+    bool clearWhenListed_ = false;      // ... by Quit, which empties the area first
+    unsigned ticks_ = 0;                // of the listing timer
 
     QStatusBar* tavStatusBar = nullptr;
     OutputView* tavMemo1 = nullptr;
@@ -152,8 +159,9 @@ class TtavForm1 : public QMainWindow {
     HintButton* tavAbout = nullptr;
     HintButton* tavQuit = nullptr;
     QGroupBox* tavCheckGroup2 = nullptr;
-    // The check group's items in column order: full path, file size, modification date.
-    std::array<QCheckBox*, 3> tavCheckGroup2Items{};
+    // The check group's items in column order: full path, file size, modification date,
+    // then sort by name.
+    std::array<QCheckBox*, 4> tavCheckGroup2Items{};
     QLabel* tavLabel2 = nullptr;
     FreeTextComboBox* tavComboBox1 = nullptr;
     QCheckBox* tavCheckBox1 = nullptr;

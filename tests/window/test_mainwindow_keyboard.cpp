@@ -92,6 +92,9 @@ class MainWindowKeyboardTest : public QObject {
         QTest::newRow("Alt+M: Show Modification Date") << int(Qt::Key_M) << "tavCheckGroup2Item2"
                                                        << "tavCheckGroup2Item2"
                                                        << "";
+        QTest::newRow("Alt+N: Sort by Name") << int(Qt::Key_N) << "tavCheckGroup2Item3"
+                                             << "tavCheckGroup2Item3"
+                                             << "";
         QTest::newRow("Alt+L: List") << int(Qt::Key_L) << ""
                                      << ""
                                      << "Choose A Folder";
@@ -141,7 +144,7 @@ class MainWindowKeyboardTest : public QObject {
                                                            QStringLiteral(" twice: ") + caption));
             letters << letter;
         }
-        QCOMPARE(letters.size(), 11);
+        QCOMPARE(letters.size(), 12);
     }
 
     void enterInTheFolderBoxLists() {
