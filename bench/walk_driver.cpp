@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     }
     BufferedOut out;
     Unreadable unreadable;
-    tavrin::ListFolder(request, out, &unreadable, {}, limits);
+    tavrin::ListFolder(request, out, {.observer = &unreadable, .limits = limits});
     out.flush();
     return unreadable.count == 0 ? 0 : 1;
 }

@@ -341,7 +341,7 @@ int run(int argc, const char* const* argv, int outFd, int errFd, const char* tim
             // Walk the folder the full paths are built on, found by text.
             request.folder = start.path;
             const int before = unreadable.count();
-            ListFolder(request, *sink, &unreadable, {}, options.limits);
+            ListFolder(request, *sink, {.observer = &unreadable, .limits = options.limits});
             if (unreadable.count() > before) status = std::max(status, kExitSomeFolderUnreadable);
         }
         sink->flush();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "lister/Listing.h"
 #include "lister/LocalTimeCache.h"
@@ -85,6 +86,26 @@ class EntryEnumeration {
     // closeFolder may be called from any thread. nullptr when
     // this enumeration cannot be shared; a walk then runs on one thread.
     virtual std::unique_ptr<EntryEnumeration> forWorker() { return nullptr; }
+};
+
+// Closes a folder handle of `enumeration` when it goes out of scope, unless it was
+// handed on (release).
+class HandleGuard {
+  public:
+    HandleGuard(EntryEnumeration& enumeration, int handle)
+        : enumeration_(enumeration), handle_(handle) {}
+    ~HandleGuard() {
+        if (handle_ >= 0) enumeration_.closeFolder(handle_);
+    }
+    HandleGuard(const HandleGuard&) = delete;
+    HandleGuard& operator=(const HandleGuard&) = delete;
+    // The handle, or the negative errno it was made from.
+    int get() const { return handle_; }
+    int release() { return std::exchange(handle_, -1); }
+
+  private:
+    EntryEnumeration& enumeration_;
+    int handle_;
 };
 
 // The real enumeration: openat/getdents64/fstatat on POSIX descriptors.

@@ -14,11 +14,10 @@
 #include <vector>
 
 #include "lister/LineBuilder.h"
-#include "lister/NameMatch.h"
 #include "lister/NameOrder.h"
 #include "lister/Paths.h"
 #include "lister/ReadAhead.h"
-#include "lister/ReadAheadInternal.h"
+#include "lister/WalkRules.h"
 #include "lister/WalkedFolders.h"
 
 namespace tavrin {
@@ -53,29 +52,17 @@ struct Frame {
     bool offeredAhead = false;   // its sub-folders were given to read-ahead
 };
 
-using OwnedHandle = detail::HandleGuard;  // closes a handle unless it was handed on
-
-EntryDetails DetailsFor(const ListingColumns& columns) {
-    if (columns.date) return EntryDetails::kSizeAndTime;
-    return columns.size ? EntryDetails::kSize : EntryDetails::kKindOnly;
-}
-
 class Walker {
   public:
     Walker(const ListingRequest& request, LineSink& sink, EntryEnumeration& enumeration,
-           WalkObserver* observer, WalkLimits limits, std::stop_token stop)
+           const WalkOptions& options)
         : request_(request),
-          stop_(std::move(stop)),
+          stop_(options.stop),
           sink_(sink),
           enumeration_(enumeration),
-          observer_(observer),
-          limits_(limits),
-          maxOpen_(std::max(2, limits.maxOpenFolders)),
-          details_(DetailsFor(request.columns)),
-          lines_(request.columns, request.timeSeparator,
-                 request.nulSeparated ? LineStyle::kNulSeparated : LineStyle::kText) {
-        if (request.sortByName) order_.emplace();
-    }
+          observer_(options.observer),
+          limits_(options.limits),
+          maxOpen_(std::max(2, options.limits.maxOpenFolders)) {}
 
     ~Walker() {
         // Also reached when the sink throws. The workers end (and close their
@@ -107,11 +94,13 @@ class Walker {
         if (!path_.empty() && path_.back() == '/')
             path_.pop_back();  // children: path_ + "/" + name
         FolderIdentity id;
-        OwnedHandle handle(enumeration_, openStart(id));
+        HandleGuard handle(enumeration_, openStart(id));
         if (handle.get() < 0) {
             report(-handle.get());
             return;
         }
+        rules_.emplace(request_, id);
+        lines_.emplace(rules_->lineBuilder());
         walked(id);
         frames_.push_back(Frame{-1, id, {}, path_.size(), {}, 0, {}});
         frames_.back().handle = handle.release();
@@ -149,7 +138,7 @@ class Walker {
             std::size_t end = whole.find('/', begin);
             if (end == std::string::npos) end = whole.size();
             if (end > begin) {
-                OwnedHandle parent(enumeration_, at);
+                HandleGuard parent(enumeration_, at);
                 at = enumeration_.openFolder(parent.get(), whole.substr(begin, end - begin), id);
             }
             begin = end + 1;
@@ -159,29 +148,16 @@ class Walker {
 
     void startReadAhead(const FolderIdentity& start) {
         const int threads = limits_.threads == 0 ? kDefaultWalkThreads : limits_.threads;
-        if (threads <= 1 || !request_.scanSubFolders || request_.maxDepth == 1) return;
+        if (threads <= 1 || !rules_->scansBelow(1)) return;
         detail::ReadAheadSettings settings;
         settings.threads = threads - 1;
         // Without stats the work of a warm folder is too small to share: threads
         // would only add the cost of handing folders over. They start working once
         // reads are seen to wait.
         const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-        settings.runningAtFirst = limits_.runningAtFirst > 0            ? limits_.runningAtFirst
-                                  : details_ == EntryDetails::kKindOnly ? 0
-                                                                        : cores;
-        settings.details = details_;
-        settings.hidden = request_.showHidden;
-        settings.scanSubFolders = request_.scanSubFolders;
-        settings.maxDepth = request_.maxDepth;
-        settings.oneFileSystem = request_.oneFileSystem;
-        settings.startDevice = start.device;
-        settings.show = request_.show;
-        settings.columns = request_.columns;
-        settings.timeSeparator = request_.timeSeparator;
-        settings.style = request_.nulSeparated ? LineStyle::kNulSeparated : LineStyle::kText;
-        settings.order = order_ ? &*order_ : nullptr;
-        settings.namePatterns = request_.namePatterns;
-        settings.excludePatterns = request_.excludePatterns;
+        settings.runningAtFirst = limits_.runningAtFirst > 0 ? limits_.runningAtFirst
+                                  : rules_->details() == EntryDetails::kKindOnly ? 0
+                                                                                 : cores;
         // Workers, and handles kept for opening sub-folders by name, only within
         // what the descriptor limit leaves after the writer's own handles and a
         // margin for the caller: the writer can give up its own handles when
@@ -196,7 +172,7 @@ class Walker {
                 static_cast<int>(std::clamp(spare, 0L, long{detail::kMaxKeptHandles}));
         }
         if (settings.threads == 0) return;
-        readAhead_ = std::make_unique<detail::ReadAhead>(settings, enumeration_, stop_);
+        readAhead_ = std::make_unique<detail::ReadAhead>(settings, *rules_, enumeration_, stop_);
         if (!readAhead_->active()) {
             readAhead_.reset();
             return;
@@ -209,14 +185,8 @@ class Walker {
         return readAhead_ ? readAhead_->insertWalked(id) : walked_.insert(id);
     }
 
-    // Whether a folder met in a folder of this depth (1: the start folder) is walked.
-    bool scansBelow(std::size_t depth) const {
-        return request_.scanSubFolders &&
-               (request_.maxDepth <= 0 || depth < static_cast<std::size_t>(request_.maxDepth));
-    }
-
     bool mayEnter(const FolderIdentity& id) {
-        if (request_.oneFileSystem && id.device != frames_[0].identity.device) return false;
+        if (!rules_->mayEnter(id)) return false;
         return walked(id);  // false: reached again through a link or mount
     }
 
@@ -237,7 +207,7 @@ class Walker {
             }
         }
         FolderIdentity id;
-        OwnedHandle handle(enumeration_, via ? openCounting(via->get(), next.name, id, parent + 1)
+        HandleGuard handle(enumeration_, via ? openCounting(via->get(), next.name, id, parent + 1)
                                              : openChild(parent, next.name, id));
         via.reset();
         if (handle.get() < 0) {
@@ -419,67 +389,57 @@ class Walker {
 
     void readTop() {
         Frame& frame = frames_.back();
-        const bool scan = scansBelow(frames_.size());
+        const int depth = static_cast<int>(frames_.size());
         const auto began = std::chrono::steady_clock::now();
         std::size_t count = 0;
-        int error = enumeration_.start(frame.handle, details_, request_.showHidden);
+        int error = enumeration_.start(frame.handle, rules_->details(), rules_->hidden());
         reading_ = true;
+        const NameOrder* order = rules_->nameOrder();
         std::size_t held = 0;  // entries in held_, when sorting
         if (error == 0) {
-            lines_.setFolder(std::string_view(path_.data(), frame.pathLength));
+            lines_->setFolder(std::string_view(path_.data(), frame.pathLength));
             while (enumeration_.next(entry_, error)) {
                 if (stopped()) break;
                 ++count;
-                if (excluded(entry_)) continue;
-                if (order_) {
+                if (order != nullptr) {
                     // Held until the folder is read, then given in name order.
                     if (held == held_.size()) held_.emplace_back();
                     std::swap(held_[held++], entry_);
                     continue;
                 }
                 // Given to read-ahead (offerRest) before the first one is walked.
-                if (scan && entry_.isFolder())
+                if (rules_->walksSubFolder(entry_.name, entry_.attributes, depth))
                     frame.pending.push_back(Pending{entry_.name, nullptr});
                 emit(entry_);
             }
         }
         reading_ = false;
         enumeration_.close();
-        if (order_ && held > 0 && !stopped()) {
+        if (order != nullptr && held > 0 && !stopped()) {
             std::vector<std::uint32_t> sorted(held);
             for (std::uint32_t i = 0; i < held; ++i) sorted[i] = i;
-            order_->sort(sorted,
-                         [this](std::uint32_t i) { return std::string_view(held_[i].name); });
+            order->sort(sorted,
+                        [this](std::uint32_t i) { return std::string_view(held_[i].name); });
             for (const std::uint32_t i : sorted) {
                 if (stopped()) break;
-                if (scan && held_[i].isFolder())
+                if (rules_->walksSubFolder(held_[i].name, held_[i].attributes, depth))
                     frame.pending.push_back(Pending{held_[i].name, nullptr});
                 emit(held_[i]);
             }
         }
         if (readAhead_) {
             // One request per entry examined, else about one per 16 names read.
-            readAhead_->paced(began,
-                              2 + (details_ == EntryDetails::kKindOnly ? count / 16 : count));
+            readAhead_->paced(
+                began, 2 + (rules_->details() == EntryDetails::kKindOnly ? count / 16 : count));
         }
         if (error != 0 && !stopped()) report(error);
     }
 
     void emit(const FolderEntry& entry) {
-        if (!IsShown(request_.show, entry)) return;
-        if (!request_.namePatterns.empty() &&
-            !MatchesAny(request_.namePatterns, entry.name.c_str(), request_.showHidden)) {
-            return;
-        }
+        if (!rules_->shows(entry)) return;
         line_.clear();
-        lines_.append(line_, entry);
+        lines_->append(line_, entry);
         sink_.append(line_);
-    }
-
-    // Neither listed nor entered.
-    bool excluded(const FolderEntry& entry) const {
-        return !request_.excludePatterns.empty() &&
-               MatchesAny(request_.excludePatterns, entry.name.c_str(), request_.showHidden);
     }
 
     void report(int error) {
@@ -494,9 +454,9 @@ class Walker {
     WalkObserver* observer_;
     const WalkLimits limits_;
     const int maxOpen_;
-    const EntryDetails details_;
-    LineBuilder lines_;
-    std::optional<NameOrder> order_;  // when sorting; outlives the read-ahead, which uses it
+    // Made once the start folder is open.
+    std::optional<detail::WalkRules> rules_;
+    std::optional<LineBuilder> lines_;
 
     std::vector<Frame> frames_;
     detail::WalkedFolders walked_;  // when no workers read ahead (else theirs)
@@ -513,17 +473,13 @@ class Walker {
 
 }  // namespace
 
-WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, EntryEnumeration& enumeration,
-                   WalkObserver* observer, WalkLimits limits, std::stop_token stop) {
-    Walker walker(request, sink, enumeration, observer, limits, std::move(stop));
+WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, const WalkOptions& options) {
+    std::optional<PosixEnumeration> posix;
+    EntryEnumeration& enumeration =
+        options.enumeration != nullptr ? *options.enumeration : posix.emplace(request.followLinks);
+    Walker walker(request, sink, enumeration, options);
     walker.run();
     return walker.cut() ? WalkEnd::kStopped : WalkEnd::kComplete;
-}
-
-WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, WalkObserver* observer,
-                   std::stop_token stop, WalkLimits limits) {
-    PosixEnumeration enumeration(request.followLinks);
-    return ListFolder(request, sink, enumeration, observer, limits, std::move(stop));
 }
 
 }  // namespace tavrin

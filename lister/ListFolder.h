@@ -1,6 +1,7 @@
 // The folder walker.
 #pragma once
 
+#include <cstddef>
 #include <stop_token>
 #include <string_view>
 
@@ -23,6 +24,14 @@ class WalkObserver {
 // or a cold disk every request waits, and requests in flight matter more than cores;
 // on a warm disk only as many workers as cores run (see WalkLimits::runningAtFirst).
 inline constexpr int kDefaultWalkThreads = 16;
+
+// Handles of folders read ahead that a walk with workers keeps open at most, so
+// that their sub-folders open by name (see WalkLimits::threads).
+inline constexpr int kMaxKeptFolderHandles = 64;
+
+// A folder with more entries than this is never read ahead: the walk's own thread
+// streams it line by line, since read ahead all its entries would be held at once.
+inline constexpr std::size_t kMaxReadAheadEntries = 100000;
 
 struct WalkLimits {
     // Folder handles kept open at once (at least 2; one or two more for a moment
@@ -54,31 +63,36 @@ enum class WalkEnd {
     kStopped,   // the stop token was triggered; the lines given so far stand
 };
 
+// How one walk runs, besides what it lists (the request) and where its lines go
+// (the sink). Every field may be left as it is.
+struct WalkOptions {
+    // The folders are read through this; null: the real file system (PosixEnumeration).
+    EntryEnumeration* enumeration = nullptr;
+    // Told about every folder that could not be read; may be null.
+    WalkObserver* observer = nullptr;
+    WalkLimits limits;
+    // Checked between entries: once it is requested no further line is given and
+    // the walk returns kStopped.
+    std::stop_token stop;
+};
+
 // Lists request.folder: the lines of its admitted entries go to `sink` in
 // enumeration order (name order with request.sortByName), then, when sub-folders
 // are scanned, each sub-folder in that same order, depth first. An entry is
 // admitted by request.show and request.namePatterns; one matching
 // request.excludePatterns is neither listed nor entered. Links are followed or not
-// as the enumeration reports them (request.followLinks is PosixEnumeration's to
-// take when it is made, as the overload over the real file system does).
+// as the enumeration reports them: request.followLinks is taken by the real file
+// system's enumeration, made here when options.enumeration is null.
 // The folder itself never gets a line. Each folder is
 // walked at most once per listing: a link or mount leading to a folder already
 // walked is listed but not entered again. A folder that cannot be read yields no
-// lines (and is told to `observer`); nothing is reported to the caller otherwise.
+// lines (and is told to the observer); nothing is reported to the caller otherwise.
 // Exceptions thrown by the sink propagate, with every handle released.
-// `stop` is checked between entries: once it is requested no further line is given
-// and the walk returns kStopped.
 // The sink and the observer are only called on the calling thread, in walking
 // order; ListFolder returns (or throws) only after every worker thread has ended
 // and every handle is closed. An empty request.folder names no folder: it is told
 // to the observer as ENOENT (with the folder "") and gives no lines. A start folder
 // whose path is longer than one open() takes is opened name by name.
-WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, EntryEnumeration& enumeration,
-                   WalkObserver* observer = nullptr, WalkLimits limits = {},
-                   std::stop_token stop = {});
-
-// The same over the real file system.
-WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, WalkObserver* observer = nullptr,
-                   std::stop_token stop = {}, WalkLimits limits = {});
+WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, const WalkOptions& options = {});
 
 }  // namespace tavrin

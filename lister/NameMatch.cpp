@@ -55,7 +55,11 @@ std::vector<std::string> SplitPatternList(std::string_view text) {
     return patterns;
 }
 
-bool MatchesPattern(const NamePattern& pattern, const char* name, bool hiddenToo) {
+bool MatchesPattern(const NamePattern& pattern, std::string_view text, bool hiddenToo) {
+    // fnmatch wants a terminated string; a thread's own copy keeps its room.
+    thread_local std::string copy;
+    copy.assign(text);
+    const char* name = copy.c_str();
     const int flags = (pattern.ignoreCase ? FNM_CASEFOLD : 0) | (hiddenToo ? 0 : FNM_PERIOD);
     int result;
     const locale_t c = CLocale();
@@ -71,7 +75,7 @@ bool MatchesPattern(const NamePattern& pattern, const char* name, bool hiddenToo
     return pattern.glob == name;  // a pattern fnmatch could not read
 }
 
-bool MatchesAny(const std::vector<NamePattern>& patterns, const char* name, bool hiddenToo) {
+bool MatchesAny(const std::vector<NamePattern>& patterns, std::string_view name, bool hiddenToo) {
     for (const NamePattern& pattern : patterns) {
         if (MatchesPattern(pattern, name, hiddenToo)) return true;
     }

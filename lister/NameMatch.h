@@ -25,9 +25,10 @@ std::vector<std::string> SplitPatternList(std::string_view text);
 // must be matched by a "." of the pattern ("*" and "?" and "[.]" do not match it),
 // as a shell does; with it, "*" matches a leading "." too. A pattern that fnmatch
 // cannot read (an unfinished "[") matches its own text only, byte for byte.
-bool MatchesPattern(const NamePattern& pattern, const char* name, bool hiddenToo);
+// `name` holds no NUL byte.
+bool MatchesPattern(const NamePattern& pattern, std::string_view name, bool hiddenToo);
 
 // Whether `name` matches any of `patterns`.
-bool MatchesAny(const std::vector<NamePattern>& patterns, const char* name, bool hiddenToo);
+bool MatchesAny(const std::vector<NamePattern>& patterns, std::string_view name, bool hiddenToo);
 
 }  // namespace tavrin

@@ -45,9 +45,9 @@ std::string_view NextLine(const std::string& in, std::size_t& at) {
     return line;
 }
 
-ReadAhead::ReadAhead(const ReadAheadSettings& settings, EntryEnumeration& enumeration,
-                     std::stop_token stop)
-    : settings_(settings), stop_(std::move(stop)) {
+ReadAhead::ReadAhead(const ReadAheadSettings& settings, const WalkRules& rules,
+                     EntryEnumeration& enumeration, std::stop_token stop)
+    : settings_(settings), rules_(rules), stop_(std::move(stop)) {
     onStop_.emplace(stop_, std::function<void()>([this] {
                         {
                             std::lock_guard lock(mutex_);

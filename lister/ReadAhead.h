@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "lister/EntryEnumeration.h"
+#include "lister/ListFolder.h"
 #include "lister/Listing.h"
-#include "lister/NameMatch.h"
-#include "lister/NameOrder.h"
+#include "lister/WalkRules.h"
 #include "lister/WalkedFolders.h"
 
 namespace tavrin::detail {
@@ -104,11 +104,8 @@ struct AheadFolder {
 void PackLine(std::string& out, std::string_view line);
 std::string_view NextLine(const std::string& in, std::size_t& at);
 
-inline constexpr int kMaxKeptHandles = 64;
-
-// A folder with more entries is left to the writer, which streams it line by line
-// as a single-threaded walk does: read ahead, all its entries would be held at once.
-inline constexpr std::size_t kMaxAheadEntries = 100000;
+inline constexpr int kMaxKeptHandles = kMaxKeptFolderHandles;
+inline constexpr std::size_t kMaxAheadEntries = kMaxReadAheadEntries;
 
 // Entries examined by one thread at a time: a big folder's are shared out in pieces
 // this size, so that on a slow file system its stats overlap.
@@ -121,38 +118,23 @@ struct ReadAheadSettings {
     // more threads than cores only take turns. With 0 none works until then, and
     // the writer walks alone (see engaged).
     int runningAtFirst = 2;
-    EntryDetails details = EntryDetails::kKindOnly;
-    bool hidden = false;
-    bool scanSubFolders = false;
-    int maxDepth = 0;
-    bool oneFileSystem = false;
-    std::uint64_t startDevice = 0;
-    // How lines are made (as the writer would make them).
-    ShowMode show = kShowFiles;
-    ListingColumns columns;
-    std::string timeSeparator = ":";
-    LineStyle style = LineStyle::kText;
-    const NameOrder* order = nullptr;          // each folder's entries in this order; null: as read
-    std::vector<NamePattern> namePatterns;     // as ListingRequest's
-    std::vector<NamePattern> excludePatterns;  // as ListingRequest's
-    std::size_t maxFolders = 1024;             // folders read and not yet taken
-    std::size_t maxBytes = 2u << 20;           // their lines and names
-    std::size_t maxQueued = 4096;              // folders waiting for a worker
-    int maxKeptHandles = 0;                    // handles of read folders kept for their sub-folders
-                                               // and for sharing out their entries, at most
-                                               // kMaxKeptHandles
+    std::size_t maxFolders = 1024;    // folders read and not yet taken
+    std::size_t maxBytes = 2u << 20;  // their lines and names
+    std::size_t maxQueued = 4096;     // folders waiting for a worker
+    int maxKeptHandles = 0;           // handles of read folders kept for their sub-folders
+                                      // and for sharing out their entries, at most
+                                      // kMaxKeptHandles
 };
 
 struct Examination;
-class HandleGuard;
 
 class ReadAhead {
   public:
     // Starts the workers; each gets its own enumeration from `enumeration.forWorker()`
     // (none start when it gives nullptr; see active()). `walked` is the writer's set,
     // shared under this object's lock (see insertWalked).
-    ReadAhead(const ReadAheadSettings& settings, EntryEnumeration& enumeration,
-              std::stop_token stop);
+    ReadAhead(const ReadAheadSettings& settings, const WalkRules& rules,
+              EntryEnumeration& enumeration, std::stop_token stop);
     // Stops the workers and waits for them; every handle of theirs is closed by then.
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
@@ -232,6 +214,7 @@ class ReadAhead {
     bool workForWorkerLocked() const;
 
     const ReadAheadSettings settings_;
+    const WalkRules rules_;
     const std::stop_token stop_;
 
     mutable std::mutex mutex_;

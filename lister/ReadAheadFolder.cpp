@@ -29,8 +29,7 @@ void ReadAhead::readOne(EntryEnumeration& enumeration, const std::shared_ptr<Ahe
             bool enter;
             {
                 std::lock_guard lock(mutex_);
-                enter = !walked_.contains(identity) &&
-                        !(settings_.oneFileSystem && identity.device != settings_.startDevice);
+                enter = rules_.mayEnter(identity) && !walked_.contains(identity);
             }
             if (!enter) {
                 outcome = AheadState::kIdentified;
@@ -55,13 +54,11 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
                                const std::shared_ptr<AheadFolder>& folder, HandleGuard& handle,
                                const FolderIdentity& identity,
                                std::chrono::steady_clock::time_point began) {
-    const bool scan =
-        settings_.scanSubFolders && (settings_.maxDepth <= 0 || folder->depth < settings_.maxDepth);
-    const bool examine = settings_.details != EntryDetails::kKindOnly;
+    const bool examine = rules_.details() != EntryDetails::kKindOnly;
     const auto shared =
         std::make_shared<const std::string>(*folder->parentPath + "/" + folder->name);
     const std::string& path = *shared;
-    auto exam = std::make_shared<Examination>(settings_, path);
+    auto exam = std::make_shared<Examination>(rules_, path);
     exam->order = folder->order;
 
     // The names first (and the kinds: links are followed here), so that the
@@ -70,7 +67,7 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
     exam->read.reserve(64);
     exam->names.reserve(1024);
     int error = enumeration.start(
-        handle.get(), examine ? EntryDetails::kKindOnly : settings_.details, settings_.hidden);
+        handle.get(), examine ? EntryDetails::kKindOnly : rules_.details(), rules_.hidden());
     if (error == 0) {
         try {
             FolderEntry entry;
@@ -78,10 +75,6 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
                 if (stopping() || exam->read.size() >= kMaxAheadEntries) {
                     enumeration.close();
                     return AheadState::kLeft;
-                }
-                if (!settings_.excludePatterns.empty() &&
-                    MatchesAny(settings_.excludePatterns, entry.name.c_str(), settings_.hidden)) {
-                    continue;  // neither listed nor entered
                 }
                 exam->read.push_back({static_cast<std::uint32_t>(exam->names.size()),
                                       static_cast<std::uint32_t>(entry.name.size()),
@@ -96,19 +89,19 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
     enumeration.close();
     const std::size_t count = exam->read.size();
     paced(began, 2 + count / 16);  // open, read, and the names
-    if (settings_.order != nullptr && count > 1) {
+    if (const NameOrder* order = rules_.nameOrder(); order != nullptr && count > 1) {
         // In name order from here on: sub-folders, chunks and lines all follow it.
         std::vector<std::uint32_t> sorted(count);
         for (std::uint32_t i = 0; i < count; ++i) sorted[i] = i;
-        settings_.order->sort(sorted, [&exam](std::uint32_t i) { return exam->nameOf(i); });
+        order->sort(sorted, [&exam](std::uint32_t i) { return exam->nameOf(i); });
         std::vector<Examination::ReadEntry> read(count);
         for (std::size_t i = 0; i < count; ++i) read[i] = exam->read[sorted[i]];
         exam->read = std::move(read);
     }
     std::vector<std::size_t> subFolderAt;
-    if (scan) {
-        for (std::size_t i = 0; i < count; ++i) {
-            if ((exam->read[i].attributes & kFolderAttribute) != 0) subFolderAt.push_back(i);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (rules_.walksSubFolder(exam->nameOf(i), exam->read[i].attributes, folder->depth)) {
+            subFolderAt.push_back(i);
         }
     }
     std::shared_ptr<KeptHandle> kept;
@@ -252,7 +245,7 @@ void ReadAhead::examineChunk(EntryEnumeration& enumeration, Examination& exam, s
             // Room for the chunk's lines at once, not grown a line at a time.
             const std::size_t names =
                 exam.read[end - 1].offset + exam.read[end - 1].length - exam.read[begin].offset;
-            out.reserve(names * (settings_.columns.fullPath ? 2 : 1) +
+            out.reserve(names * (exam.builder.folderPrefixSize() > 0 ? 2 : 1) +
                         (end - begin) * (exam.builder.folderPrefixSize() + 40));
         }
         for (std::size_t i = begin; i < end; ++i) {
@@ -266,19 +259,15 @@ void ReadAhead::examineChunk(EntryEnumeration& enumeration, Examination& exam, s
             entry.attributes = exam.read[i].attributes;
             entry.size = 0;
             entry.lastWrite = LocalTime{};
-            if (settings_.details != EntryDetails::kKindOnly) {
-                const int result = enumeration.examine(exam.handle, entry, settings_.details);
+            if (rules_.details() != EntryDetails::kKindOnly) {
+                const int result = enumeration.examine(exam.handle, entry, rules_.details());
                 if (result == EntryEnumeration::kEntryGone) {
                     exam.gone[i] = 1;
                     continue;
                 }
                 if (result != 0 && exam.errors[chunk] == 0) exam.errors[chunk] = result;
             }
-            if (!IsShown(settings_.show, entry)) continue;
-            if (!settings_.namePatterns.empty() &&
-                !MatchesAny(settings_.namePatterns, entry.name.c_str(), settings_.hidden)) {
-                continue;
-            }
+            if (!rules_.shows(entry)) continue;
             // Made in place: a length, then the line.
             const std::size_t at = out.size();
             out.resize(at + sizeof(std::uint32_t));
@@ -302,7 +291,7 @@ void ReadAhead::examineChunk(EntryEnumeration& enumeration, Examination& exam, s
         exam.cut = exam.cut || cut;
         ++exam.done;
     }
-    if (settings_.details != EntryDetails::kKindOnly) paced(began, end - begin);
+    if (rules_.details() != EntryDetails::kKindOnly) paced(began, end - begin);
 }
 
 }  // namespace tavrin::detail

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "lister/LineBuilder.h"
@@ -21,31 +20,13 @@ inline bool FitsOnePath(const std::string& parentPath, std::string_view name) {
     return parentPath.size() + 1 + name.size() < PATH_MAX;
 }
 
-// Closes a folder handle unless it was handed on.
-class HandleGuard {
-  public:
-    HandleGuard(EntryEnumeration& enumeration, int handle)
-        : enumeration_(enumeration), handle_(handle) {}
-    ~HandleGuard() {
-        if (handle_ >= 0) enumeration_.closeFolder(handle_);
-    }
-    HandleGuard(const HandleGuard&) = delete;
-    HandleGuard& operator=(const HandleGuard&) = delete;
-    int get() const { return handle_; }
-    int release() { return std::exchange(handle_, -1); }
-
-  private:
-    EntryEnumeration& enumeration_;
-    int handle_;
-};
-
 // The entries of one folder on their way to lines, in chunks of kExamineChunk that
 // any thread may take (a big folder's chunks are shared out through exams_).
 // The owner (the thread that read the folder) keeps the folder's handle open and
 // waits until every chunk is done before it lets go of this object's contents.
 struct Examination {
-    Examination(const ReadAheadSettings& settings, std::string_view folderPath)
-        : builder(settings.columns, settings.timeSeparator, settings.style) {
+    Examination(const WalkRules& rules, std::string_view folderPath)
+        : builder(rules.lineBuilder()) {
         builder.setFolder(folderPath);
     }
 

@@ -46,7 +46,7 @@ class BackgroundListing::BatchingSink final : public LineSink {
 
 BackgroundListing::Walk BackgroundListing::FileSystemWalk() {
     return [](const ListingRequest& request, LineSink& sink, std::stop_token stop) {
-        return ListFolder(request, sink, nullptr, stop);
+        return ListFolder(request, sink, {.stop = stop});
     };
 }
 

@@ -221,7 +221,8 @@ void TtavForm1::startListing(const tavrin::ListingRequest& request) {
         walk = [factory = enumerationFactory_](const tavrin::ListingRequest& r,
                                                tavrin::LineSink& sink, std::stop_token stop) {
             const std::unique_ptr<tavrin::EntryEnumeration> enumeration = factory();
-            return tavrin::ListFolder(r, sink, *enumeration, nullptr, {}, std::move(stop));
+            return tavrin::ListFolder(r, sink,
+                                      {.enumeration = enumeration.get(), .stop = std::move(stop)});
         };
     }
     tavMemo1->restoreReserve();

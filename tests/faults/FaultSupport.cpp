@@ -156,7 +156,8 @@ ChildOutcome RunInChild(const ChildSetup& setup, const std::function<void(int ou
 WalkOutcome WalkInChild(const ListingRequest& request, const ChildSetup& setup, WalkLimits limits) {
     return WalkInChild(setup, [&](LineSink& sink, WalkObserver& observer) {
         PosixEnumeration enumeration;
-        ListFolder(request, sink, enumeration, &observer, limits);
+        ListFolder(request, sink,
+                   {.enumeration = &enumeration, .observer = &observer, .limits = limits});
     });
 }
 

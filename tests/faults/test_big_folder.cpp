@@ -157,7 +157,7 @@ TEST_F(BigFolder, EveryEntryListedOnce) {
             request.columns = c.columns;
             CheckingSink sink(folder, c.columns);
             RecordingObserver observer;
-            ListFolder(request, sink, &observer);
+            ListFolder(request, sink, {.observer = &observer});
             WriteAll(fd, std::to_string(observer.reports.size()) + " " + sink.Summary());
         });
         ASSERT_EQ(child.status, 0) << DescribeStatus(child.status) << ": " << child.output;

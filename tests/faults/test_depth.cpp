@@ -101,8 +101,10 @@ TEST_P(DeepChain, ListsWhole) {
         ChainSink sink(tree_->root());
         RecordingObserver observer;
         PosixEnumeration enumeration;
-        ListFolder(WalkEverything(tree_->root(), true), sink, enumeration, &observer,
-                   WalkLimits{c.maxOpenFolders});
+        ListFolder(WalkEverything(tree_->root(), true), sink,
+                   {.enumeration = &enumeration,
+                    .observer = &observer,
+                    .limits = WalkLimits{c.maxOpenFolders}});
         WriteAll(fd, std::to_string(sink.count) + " " + std::to_string(sink.firstBad) + " " +
                          std::to_string(observer.reports.size()));
     });

@@ -137,7 +137,7 @@ TEST_P(SystemFolder, WalkEnds) {
         request.columns = {true, true, true};
         CheckingSink sink(c.mustList);
         CountingObserver observer;
-        ListFolder(request, sink, &observer);
+        ListFolder(request, sink, {.observer = &observer});
         WriteAll(fd, std::to_string(sink.lines) + " " + std::to_string(sink.malformed) + " " +
                          (sink.found ? "found" : "missing") + " " + std::to_string(observer.count));
     });

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "lister/ReadAhead.h"
 #include "tests/faults/FaultSupport.h"
 #include "tests/support/TestTree.h"
 
@@ -154,8 +153,10 @@ TEST_P(ScriptedFailure, ListsEverythingElseAndReportsTheFolder) {
         request.columns.fullPath = true;
         CollectingSink sink;
         RecordingObserver observer;
-        ListFolder(request, sink, enumeration, &observer,
-                   WalkLimits{c.maxOpenFolders, threads, threads});
+        ListFolder(request, sink,
+                   {.enumeration = &enumeration,
+                    .observer = &observer,
+                    .limits = WalkLimits{c.maxOpenFolders, threads, threads}});
 
         std::vector<std::string> expected;
         for (const std::string& relative : c.expected) expected.push_back(ScriptedLine(relative));
@@ -184,9 +185,10 @@ TEST(ScriptedFailure, ThrowingSinkReleasesEverything) {
             request.scanSubFolders = true;
             CollectingSink sink;
             sink.throwAt = at;
-            EXPECT_THROW(
-                ListFolder(request, sink, enumeration, nullptr, WalkLimits{2, threads, threads}),
-                std::runtime_error);
+            EXPECT_THROW(ListFolder(request, sink,
+                                    {.enumeration = &enumeration,
+                                     .limits = WalkLimits{2, threads, threads}}),
+                         std::runtime_error);
             EXPECT_EQ(static_cast<long>(sink.lines.size()), at);
             EXPECT_EQ(enumeration.misuses(), std::vector<std::string>{});
             EXPECT_EQ(enumeration.openHandles(), 0) << threads << " threads, throw at " << at;
@@ -259,7 +261,7 @@ TEST_P(ScriptedCaps, SameLinesWithinTheCap) {
 
     ScriptedEnumeration plenty(tree);
     CollectingSink reference;
-    ListFolder(request, reference, plenty, nullptr, WalkLimits{1 << 20, 1});
+    ListFolder(request, reference, {.enumeration = &plenty, .limits = WalkLimits{1 << 20, 1}});
     ASSERT_GT(reference.lines.size(), 800u);
 
     for (const int threads : {1, 2, 8}) {
@@ -269,8 +271,10 @@ TEST_P(ScriptedCaps, SameLinesWithinTheCap) {
         scarce.limitHandles(c.handleLimit);
         CollectingSink sink;
         RecordingObserver observer;
-        ListFolder(request, sink, scarce, &observer,
-                   WalkLimits{c.maxOpenFolders, threads, threads});
+        ListFolder(request, sink,
+                   {.enumeration = &scarce,
+                    .observer = &observer,
+                    .limits = WalkLimits{c.maxOpenFolders, threads, threads}});
 
         EXPECT_EQ(sink.lines, reference.lines);
         EXPECT_EQ(observer.reports, std::vector<Report>{});
@@ -278,10 +282,10 @@ TEST_P(ScriptedCaps, SameLinesWithinTheCap) {
         EXPECT_EQ(scarce.openHandles(), 0);
         // Each worker holds one handle at most, besides the writer's own, and
         // read-ahead may keep a bounded number for opening sub-folders by name.
-        EXPECT_LE(scarce.peakHandles(),
-                  std::min(c.maxOpenFolders + 2 +
-                               (threads > 1 ? threads - 1 + detail::kMaxKeptHandles : 0),
-                           c.handleLimit));
+        EXPECT_LE(
+            scarce.peakHandles(),
+            std::min(c.maxOpenFolders + 2 + (threads > 1 ? threads - 1 + kMaxKeptFolderHandles : 0),
+                     c.handleLimit));
     }
 }
 

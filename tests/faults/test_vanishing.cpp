@@ -265,7 +265,7 @@ TEST_P(ChangedDuringWalk, TheRestIsListedOnce) {
             TriggerSink trigger(sink, tree.path("a/victim"), [&] {
                 if (c.moment == Moment::kVictimListed) c.change(tree);
             });
-            ListFolder(request, trigger, enumeration, &observer);
+            ListFolder(request, trigger, {.enumeration = &enumeration, .observer = &observer});
         });
     ASSERT_EQ(walk.status, 0) << DescribeStatus(walk.status) << "\n" << walk.diagnostics;
 
@@ -334,7 +334,7 @@ TEST(ChangedDuringWalk, EntriesRemovedBetweenReadAndExamination) {
                     }
                 }
             };
-            ListFolder(request, sink, enumeration, &observer);
+            ListFolder(request, sink, {.enumeration = &enumeration, .observer = &observer});
         });
     ASSERT_EQ(walk.status, 0) << DescribeStatus(walk.status) << "\n" << walk.diagnostics;
     EXPECT_EQ(walk.reports, std::vector<Report>{});

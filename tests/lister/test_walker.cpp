@@ -40,7 +40,8 @@ std::vector<std::string> List(const std::string& folder, ShowMode mode, bool sca
     request.columns = columns;
     VectorSink sink;
     PosixEnumeration enumeration;
-    ListFolder(request, sink, enumeration, observer, limits);
+    ListFolder(request, sink,
+               {.enumeration = &enumeration, .observer = observer, .limits = limits});
     return sink.lines;
 }
 

@@ -47,7 +47,7 @@ std::vector<std::string> Walk(const ListingRequest& request, int threads,
                               std::vector<Report>* reports = nullptr) {
     CollectingSink sink;
     RecordingObserver observer;
-    ListFolder(request, sink, &observer, {}, WalkLimits{16, threads, threads});
+    ListFolder(request, sink, {.observer = &observer, .limits = WalkLimits{16, threads, threads}});
     if (reports != nullptr) *reports = observer.reports;
     return sink.lines;
 }
@@ -187,11 +187,11 @@ TEST(Sorted, OffByDefault) {
     ListingRequest request;
     request.folder = std::string(ScriptedEnumeration::kRoot);
     CollectingSink sink;
-    ListFolder(request, sink, e, nullptr, WalkLimits{16, 1});
+    ListFolder(request, sink, {.enumeration = &e, .limits = WalkLimits{16, 1}});
     EXPECT_EQ(sink.lines, (std::vector<std::string>{"b", "c", "a"}));
     request.sortByName = true;
     CollectingSink sorted;
-    ListFolder(request, sorted, e, nullptr, WalkLimits{16, 1});
+    ListFolder(request, sorted, {.enumeration = &e, .limits = WalkLimits{16, 1}});
     EXPECT_EQ(sorted.lines, (std::vector<std::string>{"a", "b", "c"}));
 }
 
@@ -334,7 +334,10 @@ TEST(Exclude, ExcludedFolderIsNeverOpened) {
             if (exclude) request.excludePatterns = {{"bro*", false}};
             CollectingSink sink;
             RecordingObserver observer;
-            ListFolder(request, sink, e, &observer, WalkLimits{16, threads, threads});
+            ListFolder(request, sink,
+                       {.enumeration = &e,
+                        .observer = &observer,
+                        .limits = WalkLimits{16, threads, threads}});
             if (exclude) {
                 EXPECT_EQ(sink.lines, (std::vector<std::string>{"keep/", "k"})) << threads;
                 EXPECT_EQ(observer.reports, std::vector<Report>{}) << threads;

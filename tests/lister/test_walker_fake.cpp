@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "lister/ListFolder.h"
-#include "lister/ReadAhead.h"
 #include "tests/support/Recording.h"
 #include "tests/support/ScriptedEnumeration.h"
 
@@ -22,7 +21,7 @@ using test::RecordingObserver;
 using test::Report;
 using test::ScriptedEnumeration;
 
-constexpr int kThreadCounts[] = {1, 2, 8};
+constexpr int kThreadCounts[] = {1, 2, 8, 16};
 
 ListingRequest Request(ShowMode mode = kShowFilesAndFolders, bool scan = true) {
     ListingRequest r;
@@ -55,7 +54,8 @@ TEST(FakeWalk, OrderIsEntriesThenSubFoldersDepthFirst) {
     for (const int threads : kThreadCounts) {
         ScriptedEnumeration e(kSmallTree);
         CollectingSink sink;
-        ListFolder(Request(), sink, e, nullptr, WalkLimits{16, threads, threads});
+        ListFolder(Request(), sink,
+                   {.enumeration = &e, .limits = WalkLimits{16, threads, threads}});
         EXPECT_EQ(sink.lines, (std::vector<std::string>{"a/", "f1", "b/", "c/", "a1", "a2", "b1",
                                                         "b2", "b3", "c1"}))
             << threads;
@@ -67,13 +67,14 @@ TEST(FakeWalk, WorkersAreUsedOnlyWhenAskedFor) {
     for (const int threads : kThreadCounts) {
         ScriptedEnumeration e(kSmallTree);
         CollectingSink sink;
-        ListFolder(Request(), sink, e, nullptr, WalkLimits{16, threads, threads});
+        ListFolder(Request(), sink,
+                   {.enumeration = &e, .limits = WalkLimits{16, threads, threads}});
         EXPECT_EQ(e.workers(), threads - 1);
     }
     ScriptedEnumeration refusing(kSmallTree);
     refusing.refuseWorkers();
     CollectingSink sink;
-    ListFolder(Request(), sink, refusing, nullptr, WalkLimits{16, 8});
+    ListFolder(Request(), sink, {.enumeration = &refusing, .limits = WalkLimits{16, 8}});
     EXPECT_EQ(sink.lines.size(), 10u);
 }
 
@@ -96,7 +97,9 @@ TEST_P(FakeFailure, LosesOnlyThatFolder) {
         c.script(e);
         CollectingSink sink;
         RecordingObserver observer;
-        ListFolder(Request(), sink, e, &observer, WalkLimits{16, threads, threads});
+        ListFolder(
+            Request(), sink,
+            {.enumeration = &e, .observer = &observer, .limits = WalkLimits{16, threads, threads}});
         EXPECT_EQ(sink.lines, c.expected);
         EXPECT_EQ(observer.reports, std::vector<Report>{c.report});
         ExpectBalanced(e);
@@ -131,8 +134,8 @@ TEST(FakeWalk, WithoutScanningNoSubFolderIsOpened) {
     for (const int threads : kThreadCounts) {
         ScriptedEnumeration e(kSmallTree);
         CollectingSink sink;
-        ListFolder(Request(kShowFilesAndFolders, false), sink, e, nullptr,
-                   WalkLimits{16, threads, threads});
+        ListFolder(Request(kShowFilesAndFolders, false), sink,
+                   {.enumeration = &e, .limits = WalkLimits{16, threads, threads}});
         EXPECT_EQ(sink.lines, (std::vector<std::string>{"a/", "f1", "b/", "c/"}));
         EXPECT_EQ(e.reads(), std::vector<std::string>{""});
         ExpectBalanced(e);
@@ -142,7 +145,7 @@ TEST(FakeWalk, WithoutScanningNoSubFolderIsOpened) {
 TEST(FakeWalk, ShowingNothingStillWalksTheWholeTree) {
     ScriptedEnumeration e(kSmallTree);
     CollectingSink sink;
-    ListFolder(Request(kShowNothing, true), sink, e, nullptr, WalkLimits{16, 1});
+    ListFolder(Request(kShowNothing, true), sink, {.enumeration = &e, .limits = WalkLimits{16, 1}});
     EXPECT_TRUE(sink.lines.empty());
     EXPECT_EQ(e.reads(), (std::vector<std::string>{"", "a", "b", "c"}));
     ExpectBalanced(e);
@@ -154,8 +157,10 @@ TEST(FakeWalk, SinkThrowingReleasesEverything) {
             ScriptedEnumeration e(kSmallTree);
             CollectingSink sink;
             sink.throwAt = at;
-            EXPECT_THROW(ListFolder(Request(), sink, e, nullptr, WalkLimits{16, threads, threads}),
-                         std::runtime_error)
+            EXPECT_THROW(
+                ListFolder(Request(), sink,
+                           {.enumeration = &e, .limits = WalkLimits{16, threads, threads}}),
+                std::runtime_error)
                 << at;
             EXPECT_EQ(static_cast<int>(sink.lines.size()), at);
             ExpectBalanced(e);
@@ -170,7 +175,9 @@ TEST(FakeWalk, AFolderReachedTwiceIsEnteredOnce) {
         ScriptedEnumeration e(tree);
         CollectingSink sink;
         RecordingObserver observer;
-        ListFolder(Request(), sink, e, &observer, WalkLimits{16, threads, threads});
+        ListFolder(
+            Request(), sink,
+            {.enumeration = &e, .observer = &observer, .limits = WalkLimits{16, threads, threads}});
         EXPECT_EQ(sink.lines, (std::vector<std::string>{"a/", "f1", "b/", "c/", "link/", "a1", "a2",
                                                         "b1", "b2", "b3", "c1", "loop/"}));
         EXPECT_TRUE(observer.reports.empty());
@@ -185,7 +192,10 @@ TEST(FakeWalk, EmptyFolderTextIsReportedAndListsNothing) {
         request.folder.clear();
         CollectingSink sink;
         RecordingObserver observer;
-        EXPECT_EQ(ListFolder(request, sink, e, &observer, WalkLimits{16, threads, threads}),
+        EXPECT_EQ(ListFolder(request, sink,
+                             {.enumeration = &e,
+                              .observer = &observer,
+                              .limits = WalkLimits{16, threads, threads}}),
                   WalkEnd::kComplete);
         EXPECT_TRUE(sink.lines.empty());
         EXPECT_EQ(observer.reports, (std::vector<Report>{{"", ENOENT}}));
@@ -213,18 +223,20 @@ TEST_P(FakeHandleCap, SameLinesWithinTheCap) {
     const auto [cap, parentsLie, threads] = GetParam();
     ScriptedEnumeration reference(Comb(40));
     CollectingSink expected;
-    ListFolder(Request(), expected, reference, nullptr, WalkLimits{1000, 1});
+    ListFolder(Request(), expected, {.enumeration = &reference, .limits = WalkLimits{1000, 1}});
 
     ScriptedEnumeration e(Comb(40));
     if (parentsLie) e.parentsLeadElsewhere();  // as for folders reached through links
     CollectingSink sink;
     RecordingObserver observer;
-    ListFolder(Request(), sink, e, &observer, WalkLimits{cap, threads, threads});
+    ListFolder(
+        Request(), sink,
+        {.enumeration = &e, .observer = &observer, .limits = WalkLimits{cap, threads, threads}});
     EXPECT_EQ(sink.lines, expected.lines);
     EXPECT_EQ(sink.lines.size(), 40u * 4u + 1u);
     // One extra only while checking the way back up; each worker holds one at most,
     // and read-ahead may keep a bounded number for opening sub-folders by name.
-    EXPECT_LE(e.peakHandles(), cap + 1 + (threads > 1 ? threads - 1 + detail::kMaxKeptHandles : 0));
+    EXPECT_LE(e.peakHandles(), cap + 1 + (threads > 1 ? threads - 1 + kMaxKeptFolderHandles : 0));
     EXPECT_TRUE(observer.reports.empty());
     ExpectBalanced(e);
 }
@@ -247,7 +259,8 @@ TEST(FakeWalk, WayBackGoneIsReportedAndTheRestListed) {
     } sink;
     sink.e = &e;
     RecordingObserver observer;
-    ListFolder(Request(), sink, e, &observer, WalkLimits{2, 1});
+    ListFolder(Request(), sink,
+               {.enumeration = &e, .observer = &observer, .limits = WalkLimits{2, 1}});
     ASSERT_FALSE(observer.reports.empty());
     EXPECT_EQ(observer.reports[0].error, ENOENT);
     // Levels above the lost one still list their side folders.
@@ -270,8 +283,10 @@ TEST(FakeWalk, StopEndsTheWalkWithEverythingReleased) {
             }
         } sink;
         sink.stop = &stop;
-        EXPECT_EQ(ListFolder(Request(), sink, e, nullptr, WalkLimits{16, threads, threads},
-                             stop.get_token()),
+        EXPECT_EQ(ListFolder(Request(), sink,
+                             {.enumeration = &e,
+                              .limits = WalkLimits{16, threads, threads},
+                              .stop = stop.get_token()}),
                   WalkEnd::kStopped);
         EXPECT_EQ(sink.lines.size(), 20u);
         ExpectBalanced(e);
@@ -300,7 +315,7 @@ TEST(FakeWalk, EntryGoneBeforeItIsExaminedGetsNoLine) {
     request.columns.size = true;
     ScriptedEnumeration whole(tree);
     CollectingSink reference;
-    ListFolder(request, reference, whole, nullptr, WalkLimits{16, 1});
+    ListFolder(request, reference, {.enumeration = &whole, .limits = WalkLimits{16, 1}});
     ASSERT_EQ(reference.lines.size(), 1u + 200 + 4 + 4);
     std::vector<std::string> expected;
     for (const std::string& line : reference.lines) {
@@ -321,7 +336,9 @@ TEST(FakeWalk, EntryGoneBeforeItIsExaminedGetsNoLine) {
         e.vanishBeforeExamined("top/s2");
         CollectingSink sink;
         RecordingObserver observer;
-        ListFolder(request, sink, e, &observer, WalkLimits{16, threads, threads});
+        ListFolder(
+            request, sink,
+            {.enumeration = &e, .observer = &observer, .limits = WalkLimits{16, threads, threads}});
         EXPECT_GT(e.examined(), 200) << threads;
         EXPECT_EQ(sink.lines, expected) << threads;
         EXPECT_EQ(observer.reports, std::vector<Report>{}) << threads;
@@ -345,8 +362,10 @@ TEST(FakeWalk, StopWhileABigFolderIsExamined) {
             }
         } sink;
         sink.stop = &stop;
-        EXPECT_EQ(ListFolder(request, sink, e, nullptr, WalkLimits{16, threads, threads},
-                             stop.get_token()),
+        EXPECT_EQ(ListFolder(request, sink,
+                             {.enumeration = &e,
+                              .limits = WalkLimits{16, threads, threads},
+                              .stop = stop.get_token()}),
                   WalkEnd::kStopped);
         EXPECT_EQ(sink.lines, 2u);
         ExpectBalanced(e);
@@ -361,14 +380,14 @@ TEST(FakeWalk, MoreWorkersRunWhileRequestsWait) {
     request.columns.size = true;
     ScriptedEnumeration quick(tree);
     CollectingSink reference;
-    ListFolder(request, reference, quick, nullptr, WalkLimits{16, 1});
+    ListFolder(request, reference, {.enumeration = &quick, .limits = WalkLimits{16, 1}});
 
     ScriptedEnumeration slow(tree);
     slow.slowDown(std::chrono::milliseconds(2));
     CollectingSink sink;
     WalkLimits limits{16, 8};
     limits.runningAtFirst = 1;
-    ListFolder(request, sink, slow, nullptr, limits);
+    ListFolder(request, sink, {.enumeration = &slow, .limits = limits});
     EXPECT_EQ(sink.lines, reference.lines);
     // One worker and the writer at first; 7 workers and the writer at most.
     EXPECT_GE(slow.peakInFlight(), 4);
@@ -379,7 +398,7 @@ TEST(FakeWalk, MoreWorkersRunWhileRequestsWait) {
     ScriptedEnumeration names(tree);
     names.slowDown(std::chrono::milliseconds(2));
     CollectingSink namesSink;
-    ListFolder(Request(), namesSink, names, nullptr, WalkLimits{16, 8});
+    ListFolder(Request(), namesSink, {.enumeration = &names, .limits = WalkLimits{16, 8}});
     EXPECT_EQ(namesSink.lines.size(), 1u + 400 + 40 + 40);
     EXPECT_GE(names.peakInFlight(), 3);
     ExpectBalanced(names);

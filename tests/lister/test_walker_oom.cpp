@@ -85,7 +85,10 @@ TEST_P(OutOfMemory, AtAnyAllocationLeavesNoHandleOpen) {
         bool threw = false;
         allocationsLeft = at;
         try {
-            ListFolder(request, sink, enumeration, &observer, WalkLimits{2, threads, threads});
+            ListFolder(request, sink,
+                       {.enumeration = &enumeration,
+                        .observer = &observer,
+                        .limits = WalkLimits{2, threads, threads}});
         } catch (const std::bad_alloc&) {
             threw = true;
         }

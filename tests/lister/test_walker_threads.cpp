@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "lister/ListFolder.h"
-#include "lister/ReadAhead.h"
 #include "tests/support/Recording.h"
 #include "tests/support/TestTree.h"
 
@@ -32,7 +31,8 @@ struct Walk {
 Walk WalkWith(ListingRequest request, int threads, int maxOpenFolders = 16) {
     CollectingSink sink;
     RecordingObserver observer;
-    ListFolder(request, sink, &observer, {}, WalkLimits{maxOpenFolders, threads, threads});
+    ListFolder(request, sink,
+               {.observer = &observer, .limits = WalkLimits{maxOpenFolders, threads, threads}});
     return {sink.lines, observer.reports};
 }
 
@@ -46,11 +46,11 @@ ListingRequest Everything(const std::string& folder, bool allColumns, bool hidde
     return request;
 }
 
-// The same walk at 2 and 8 threads as at 1, with several handle caps.
+// The same walk at 2, 8 and 16 threads as at 1, with several handle caps.
 void ExpectSameAtEveryThreadCount(const ListingRequest& request, std::size_t atLeast = 1) {
     const Walk reference = WalkWith(request, 1);
     EXPECT_GE(reference.lines.size(), atLeast);
-    for (const int threads : {2, 8}) {
+    for (const int threads : {2, 8, 16}) {
         for (const int cap : {2, 16}) {
             const Walk walk = WalkWith(request, threads, cap);
             EXPECT_EQ(walk.lines, reference.lines) << threads << " threads, cap " << cap;
@@ -257,13 +257,13 @@ d huge
 d after
 f after/a 2
 )");
-    for (std::size_t i = 0; i < detail::kMaxAheadEntries + 5; ++i) {
+    for (std::size_t i = 0; i < kMaxReadAheadEntries + 5; ++i) {
         tree.file("huge/" + std::to_string(i));
     }
     ListingRequest request = Everything(tree.root(), false);
     request.columns.size = true;
     const Walk reference = WalkWith(request, 1);
-    ASSERT_EQ(reference.lines.size(), detail::kMaxAheadEntries + 5 + 5);
+    ASSERT_EQ(reference.lines.size(), kMaxReadAheadEntries + 5 + 5);
     EXPECT_TRUE(WalkWith(request, 4) == reference);
 }
 

@@ -149,7 +149,7 @@ class SaveTest : public QObject {
         request.scanSubFolders = true;
         request.columns = {true, true, true};
         StringSink expected;
-        tavrin::ListFolder(request, expected, nullptr);
+        tavrin::ListFolder(request, expected);
         QVERIFY(expected.text.find("\\011") != std::string::npos);
         QCOMPARE(readFile(answer_), QByteArray::fromStdString(expected.text));
         QCOMPARE(entries(QString::fromStdString(out.root())), QStringList{"listing.txt"});
