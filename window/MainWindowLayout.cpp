@@ -157,9 +157,7 @@ void TtavForm1::createControls() {
     tavComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     tavComboBox1->setCurrentIndex(tavrin::kShowFiles);
     tavComboBox1->setGeometry(kComboBox);
-    tavComboBox1->setHint(
-        tr("Choose what to list, or type name patterns separated by \";\" "
-           "(such as *.jpg; *.png) to list the files that match"));
+    tavComboBox1->setHint(tr("Choose what to list, or type name patterns such as *.jpg; *.png"));
     tavLabel2->setBuddy(tavComboBox1);
 
     tavCheckBox1 = new QCheckBox(tr("Scan Sub-&folders"), client);

@@ -240,8 +240,8 @@ f sub/deep.txt 1
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), combo()->mapToGlobal(QPointF(5, 5)));
         QApplication::sendEvent(combo(), &enter);
         const QString hint = bar->currentMessage();
-        QCOMPARE(hint, QStringLiteral("Choose what to list, or type name patterns separated by "
-                                      "\";\" (such as *.jpg; *.png) to list the files that match"));
+        QCOMPARE(hint,
+                 QStringLiteral("Choose what to list, or type name patterns such as *.jpg; *.png"));
         QCOMPARE(combo()->toolTip(), hint);
         QCOMPARE(combo()->accessibleDescription(), hint);
         QEvent leave(QEvent::Leave);
