@@ -17,7 +17,8 @@ class LineBuilder {
     // `folderFullPath`.
     void setFolder(std::string_view folderFullPath);
 
-    // Appends exactly what AppendListingLine appends for `entry` in that folder.
+    // Appends the listing line of `entry` in that folder (see AppendListingLine,
+    // which is this builder for one entry).
     void append(std::string& out, const FolderEntry& entry) const;
 
     // Bytes the folder's path takes in each line (0 without the full-path column).

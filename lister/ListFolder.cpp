@@ -23,15 +23,11 @@
 namespace tavrin {
 namespace {
 
-using detail::AheadFolder;
-using detail::AheadState;
+using detail::TakenFolder;
 
 // A sub-folder still to walk: its name and, when workers read ahead, what they have
-// of it (null: the writer reads it itself).
-struct Pending {
-    std::string name;
-    std::shared_ptr<AheadFolder> ahead;
-};
+// of it (empty: the writer reads it itself).
+using Pending = detail::AheadSubFolder;
 
 // One folder on the way down: its handle (or -1: given up, or never opened because
 // a worker read it), what identifies it, and the sub-folders still to walk, in the
@@ -69,16 +65,16 @@ class Walker {
         // handles) first, after the folders still pending let go of the handles kept
         // for them; then no handle and no read of the writer outlives the walk.
         for (Frame& f : frames_) f.pending.clear();
-        readAhead_.reset();
+        readAhead_.reset();  // before walked_, which it reads
         if (reading_) enumeration_.close();
         for (Frame& f : frames_) {
             if (f.handle >= 0) enumeration_.closeFolder(f.handle);
         }
     }
 
-    // True once a stop request has cut the walk short (a request that comes after
-    // the last entry changes nothing: the listing is complete).
-    bool stopped() {
+    // Notes a stop request: true once one has cut the walk short (a request that
+    // comes after the last entry changes nothing: the listing is complete).
+    bool noteStop() {
         if (!cut_ && stop_.stop_requested()) cut_ = true;
         return cut_;
     }
@@ -101,14 +97,14 @@ class Walker {
         }
         rules_.emplace(request_, id);
         lines_.emplace(rules_->lineBuilder());
-        walked(id);
+        walked_.tryMarkWalked(id);
         frames_.push_back(Frame{-1, id, {}, path_.size(), {}, 0, {}});
         frames_.back().handle = handle.release();
         ++open_;
-        startReadAhead(id);
+        startReadAhead();
         readTop();
 
-        while (!frames_.empty() && !stopped()) {
+        while (!frames_.empty() && !noteStop()) {
             const std::size_t top = frames_.size() - 1;
             if (frames_[top].next >= frames_[top].pending.size()) {
                 pop();
@@ -146,7 +142,7 @@ class Walker {
         return at;
     }
 
-    void startReadAhead(const FolderIdentity& start) {
+    void startReadAhead() {
         const int threads = limits_.threads == 0 ? kDefaultWalkThreads : limits_.threads;
         if (threads <= 1 || !rules_->scansBelow(1)) return;
         detail::ReadAheadSettings settings;
@@ -172,39 +168,39 @@ class Walker {
                 static_cast<int>(std::clamp(spare, 0L, long{detail::kMaxKeptHandles}));
         }
         if (settings.threads == 0) return;
-        readAhead_ = std::make_unique<detail::ReadAhead>(settings, *rules_, enumeration_, stop_);
-        if (!readAhead_->active()) {
-            readAhead_.reset();
-            return;
-        }
-        readAhead_->insertWalked(start);
+        readAhead_ =
+            std::make_unique<detail::ReadAhead>(settings, *rules_, walked_, enumeration_, stop_);
+        if (!readAhead_->active()) readAhead_.reset();
     }
 
-    // Records `id` as walked; false when it was already.
-    bool walked(const FolderIdentity& id) {
-        return readAhead_ ? readAhead_->insertWalked(id) : walked_.insert(id);
-    }
-
-    bool mayEnter(const FolderIdentity& id) {
-        if (!rules_->mayEnter(id)) return false;
-        return walked(id);  // false: reached again through a link or mount
+    // Enters a folder when the request's rules allow it and it was not walked yet
+    // (else it was reached again through a link or mount): marks it walked.
+    bool tryEnter(const FolderIdentity& id) {
+        return rules_->mayEnter(id) && walked_.tryMarkWalked(id);
     }
 
     void enter(std::size_t parent, Pending next) {
         std::shared_ptr<detail::KeptHandle> via;  // the parent's handle a worker kept
+        detail::WalkPosition order;
         if (next.ahead) {
-            AheadFolder& ahead = *next.ahead;
-            const AheadState state = readAhead_->take(next.ahead, enumeration_, via);
-            if (state == AheadState::kRead || state == AheadState::kIdentified) {
-                if (!mayEnter(ahead.identity)) {
-                    readAhead_->drop(ahead);
+            TakenFolder taken = readAhead_->take(std::move(next.ahead), enumeration_);
+            order = taken.order;
+            switch (taken.outcome) {
+                case TakenFolder::Outcome::kRead:
+                    if (tryEnter(taken.identity)) {
+                        enterRead(std::move(next.name), taken);
+                    } else {
+                        readAhead_->drop(taken);
+                    }
                     return;
-                }
-                if (state == AheadState::kRead) {
-                    enterRead(std::move(next));
+                case TakenFolder::Outcome::kNotToEnter:
                     return;
-                }
+                case TakenFolder::Outcome::kLeft:
+                    via = std::move(taken.via);
+                    break;
             }
+        } else if (readAhead_) {
+            order = detail::ChildPosition(frames_[parent].order, frames_[parent].next - 1);
         }
         FolderIdentity id;
         HandleGuard handle(enumeration_, via ? openCounting(via->get(), next.name, id, parent + 1)
@@ -214,20 +210,12 @@ class Walker {
             if (handle.get() != kGone) report(-handle.get());
             return;
         }
-        // A folder a worker identified is in the walked set already, by the writer's
-        // own decision above.
-        if (!(next.ahead && next.ahead->state == AheadState::kIdentified) && !mayEnter(id)) return;
-        frames_.push_back(Frame{-1, id, std::move(next.name), path_.size(), {}, 0, {}});
-        if (readAhead_) frames_.back().order = orderOf(parent, next);
+        if (!tryEnter(id)) return;
+        frames_.push_back(Frame{-1, id, std::move(next.name), path_.size(), {}, 0, order});
         frames_.back().handle = handle.release();
         ++open_;
         if (open_ > maxOpen_) evictOne(frames_.size() - 1);
         readTop();
-    }
-
-    detail::WalkPosition orderOf(std::size_t parent, const Pending& next) const {
-        if (next.ahead) return next.ahead->order;
-        return detail::ChildPosition(frames_[parent].order, frames_[parent].next - 1);
     }
 
     // Opens the folder named `name` in frames_[parent], which may have no handle.
@@ -254,21 +242,17 @@ class Walker {
     int openCounting(int at, const std::string& name, FolderIdentity& id, std::size_t keep) {
         int handle = enumeration_.openFolder(at, name, id);
         while (handle == -EMFILE || handle == -ENFILE) {
-            if (!evictOne(keep) && !stopWorkers()) break;
+            if (!evictOne(keep) && !endWorkers()) break;
             handle = enumeration_.openFolder(at, name, id);
         }
         return handle;
     }
 
-    // False when no worker runs (any more).
-    bool stopWorkers() {
+    // Ends the workers, whose descriptors the writer needs; false when none runs
+    // (any more).
+    bool endWorkers() {
         if (!readAhead_ || !readAhead_->active()) return false;
-        readAhead_->stopWorkers();
-        for (Frame& frame : frames_) {
-            for (std::size_t i = frame.next; i < frame.pending.size(); ++i) {
-                if (frame.pending[i].ahead) frame.pending[i].ahead->parentHandle.reset();
-            }
-        }
+        readAhead_->endWorkers();
         return true;
     }
 
@@ -283,38 +267,28 @@ class Walker {
         for (std::size_t i = frame.next; i < frame.pending.size(); ++i) {
             names.push_back(frame.pending[i].name);
         }
-        auto children =
+        auto tickets =
             readAhead_->queueChildren(std::string(path_.data(), frame.pathLength), frame.order,
                                       static_cast<int>(top + 1), names, frame.next);
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            frame.pending[frame.next + i].ahead = std::move(children[i]);
+        for (std::size_t i = 0; i < tickets.size(); ++i) {
+            frame.pending[frame.next + i].ahead = std::move(tickets[i]);
         }
     }
 
     // A folder read ahead: its lines, made already, then its sub-folders as pending.
-    void enterRead(Pending next) {
-        AheadFolder& ahead = *next.ahead;
+    void enterRead(std::string name, TakenFolder& taken) {
         frames_.push_back(
-            Frame{-1, ahead.identity, std::move(next.name), path_.size(), {}, 0, ahead.order});
+            Frame{-1, taken.identity, std::move(name), path_.size(), {}, 0, taken.order});
         Frame& frame = frames_.back();
         frame.offeredAhead = true;
-        for (const std::string& piece : ahead.lines) {
-            for (std::size_t at = 0; at < piece.size() && !stopped();) {
+        for (const std::string& piece : taken.lines) {
+            for (std::size_t at = 0; at < piece.size() && !noteStop();) {
                 sink_.append(detail::NextLine(piece, at));
             }
         }
-        if (!stopped()) {
-            frame.pending.reserve(ahead.subFolders.size());
-            for (std::size_t i = 0; i < ahead.subFolders.size(); ++i) {
-                frame.pending.push_back(
-                    Pending{std::move(ahead.subFolders[i]), std::move(ahead.children[i])});
-            }
-        }
-        readAhead_->release(ahead);
-        ahead.lines = {};
-        ahead.subFolders = {};
-        ahead.children = {};
-        if (!stopped() && ahead.error != 0) report(ahead.error);
+        frame.pending = std::move(taken.subFolders);
+        readAhead_->release(taken);
+        if (!noteStop() && taken.error != 0) report(taken.error);
     }
 
     // Gives up the handle of the shallowest open folder below `keep` (never the
@@ -399,7 +373,7 @@ class Walker {
         if (error == 0) {
             lines_->setFolder(std::string_view(path_.data(), frame.pathLength));
             while (enumeration_.next(entry_, error)) {
-                if (stopped()) break;
+                if (noteStop()) break;
                 ++count;
                 if (order != nullptr) {
                     // Held until the folder is read, then given in name order.
@@ -409,21 +383,21 @@ class Walker {
                 }
                 // Given to read-ahead (offerRest) before the first one is walked.
                 if (rules_->walksSubFolder(entry_.name, entry_.attributes, depth))
-                    frame.pending.push_back(Pending{entry_.name, nullptr});
+                    frame.pending.push_back(Pending{entry_.name, {}});
                 emit(entry_);
             }
         }
         reading_ = false;
         enumeration_.close();
-        if (order != nullptr && held > 0 && !stopped()) {
+        if (order != nullptr && held > 0 && !noteStop()) {
             std::vector<std::uint32_t> sorted(held);
             for (std::uint32_t i = 0; i < held; ++i) sorted[i] = i;
             order->sort(sorted,
                         [this](std::uint32_t i) { return std::string_view(held_[i].name); });
             for (const std::uint32_t i : sorted) {
-                if (stopped()) break;
+                if (noteStop()) break;
                 if (rules_->walksSubFolder(held_[i].name, held_[i].attributes, depth))
-                    frame.pending.push_back(Pending{held_[i].name, nullptr});
+                    frame.pending.push_back(Pending{held_[i].name, {}});
                 emit(held_[i]);
             }
         }
@@ -432,7 +406,7 @@ class Walker {
             readAhead_->paced(
                 began, 2 + (rules_->details() == EntryDetails::kKindOnly ? count / 16 : count));
         }
-        if (error != 0 && !stopped()) report(error);
+        if (error != 0 && !noteStop()) report(error);
     }
 
     void emit(const FolderEntry& entry) {
@@ -459,7 +433,7 @@ class Walker {
     std::optional<LineBuilder> lines_;
 
     std::vector<Frame> frames_;
-    detail::WalkedFolders walked_;  // when no workers read ahead (else theirs)
+    detail::LockedWalkedFolders walked_;  // shared with read-ahead's workers, who only ask
     std::unique_ptr<detail::ReadAhead> readAhead_;
     std::string path_;  // full path of the folder being entered or read
     FolderEntry entry_;

@@ -70,10 +70,10 @@ struct WalkOptions {
     EntryEnumeration* enumeration = nullptr;
     // Told about every folder that could not be read; may be null.
     WalkObserver* observer = nullptr;
-    WalkLimits limits;
+    WalkLimits limits{};
     // Checked between entries: once it is requested no further line is given and
     // the walk returns kStopped.
-    std::stop_token stop;
+    std::stop_token stop{};
 };
 
 // Lists request.folder: the lines of its admitted entries go to `sink` in

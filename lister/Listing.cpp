@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "lister/LineBuilder.h"
+
 namespace tavrin {
 namespace {
 
@@ -117,47 +119,10 @@ void AppendDateText(std::string& out, const LocalTime& time, std::string_view ti
 void AppendListingLine(std::string& out, const FolderEntry& entry, std::string_view folderFullPath,
                        const ListingColumns& columns, std::string_view timeSeparator,
                        LineStyle style) {
-    const bool folder = entry.isFolder();
-    const bool nul = style == LineStyle::kNulSeparated;
-    // Text fields are escaped and joined by TAB; NUL fields are raw and each ends in a NUL.
-    const auto appendText = [&out, nul](std::string_view text) {
-        if (nul) {
-            out.append(text);
-        } else {
-            AppendEscaped(out, text);
-        }
-    };
-    const auto endField = [&out, nul](bool last) {
-        if (nul) {
-            out.push_back('\0');
-        } else if (!last) {
-            out.push_back('\t');
-        }
-    };
-    appendText(entry.name);
-    if (folder) out.push_back('/');
-    endField(!columns.fullPath && !columns.size && !columns.date);
-    if (columns.fullPath) {
-        appendText(folderFullPath);
-        out.push_back('/');
-        appendText(entry.name);
-        endField(!columns.size && !columns.date);
-    }
-    if (columns.size) {
-        if (folder) {
-            out.push_back('-');
-        } else {
-            char digits[24];
-            auto [end, ec] = std::to_chars(digits, digits + sizeof digits, entry.size);
-            (void)ec;
-            out.append(digits, end);
-        }
-        endField(!columns.date);
-    }
-    if (columns.date) {
-        AppendDateText(out, entry.lastWrite, timeSeparator);
-        endField(true);
-    }
+    // One line format: the walk's own builder, for one entry.
+    LineBuilder builder(columns, std::string(timeSeparator), style);
+    builder.setFolder(folderFullPath);
+    builder.append(out, entry);
 }
 
 ListingLine BuildListingLine(const FolderEntry& entry, std::string_view folderFullPath,

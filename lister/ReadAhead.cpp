@@ -1,6 +1,7 @@
 #include "lister/ReadAhead.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -13,6 +14,26 @@ namespace {
 template <typename Queued>
 bool laterInWalk(const Queued& a, const Queued& b) {
     return b.order < a.order;
+}
+
+// The moves the table in ReadAhead.h allows.
+constexpr bool MayMove(AheadState from, AheadState to) {
+    using S = AheadState;
+    switch (from) {
+        case S::kQueued:
+            return to == S::kReading || to == S::kTaken || to == S::kCancelled;
+        case S::kReading:
+            return to == S::kRead || to == S::kNotToEnter || to == S::kLeft || to == S::kTaken ||
+                   to == S::kCancelled;
+        case S::kRead:
+        case S::kNotToEnter:
+        case S::kLeft:
+            return to == S::kTaken || to == S::kCancelled;
+        case S::kTaken:
+        case S::kCancelled:
+            return false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -45,14 +66,16 @@ std::string_view NextLine(const std::string& in, std::size_t& at) {
     return line;
 }
 
+const WalkPosition& AheadTicket::order() const { return folder_->order; }
+
 ReadAhead::ReadAhead(const ReadAheadSettings& settings, const WalkRules& rules,
-                     EntryEnumeration& enumeration, std::stop_token stop)
-    : settings_(settings), rules_(rules), stop_(std::move(stop)) {
+                     const LockedWalkedFolders& walked, EntryEnumeration& enumeration,
+                     std::stop_token stop)
+    : settings_(settings), rules_(rules), walked_(walked), stop_(std::move(stop)) {
     onStop_.emplace(stop_, std::function<void()>([this] {
-                        {
-                            std::lock_guard lock(mutex_);
-                            ending_ = true;
-                        }
+                        // Taking the lock orders this wake-up after any waiter's look
+                        // at stop_, so none sleeps through it.
+                        { std::lock_guard lock(mutex_); }
                         workAvailable_.notify_all();
                         folderDone_.notify_all();
                     }));
@@ -76,28 +99,32 @@ ReadAhead::~ReadAhead() {
     onStop_.reset();
     {
         std::lock_guard lock(mutex_);
-        ending_ = true;
+        workersEnding_ = true;
     }
     workAvailable_.notify_all();
     for (std::thread& worker : workers_) worker.join();
     queue_.clear();  // kept handles close with the enumerations that opened them
 }
 
-void ReadAhead::stopWorkers() {
+void ReadAhead::endWorkers() {
     keepHandles_ = false;
     {
         std::lock_guard lock(mutex_);
-        ending_ = true;
+        workersEnding_ = true;
     }
     workAvailable_.notify_all();
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
+    // Every folder the writer may still take that holds a kept handle is queued:
+    // a reader gives up its parent's handle as it opens the folder.
     std::lock_guard lock(mutex_);
     for (const Queued& queued : queue_) queued.folder->parentHandle.reset();
     queue_.clear();
 }
 
-bool ReadAhead::stopping() const { return ending_.load(std::memory_order_relaxed); }
+bool ReadAhead::quitting() const {
+    return workersEnding_.load(std::memory_order_relaxed) || stop_.stop_requested();
+}
 
 bool ReadAhead::roomLocked() const {
     return readFolders_ < settings_.maxFolders && readBytes_ < settings_.maxBytes;
@@ -131,11 +158,6 @@ void ReadAhead::paced(std::chrono::steady_clock::time_point began, std::size_t r
     }
 }
 
-bool ReadAhead::insertWalked(const FolderIdentity& id) {
-    std::lock_guard lock(mutex_);
-    return walked_.insert(id);
-}
-
 bool ReadAhead::engaged() const { return allowed_.load(std::memory_order_relaxed) > 0; }
 
 std::size_t ReadAhead::wakeableLocked(std::size_t tasks) const {
@@ -148,6 +170,11 @@ std::size_t ReadAhead::wakeableLocked(std::size_t tasks) const {
 
 void ReadAhead::wake(std::size_t workers) {
     for (std::size_t i = 0; i < workers; ++i) workAvailable_.notify_one();
+}
+
+void ReadAhead::moveLocked(AheadFolder& folder, AheadState to) {
+    assert(MayMove(folder.state, to));
+    folder.state = to;
 }
 
 void ReadAhead::pushLocked(std::shared_ptr<AheadFolder> folder) {
@@ -165,12 +192,14 @@ std::shared_ptr<AheadFolder> ReadAhead::popLocked() {
     return nullptr;
 }
 
-std::vector<std::shared_ptr<AheadFolder>> ReadAhead::queueChildren(
-    const std::string& folderPath, const WalkPosition& order, int depth,
-    const std::vector<std::string>& names, std::size_t firstIndex) {
-    std::vector<std::shared_ptr<AheadFolder>> children(names.size());
-    if (!active()) return children;
+std::vector<AheadTicket> ReadAhead::queueChildren(const std::string& folderPath,
+                                                  const WalkPosition& order, int depth,
+                                                  const std::vector<std::string>& names,
+                                                  std::size_t firstIndex) {
+    std::vector<AheadTicket> tickets(names.size());
+    if (!active()) return tickets;
     const auto parentPath = std::make_shared<const std::string>(folderPath);
+    std::vector<std::shared_ptr<AheadFolder>> children(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (!FitsOnePath(folderPath, names[i])) continue;
         auto child = std::make_shared<AheadFolder>();
@@ -183,47 +212,41 @@ std::vector<std::shared_ptr<AheadFolder>> ReadAhead::queueChildren(
     std::size_t pushed = 0;
     {
         std::lock_guard lock(mutex_);
-        for (auto& child : children) {
-            if (!child) continue;
-            if (queue_.size() >= settings_.maxQueued) {
-                child.reset();
-                continue;
-            }
-            pushLocked(child);
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (!children[i] || queue_.size() >= settings_.maxQueued) continue;
+            pushLocked(children[i]);
+            tickets[i] = AheadTicket(std::move(children[i]));
             ++pushed;
         }
         pushed = wakeableLocked(pushed);
     }
     wake(pushed);
-    return children;
+    return tickets;
 }
 
-AheadState ReadAhead::take(const std::shared_ptr<AheadFolder>& folder, EntryEnumeration& own,
-                           std::shared_ptr<KeptHandle>& via) {
+TakenFolder ReadAhead::take(AheadTicket ticket, EntryEnumeration& own) {
+    const std::shared_ptr<AheadFolder> folder = std::move(ticket.folder_);
     for (;;) {
         std::shared_ptr<Examination> exam;
         std::shared_ptr<AheadFolder> other;
         std::size_t chunk = 0;
         {
             std::unique_lock lock(mutex_);
-            if (folder->state == AheadState::kQueued && !stopping()) {
-                folder->state = AheadState::kReading;  // read below, by the writer
+            const bool quit = quitting();
+            if (folder->state == AheadState::kQueued && !quit) {
+                moveLocked(*folder, AheadState::kReading);  // read below, by the writer
                 other = folder;
-            } else if (folder->state != AheadState::kReading || stopping()) {
-                if (folder->state == AheadState::kQueued) {
-                    via = std::move(folder->parentHandle);
-                    folder->state = AheadState::kLeft;
-                } else if (folder->state == AheadState::kReading) {
-                    folder->state = AheadState::kLeft;  // the worker that has it lets it go
-                }
-                return folder->state;
+            } else if (folder->state != AheadState::kReading || quit) {
+                // Read, found not to enter, given up, or no longer to wait for: a
+                // reader still at it throws its results away.
+                return takenLocked(*folder);
             } else if (!takeChunkLocked(exam, chunk)) {
                 // While a worker reads the folder, the writer does a worker's job
                 // rather than sleep: on a busy machine each sleep and wake-up costs
                 // more than a small folder.
                 if (!queue_.empty() && roomLocked()) other = popLocked();
                 if (other) {
-                    other->state = AheadState::kReading;
+                    moveLocked(*other, AheadState::kReading);
                 } else {
                     folderDone_.wait(lock);
                     continue;
@@ -239,38 +262,89 @@ AheadState ReadAhead::take(const std::shared_ptr<AheadFolder>& folder, EntryEnum
     }
 }
 
-void ReadAhead::release(AheadFolder& folder) {
+TakenFolder ReadAhead::takenLocked(AheadFolder& folder) {
+    TakenFolder taken;
+    taken.order = folder.order;
+    switch (folder.state) {
+        case AheadState::kRead:
+            taken.outcome = TakenFolder::Outcome::kRead;
+            taken.identity = folder.identity;
+            taken.lines = std::move(folder.lines);
+            taken.error = folder.error;
+            taken.bytes = folder.bytes;
+            taken.subFolders.reserve(folder.subFolders.size());
+            for (std::size_t i = 0; i < folder.subFolders.size(); ++i) {
+                taken.subFolders.push_back(
+                    {std::move(folder.subFolders[i]), AheadTicket(std::move(folder.children[i]))});
+            }
+            folder.subFolders.clear();
+            folder.children.clear();
+            break;
+        case AheadState::kNotToEnter:
+            taken.outcome = TakenFolder::Outcome::kNotToEnter;
+            taken.identity = folder.identity;
+            break;
+        case AheadState::kQueued:
+            taken.outcome = TakenFolder::Outcome::kLeft;
+            taken.via = std::move(folder.parentHandle);
+            break;
+        default:  // kReading (its reader lets it go), kLeft
+            taken.outcome = TakenFolder::Outcome::kLeft;
+            break;
+    }
+    moveLocked(folder, AheadState::kTaken);
+    return taken;
+}
+
+void ReadAhead::forgetLocked(std::size_t bytes) {
+    --readFolders_;
+    readBytes_ -= bytes;
+}
+
+void ReadAhead::release(TakenFolder& folder) {
+    if (folder.outcome != TakenFolder::Outcome::kRead) return;
     std::size_t workers;
     {
         std::lock_guard lock(mutex_);
-        --readFolders_;
-        readBytes_ -= folder.bytes;
-        folder.bytes = 0;
+        forgetLocked(std::exchange(folder.bytes, 0));
         workers = wakeableLocked(1);  // room for one more folder
     }
     wake(workers);
 }
 
-void ReadAhead::drop(AheadFolder& folder) {
+void ReadAhead::drop(TakenFolder& folder) {
     {
         std::lock_guard lock(mutex_);
-        cancelLocked(folder);
+        if (folder.outcome == TakenFolder::Outcome::kRead) {
+            forgetLocked(std::exchange(folder.bytes, 0));
+        }
+        for (AheadSubFolder& sub : folder.subFolders) {
+            if (sub.ahead && sub.ahead.folder_->state != AheadState::kCancelled) {
+                cancelLocked(*sub.ahead.folder_);
+            }
+        }
     }
+    folder.subFolders.clear();
     workAvailable_.notify_all();
 }
 
 void ReadAhead::cancelLocked(AheadFolder& folder) {
-    const AheadState was = std::exchange(folder.state, AheadState::kCancelled);
-    if (was == AheadState::kRead) {
-        --readFolders_;
-        readBytes_ -= folder.bytes;
+    if (folder.state == AheadState::kRead) {
+        forgetLocked(folder.bytes);
         folder.bytes = 0;
         folder.lines.clear();
     }
+    moveLocked(folder, AheadState::kCancelled);
+    cancelChildrenLocked(folder);
+}
+
+void ReadAhead::cancelChildrenLocked(AheadFolder& folder) {
     // A folder still being read has its children already (queued as its names were
     // read): they go too.
     for (const auto& child : folder.children) {
-        if (child && child->state != AheadState::kCancelled) cancelLocked(*child);
+        if (child && child->state != AheadState::kCancelled && child->state != AheadState::kTaken) {
+            cancelLocked(*child);
+        }
     }
     folder.children.clear();
 }
@@ -301,13 +375,13 @@ void ReadAhead::work(EntryEnumeration& enumeration) {
             std::unique_lock lock(mutex_);
             if (std::exchange(ran, false)) --running_;  // counted here to lock once a task
             ++idle_;
-            workAvailable_.wait(lock, [this] { return stopping() || workForWorkerLocked(); });
+            workAvailable_.wait(lock, [this] { return quitting() || workForWorkerLocked(); });
             --idle_;
-            if (stopping()) return;
+            if (quitting()) return;
             if (!takeChunkLocked(exam, chunk)) {
                 folder = popLocked();
                 if (!folder) continue;
-                folder->state = AheadState::kReading;
+                moveLocked(*folder, AheadState::kReading);
             }
             ++running_;
             ran = true;

@@ -1,7 +1,33 @@
 // Worker threads that open and read folders ahead of the walk, in the order the
 // walk will need them, so that many requests are in flight on slow file systems.
 // The walk itself (the writer) still makes every decision and gives every line:
-// what a worker read is only a cache of what the writer would have read.
+// what a worker read is only a cache of what the writer would have read, made by
+// the same WalkRules. The writer hands folders over (queueChildren) and takes each
+// back as a value (take); how a folder is kept meanwhile is private to this unit.
+//
+// A folder handed over goes through these states (ReadAheadInternal.h), each set
+// only by ReadAhead::moveLocked, under the read-ahead lock:
+//
+// | state       | set by                                 | who owns the folder's fields then    |
+// |-------------|----------------------------------------|--------------------------------------|
+// | kQueued     | queueChildren / a reader queueing the  | nobody reads them but the queue; the |
+// |             | sub-folders it found                   | kept parent handle is the queue's    |
+// | kReading    | a worker (or the writer in take) that  | the reader: the parent handle, and   |
+// |             | popped it                              | `children` (set under the lock, so   |
+// |             |                                        | that a drop can cancel them)         |
+// | kRead       | its reader, with every result field    | the lock: lines, sub-folders, error  |
+// | kNotToEnter | its reader: walked already, or another | the lock: its identity               |
+// |             | device (asked of WalkRules)            |                                      |
+// | kLeft       | its reader, when it gave up (a failure,| nothing left to own                  |
+// |             | a stop): the writer reads it itself    |                                      |
+// | kTaken      | take, which moves every result field   | the writer, as a TakenFolder value   |
+// |             | out under the lock                     |                                      |
+// | kCancelled  | drop of an ancestor (the writer will   | nothing: results are cleared, its    |
+// |             | never need it)                         | children cancelled too               |
+//
+// Fixed before a folder is queued and read by anyone: its parent path, name, walking
+// position and depth. A reader that finds its folder no longer kReading at the end
+// (taken or cancelled meanwhile) throws its results away.
 #pragma once
 
 #include <array>
@@ -27,16 +53,6 @@
 #include "lister/WalkedFolders.h"
 
 namespace tavrin::detail {
-
-// What a read ahead folder is, on its way from queued to taken by the writer.
-enum class AheadState : std::uint8_t {
-    kQueued,      // waiting for a worker
-    kReading,     // a worker has it
-    kRead,        // entries (and maybe an error) ready
-    kIdentified,  // opened and known, but not read: walked already, or on another device
-    kLeft,        // not read; the writer reads it itself
-    kCancelled,   // the writer will never need it
-};
 
 // A folder handle a worker kept open after reading the folder, so that its
 // sub-folders are opened by name from it (one request each) rather than by their
@@ -77,32 +93,55 @@ struct WalkPosition {
 // The position of child number `index` of the folder at `parent`.
 WalkPosition ChildPosition(const WalkPosition& parent, std::size_t index);
 
-// One folder the walk may need. Everything but `state` and what the state makes
-// ready is fixed before the folder is queued.
-struct AheadFolder {
-    std::shared_ptr<const std::string> parentPath;  // one copy for all its siblings
-    std::shared_ptr<KeptHandle> parentHandle;       // null: opened by its whole path
-    std::string name;
-    WalkPosition order;  // its place in walking order
-    int depth = 0;       // 1 for the start folder's own entries
-
-    // Guarded by the read-ahead lock:
-    AheadState state = AheadState::kQueued;
-    FolderIdentity identity;              // from kRead or kIdentified
-    std::vector<std::string> lines;       // kRead: the lines of its shown entries, in walking
-                                          // order, packed (see NextLine) in pieces
-    int error = 0;                        // errno that ended the read, or of an entry
-    std::vector<std::string> subFolders;  // its sub-folders to walk, in the order met
-    // One per sub-folder: what the workers do with it (null: the writer reads it).
-    // Filled as soon as the folder's names are read, before its entries are examined.
-    std::vector<std::shared_ptr<AheadFolder>> children;
-    std::size_t bytes = 0;  // counted against the read-ahead bound
-};
-
 // Packs `line` at the end of `out`; NextLine gives the line packed at `at` and moves
 // `at` past it.
 void PackLine(std::string& out, std::string_view line);
 std::string_view NextLine(const std::string& in, std::size_t& at);
+
+struct AheadFolder;
+enum class AheadState : std::uint8_t;
+
+// A folder handed to read-ahead, as the writer keeps it among the sub-folders it
+// still has to walk; empty when the writer reads that folder itself.
+class AheadTicket {
+  public:
+    AheadTicket() = default;
+    AheadTicket(AheadTicket&&) = default;
+    AheadTicket& operator=(AheadTicket&&) = default;
+    AheadTicket(const AheadTicket&) = delete;  // one holder: it is taken back once
+    AheadTicket& operator=(const AheadTicket&) = delete;
+    explicit operator bool() const { return folder_ != nullptr; }
+    // Its place in walking order (not empty).
+    const WalkPosition& order() const;
+
+  private:
+    friend class ReadAhead;
+    explicit AheadTicket(std::shared_ptr<AheadFolder> folder) : folder_(std::move(folder)) {}
+    std::shared_ptr<AheadFolder> folder_;
+};
+
+// A sub-folder still to walk: its name and what read-ahead has of it.
+struct AheadSubFolder {
+    std::string name;
+    AheadTicket ahead;
+};
+
+// What the writer gets back for a folder it handed over (see ReadAhead::take).
+struct TakenFolder {
+    enum class Outcome {
+        kRead,        // read: identity, lines, sub-folders and error are set
+        kNotToEnter,  // opened and found walked already or on another device: identity set
+        kLeft,        // not read: the writer reads it itself (through `via` when set)
+    };
+    Outcome outcome = Outcome::kLeft;
+    FolderIdentity identity;
+    std::vector<std::string> lines;  // the lines of its shown entries, packed (see NextLine)
+    std::vector<AheadSubFolder> subFolders;  // to walk, in the order met
+    int error = 0;                           // errno that ended the read, or of an entry
+    std::shared_ptr<KeptHandle> via;         // kLeft: its parent's handle kept by a worker
+    WalkPosition order;                      // its place in walking order
+    std::size_t bytes = 0;                   // counted against the read-ahead bound until released
+};
 
 inline constexpr int kMaxKeptHandles = kMaxKeptFolderHandles;
 inline constexpr std::size_t kMaxAheadEntries = kMaxReadAheadEntries;
@@ -118,7 +157,7 @@ struct ReadAheadSettings {
     // more threads than cores only take turns. With 0 none works until then, and
     // the writer walks alone (see engaged).
     int runningAtFirst = 2;
-    std::size_t maxFolders = 1024;    // folders read and not yet taken
+    std::size_t maxFolders = 1024;    // folders read and not yet released
     std::size_t maxBytes = 2u << 20;  // their lines and names
     std::size_t maxQueued = 4096;     // folders waiting for a worker
     int maxKeptHandles = 0;           // handles of read folders kept for their sub-folders
@@ -131,48 +170,47 @@ struct Examination;
 class ReadAhead {
   public:
     // Starts the workers; each gets its own enumeration from `enumeration.forWorker()`
-    // (none start when it gives nullptr; see active()). `walked` is the writer's set,
-    // shared under this object's lock (see insertWalked).
+    // (none start when it gives nullptr; see active()). Workers read folders as
+    // `rules` say, and skip the folders in `walked` (the writer's set, which must
+    // outlive this object). A stop request through `stop` ends their work early.
     ReadAhead(const ReadAheadSettings& settings, const WalkRules& rules,
-              EntryEnumeration& enumeration, std::stop_token stop);
+              const LockedWalkedFolders& walked, EntryEnumeration& enumeration,
+              std::stop_token stop);
     // Stops the workers and waits for them; every handle of theirs is closed by then.
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
+    // Whether workers run (they never start again once ended: see endWorkers).
     bool active() const { return !workers_.empty(); }
 
     // A folder the writer read itself had these sub-folders (names, in order, the
-    // first being its sub-folder number `firstIndex`): makes one AheadFolder per name
-    // (null where the path is too long to open by path, or too many wait) and queues
-    // them. `order` is the folder's own walking position.
-    std::vector<std::shared_ptr<AheadFolder>> queueChildren(const std::string& folderPath,
-                                                            const WalkPosition& order, int depth,
-                                                            const std::vector<std::string>& names,
-                                                            std::size_t firstIndex = 0);
+    // first being its sub-folder number `firstIndex`): queues one folder per name and
+    // gives one ticket each (empty where the path is too long to open by path, or
+    // too many wait). `order` and `depth` are the folder's own (depth 1: the start
+    // folder).
+    std::vector<AheadTicket> queueChildren(const std::string& folderPath, const WalkPosition& order,
+                                           int depth, const std::vector<std::string>& names,
+                                           std::size_t firstIndex = 0);
 
-    // Waits while a worker reads `folder`, then gives its state: kRead or
-    // kIdentified (the writer then owns it: see release and drop), or kLeft (the
-    // writer reads it itself). A folder no worker has started on is read right here,
-    // with `own` (the caller's enumeration, not in a read), the workers helping to
-    // examine its entries. `via` gets the handle kept for opening it by name, when
-    // there is one and the folder is left to the writer.
-    AheadState take(const std::shared_ptr<AheadFolder>& folder, EntryEnumeration& own,
-                    std::shared_ptr<KeptHandle>& via);
+    // Takes a handed-over folder back: waits while a worker reads it (doing a
+    // worker's job meanwhile), and reads it right here with `own` (the caller's
+    // enumeration, not in a read) when no worker has started on it. Gives kLeft
+    // once the workers end or a stop is requested. A kRead folder counts against the
+    // read-ahead bound until it is given to release or drop.
+    TakenFolder take(AheadTicket ticket, EntryEnumeration& own);
 
-    // The writer is done with a folder it took in state kRead: its bytes no longer count.
-    void release(AheadFolder& folder);
-    // The writer will not enter `folder` (walked already, another device): it and
-    // everything read or queued below it are cancelled.
-    void drop(AheadFolder& folder);
+    // The writer is done with the lines of a folder taken as kRead; its sub-folders
+    // stay handed over.
+    void release(TakenFolder& folder);
+    // The writer will not enter a folder taken as kRead (walked already, another
+    // device): everything read or queued below it is cancelled.
+    void drop(TakenFolder& folder);
 
-    // Ends the workers for good and lets go of every handle kept for a queued
-    // folder (descriptors ran out and the writer needs them); folders read stay
-    // usable, the others are left to the writer.
-    void stopWorkers();
-
-    // The writer's set of walked folders, read by the workers under the lock.
-    bool insertWalked(const FolderIdentity& id);
+    // Ends the workers for good (descriptors ran out and the writer needs them) and
+    // lets go of every handle kept for a queued folder; folders read stay usable,
+    // the others are left to the writer.
+    void endWorkers();
 
     // Whether any worker may work now: when not, the writer reads its folders itself
     // and queues nothing (see paced, which it tells how long its reads took).
@@ -188,14 +226,16 @@ class ReadAhead {
     void readOne(EntryEnumeration& enumeration, const std::shared_ptr<AheadFolder>& folder);
     // Reads the open folder in `handle` (to be entered): its names first, its
     // sub-folders queued at once, then its entries examined and their lines made
-    // (shared out to idle workers when there are many). Gives kRead (ready in
-    // `folder`) or kLeft (cut short by a stop, or no longer wanted); may throw.
-    // May take the handle over to keep it for the sub-folders.
-    AheadState readOpen(EntryEnumeration& enumeration, const std::shared_ptr<AheadFolder>& folder,
-                        HandleGuard& handle, const FolderIdentity& identity,
-                        std::chrono::steady_clock::time_point began);
-    // Gives a folder being read its children and queues them; false (nothing queued)
-    // when the writer no longer waits for it.
+    // (shared out to idle workers when there are many). True when the folder is
+    // read (its results are then in place, state kRead); false when cut short by a
+    // stop or no longer wanted; may throw. May take the handle over to keep it for
+    // the sub-folders.
+    bool readOpen(EntryEnumeration& enumeration, const std::shared_ptr<AheadFolder>& folder,
+                  HandleGuard& handle, const FolderIdentity& identity,
+                  std::chrono::steady_clock::time_point began);
+    // Queues the sub-folders found in a folder being read and gives them to it (an
+    // entry of `children` the queue has no room for is emptied: the writer reads
+    // that one itself); false (nothing queued) when the folder is no longer wanted.
     bool queueFound(AheadFolder& folder, std::vector<std::shared_ptr<AheadFolder>>& children);
     // Examines chunk `chunk` of `exam` with `enumeration` and makes its lines;
     // `shared`: other threads may work on `exam` too (its counts are then locked).
@@ -208,13 +248,20 @@ class ReadAhead {
     // How many sleeping workers to wake for `tasks` new tasks; wake wakes them.
     std::size_t wakeableLocked(std::size_t tasks) const;
     void wake(std::size_t workers);
+    // The one place a folder's state changes (see the table above).
+    static void moveLocked(AheadFolder& folder, AheadState to);
+    TakenFolder takenLocked(AheadFolder& folder);
     void cancelLocked(AheadFolder& folder);
-    bool stopping() const;
+    void cancelChildrenLocked(AheadFolder& folder);
+    void forgetLocked(std::size_t bytes);
+    // Whether work should end now: a stop was requested, or the workers end.
+    bool quitting() const;
     bool roomLocked() const;
     bool workForWorkerLocked() const;
 
     const ReadAheadSettings settings_;
     const WalkRules rules_;
+    const LockedWalkedFolders& walked_;
     const std::stop_token stop_;
 
     mutable std::mutex mutex_;
@@ -237,10 +284,11 @@ class ReadAhead {
     std::atomic<std::size_t> allowed_ = 1;
     std::atomic<int> waitingShare_ = 0;  // of recent tasks that waited, in 1/1024ths
     std::atomic<int> quickTasks_ = 0;
-    std::atomic<bool> ending_ = false;
+    // The workers end (endWorkers, or this object goes); a stop request is the
+    // stop token's own state, not this.
+    std::atomic<bool> workersEnding_ = false;
     std::atomic<int> kept_ = 0;
-    std::atomic<bool> keepHandles_ = true;  // false once stopWorkers gave them up
-    WalkedFolders walked_;
+    std::atomic<bool> keepHandles_ = true;  // false once endWorkers gave them up
 
     std::vector<std::unique_ptr<EntryEnumeration>> enumerations_;
     std::vector<std::thread> workers_;

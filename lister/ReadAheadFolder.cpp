@@ -26,14 +26,11 @@ void ReadAhead::readOne(EntryEnumeration& enumeration, const std::shared_ptr<Ahe
         }
         if (handle >= 0) {
             HandleGuard guard(enumeration, handle);
-            bool enter;
-            {
-                std::lock_guard lock(mutex_);
-                enter = rules_.mayEnter(identity) && !walked_.contains(identity);
-            }
-            if (!enter) {
-                outcome = AheadState::kIdentified;
-            } else if (readOpen(enumeration, folder, guard, identity, began) == AheadState::kRead) {
+            // The walked set only grows, and only in walking order: a folder walked
+            // already now is walked already when the writer gets here.
+            if (!rules_.mayEnter(identity) || walked_.contains(identity)) {
+                outcome = AheadState::kNotToEnter;
+            } else if (readOpen(enumeration, folder, guard, identity, began)) {
                 return;
             }
         } else {
@@ -44,16 +41,14 @@ void ReadAhead::readOne(EntryEnumeration& enumeration, const std::shared_ptr<Ahe
     }
     std::lock_guard lock(mutex_);
     if (folder->state != AheadState::kReading) return;
+    cancelChildrenLocked(*folder);  // queued before the read failed
     folder->identity = identity;
-    folder->state = outcome;
-    cancelLocked(*folder);  // children queued before the read failed
-    folder->state = outcome;
+    moveLocked(*folder, outcome);
 }
 
-AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
-                               const std::shared_ptr<AheadFolder>& folder, HandleGuard& handle,
-                               const FolderIdentity& identity,
-                               std::chrono::steady_clock::time_point began) {
+bool ReadAhead::readOpen(EntryEnumeration& enumeration, const std::shared_ptr<AheadFolder>& folder,
+                         HandleGuard& handle, const FolderIdentity& identity,
+                         std::chrono::steady_clock::time_point began) {
     const bool examine = rules_.details() != EntryDetails::kKindOnly;
     const auto shared =
         std::make_shared<const std::string>(*folder->parentPath + "/" + folder->name);
@@ -72,9 +67,9 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
         try {
             FolderEntry entry;
             while (enumeration.next(entry, error)) {
-                if (stopping() || exam->read.size() >= kMaxAheadEntries) {
+                if (quitting() || exam->read.size() >= kMaxAheadEntries) {
                     enumeration.close();
-                    return AheadState::kLeft;
+                    return false;
                 }
                 exam->read.push_back({static_cast<std::uint32_t>(exam->names.size()),
                                       static_cast<std::uint32_t>(entry.name.size()),
@@ -131,7 +126,7 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
         child->depth = folder->depth + 1;
         children[i] = std::move(child);
     }
-    if (!queueFound(*folder, children)) return AheadState::kLeft;
+    if (!queueFound(*folder, children)) return false;
 
     // Then the entries' details and lines, a chunk at a time; idle workers help with
     // a big folder's chunks. Every chunk is finished (also when stopping) before the
@@ -165,8 +160,10 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
         chunkDone_.wait(lock, [&] { return exam->done == exam->chunks; });
     }
     if (exam->failed) throw std::bad_alloc();
-    if (exam->cut) return AheadState::kLeft;
+    if (exam->cut) return false;
 
+    // The sub-folders gone since their names were read are not walked (nor reported:
+    // they are gone, not unreadable).
     std::vector<std::string> subFolders;
     subFolders.reserve(subFolderAt.size());
     std::vector<std::shared_ptr<AheadFolder>> gone;
@@ -192,9 +189,9 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
     }
 
     std::lock_guard lock(mutex_);
-    if (folder->state != AheadState::kReading) return AheadState::kLeft;
+    if (folder->state != AheadState::kReading) return false;
     for (const auto& child : gone) {
-        if (child) cancelLocked(*child);
+        if (child && child->state != AheadState::kCancelled) cancelLocked(*child);
     }
     folder->children = std::move(children);
     folder->subFolders = std::move(subFolders);
@@ -202,10 +199,10 @@ AheadState ReadAhead::readOpen(EntryEnumeration& enumeration,
     folder->identity = identity;
     folder->error = error;
     folder->bytes = bytes;
-    folder->state = AheadState::kRead;
+    moveLocked(*folder, AheadState::kRead);
     ++readFolders_;
     readBytes_ += bytes;
-    return AheadState::kRead;
+    return true;
 }
 
 bool ReadAhead::queueFound(AheadFolder& folder,
@@ -215,17 +212,16 @@ bool ReadAhead::queueFound(AheadFolder& folder,
         std::lock_guard lock(mutex_);
         if (folder.state != AheadState::kReading) return false;
         queue_.reserve(queue_.size() + children.size());
-        folder.children = children;
         for (auto& child : children) {
             if (!child) continue;
             if (queue_.size() >= settings_.maxQueued || !active()) {
-                child->state = AheadState::kLeft;  // the writer reads it itself
-                child.reset();
+                child.reset();  // the writer reads it itself
             } else {
                 pushLocked(child);
                 ++pushed;
             }
         }
+        folder.children = children;
         pushed = wakeableLocked(pushed);
     }
     wake(pushed);
@@ -243,13 +239,14 @@ void ReadAhead::examineChunk(EntryEnumeration& enumeration, Examination& exam, s
         std::string& out = exam.lines[chunk];
         if (end > begin) {
             // Room for the chunk's lines at once, not grown a line at a time.
-            const std::size_t names =
-                exam.read[end - 1].offset + exam.read[end - 1].length - exam.read[begin].offset;
+            // The chunk's names, summed: sorted, they are not one run of `names`.
+            std::size_t names = 0;
+            for (std::size_t i = begin; i < end; ++i) names += exam.read[i].length;
             out.reserve(names * (exam.builder.folderPrefixSize() > 0 ? 2 : 1) +
                         (end - begin) * (exam.builder.folderPrefixSize() + 40));
         }
         for (std::size_t i = begin; i < end; ++i) {
-            if (stopping()) {
+            if (quitting()) {
                 cut = true;
                 break;
             }

@@ -5,6 +5,7 @@
 #include <limits.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,37 @@
 #include "lister/ReadAhead.h"
 
 namespace tavrin::detail {
+
+// How far a handed-over folder is (see the table in ReadAhead.h).
+enum class AheadState : std::uint8_t {
+    kQueued,
+    kReading,
+    kRead,
+    kNotToEnter,
+    kLeft,
+    kTaken,
+    kCancelled,
+};
+
+// One folder handed to read-ahead. Who may touch which field when: the table in
+// ReadAhead.h.
+struct AheadFolder {
+    std::shared_ptr<const std::string> parentPath;  // one copy for all its siblings
+    std::shared_ptr<KeptHandle> parentHandle;       // null: opened by its whole path
+    std::string name;
+    WalkPosition order;  // its place in walking order
+    int depth = 0;       // of the folder itself; 1 is the start folder
+
+    AheadState state = AheadState::kQueued;
+    FolderIdentity identity;              // kRead, kNotToEnter
+    std::vector<std::string> lines;       // kRead: packed in pieces
+    int error = 0;                        // kRead
+    std::vector<std::string> subFolders;  // kRead: names of the sub-folders to walk
+    // One per sub-folder (null: the writer reads it itself). Set while kReading, as
+    // soon as the folder's names are read, before its entries are examined.
+    std::vector<std::shared_ptr<AheadFolder>> children;
+    std::size_t bytes = 0;  // kRead: counted against the read-ahead bound
+};
 
 // A path that open() takes whole; longer ones are left to the writer, which gets
 // there name by name.

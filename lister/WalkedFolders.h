@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "lister/EntryEnumeration.h"
@@ -38,6 +39,25 @@ class WalkedFolders {
 
     std::vector<Inodes> devices_;
     std::size_t last_ = 0;  // the device of the previous insert, usually the next one's too
+};
+
+// The walked set as the walk's threads share it: only the walk's own thread adds
+// (in walking order), workers ask before they read a folder ahead.
+class LockedWalkedFolders {
+  public:
+    // Marks `id` walked: true when it was not before. May throw std::bad_alloc.
+    bool tryMarkWalked(const FolderIdentity& id) {
+        std::lock_guard lock(mutex_);
+        return set_.insert(id);
+    }
+    bool contains(const FolderIdentity& id) const {
+        std::lock_guard lock(mutex_);
+        return set_.contains(id);
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    WalkedFolders set_;
 };
 
 }  // namespace tavrin::detail

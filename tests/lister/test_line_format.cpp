@@ -107,8 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"date_only_folder", Folder("f"), "/d", kDate, ":", "f/\t2012-05-04 09:07"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// The walk's builder, which escapes a folder's path once for all its entries,
-// gives the very bytes of AppendListingLine, in both styles.
+// The walk's builder, which escapes a folder's path once for all its entries, gives
+// every line of the table when it is used for one folder after another, in both
+// styles.
 TEST_P(LineFormat, WalkBuilderGivesTheSameBytes) {
     const LineCase& c = GetParam();
     for (const LineStyle style : {LineStyle::kText, LineStyle::kNulSeparated}) {

@@ -23,8 +23,8 @@ constexpr std::uint64_t kElsewhere = 999999;
 
 }  // namespace
 
-ScriptedEnumeration::ScriptedEnumeration(std::shared_ptr<Shared> shared)
-    : shared_(std::move(shared)) {}
+ScriptedEnumeration::ScriptedEnumeration(std::shared_ptr<Shared> shared, bool worker)
+    : shared_(std::move(shared)), worker_(worker) {}
 
 ScriptedEnumeration::ScriptedEnumeration(std::string_view description)
     : shared_(std::make_shared<Shared>()) {
@@ -103,6 +103,33 @@ void ScriptedEnumeration::wait() {
     --shared_->inFlight;
 }
 
+void ScriptedEnumeration::parkWorkerIn(std::string_view folder, std::size_t entries,
+                                       std::string_view resumeOn) {
+    std::unique_lock lock(shared_->mutex);
+    // A worker resumed from an earlier park has to leave it first.
+    shared_->parkChanged.wait(lock, [this] { return !shared_->park.inside; });
+    shared_->park = {std::string(folder), entries, std::string(resumeOn), true, false, false};
+}
+
+bool ScriptedEnumeration::waitUntilParked() {
+    std::unique_lock lock(shared_->mutex);
+    return shared_->parkChanged.wait_for(lock, std::chrono::seconds(10),
+                                         [this] { return shared_->park.parked; });
+}
+
+void ScriptedEnumeration::resumeParked() {
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->park.resumed = true;
+    }
+    shared_->parkChanged.notify_all();
+}
+
+std::vector<std::string> ScriptedEnumeration::ownOpens() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->ownOpens;
+}
+
 void ScriptedEnumeration::vanishBeforeExamined(std::string_view path) {
     std::lock_guard lock(shared_->mutex);
     shared_->vanishing.emplace_back(path);
@@ -157,7 +184,7 @@ std::unique_ptr<EntryEnumeration> ScriptedEnumeration::forWorker() {
     std::lock_guard lock(shared_->mutex);
     if (shared_->refuseWorkers) return nullptr;
     ++shared_->workers;
-    return std::unique_ptr<EntryEnumeration>(new ScriptedEnumeration(shared_));
+    return std::unique_ptr<EntryEnumeration>(new ScriptedEnumeration(shared_, true));
 }
 
 int ScriptedEnumeration::folderAt(std::string_view path) const {
@@ -178,6 +205,16 @@ int ScriptedEnumeration::openIndex(int index, FolderIdentity& identity) {
         return -it->second;
     }
     if (static_cast<int>(shared_->handles.size()) >= shared_->handleLimit) return -EMFILE;
+    // What may throw (out of memory) comes before the handle counts as open.
+    if (!worker_) {
+        const std::string& path = shared_->folders[index].path;
+        shared_->ownOpens.push_back(path);
+        if (shared_->park.parked && !shared_->park.resumeOn.empty() &&
+            path == shared_->park.resumeOn) {
+            shared_->park.resumed = true;
+            shared_->parkChanged.notify_all();
+        }
+    }
     const int handle = shared_->nextHandle++;
     shared_->handles[handle] = index;
     shared_->peak = std::max(shared_->peak, static_cast<int>(shared_->handles.size()));
@@ -276,7 +313,22 @@ int ScriptedEnumeration::start(int handle, EntryDetails, bool) {
 }
 
 bool ScriptedEnumeration::next(FolderEntry& entry, int& error) {
-    std::lock_guard lock(shared_->mutex);
+    std::unique_lock lock(shared_->mutex);
+    Shared::Park& park = shared_->park;
+    if (worker_ && park.armed && readFolder_ >= 0 &&
+        shared_->folders[readFolder_].path == park.folder && readPosition_ == park.entries) {
+        park.armed = false;
+        park.parked = true;
+        park.inside = true;
+        shared_->parkChanged.notify_all();
+        // A walk that never resumes it would hang: go on, and fail the test.
+        if (!shared_->parkChanged.wait_for(lock, std::chrono::seconds(10),
+                                           [&park] { return park.resumed; })) {
+            shared_->misuses.push_back("a parked worker was not resumed within 10 s");
+        }
+        park.inside = false;
+        shared_->parkChanged.notify_all();
+    }
     error = 0;
     if (!reading_) {
         shared_->misuses.push_back("next without start");

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -56,6 +57,17 @@ class ScriptedEnumeration final : public EntryEnumeration {
     void slowDown(std::chrono::microseconds delay);
     // forWorker gives nullptr: walks run on one thread.
     void refuseWorkers();
+    // The first read of `folder` by a worker's copy (see forWorker) stops in next()
+    // after `entries` entries and waits there, mid-read, until it is resumed: by
+    // resumeParked(), or as soon as the walk's own copy (not a worker's) opens the
+    // folder `resumeOn` ("" for never); after 10 s it goes on by itself and counts
+    // as a misuse. A new park waits for a worker resumed from the last one to leave
+    // it. Drives the hand-over of a folder between a
+    // worker and the walk without depending on timing.
+    void parkWorkerIn(std::string_view folder, std::size_t entries, std::string_view resumeOn = {});
+    // Waits until a worker is parked: false when none is within 10 s.
+    bool waitUntilParked();
+    void resumeParked();
 
     // Handles still open; the most open at once; misuses seen (empty when none);
     // whether any copy is reading; the folders read (paths, "" for the root), in the
@@ -68,6 +80,8 @@ class ScriptedEnumeration final : public EntryEnumeration {
     int workers() const;
     // How many entries examine() was asked about.
     int examined() const;
+    // The folders the walk's own copy opened (paths, "" for the root), in order.
+    std::vector<std::string> ownOpens() const;
     // The most slowed-down calls (see slowDown) that were waiting at once.
     int peakInFlight() const;
 
@@ -118,10 +132,21 @@ class ScriptedEnumeration final : public EntryEnumeration {
         int inFlight = 0;
         int peakInFlight = 0;
         std::vector<std::string> reads;
+        std::vector<std::string> ownOpens;
         std::vector<std::string> misuses;
+        struct Park {
+            std::string folder;
+            std::size_t entries = 0;
+            std::string resumeOn;  // empty: only resumeParked
+            bool armed = false;    // the next worker read of `folder` parks
+            bool parked = false;
+            bool resumed = false;
+            bool inside = false;  // a worker waits in it
+        } park;
+        std::condition_variable parkChanged;
     };
 
-    explicit ScriptedEnumeration(std::shared_ptr<Shared> shared);
+    ScriptedEnumeration(std::shared_ptr<Shared> shared, bool worker);
     int folderAt(std::string_view path) const;
     int addFolder(std::string_view path);
     int openIndex(int index, FolderIdentity& identity);
@@ -129,6 +154,7 @@ class ScriptedEnumeration final : public EntryEnumeration {
     void wait();
 
     std::shared_ptr<Shared> shared_;
+    const bool worker_ = false;  // made by forWorker
     // This copy's read.
     bool reading_ = false;
     int readFolder_ = -1;
