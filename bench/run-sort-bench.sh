@@ -37,9 +37,9 @@ trap 'rm -f "$times_file"' EXIT
 # timed COMMAND...: one run, output to /dev/null; prints "wall cpu"
 timed() {
     /usr/bin/time -o "$times_file" -f '%e %U %S' "$@" >/dev/null 2>/dev/null || true
-    awk '{ printf "%s %.2f\n", $1, $2 + $3 }' < <(tail -1 "$times_file")
+    LC_ALL=C awk '{ printf "%s %.2f\n", $1, $2 + $3 }' < <(tail -1 "$times_file")
 }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { sort -g | LC_ALL=C awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "# sorted against unsorted, warm ${entries}-entry tree, all columns, default threads"
 echo "# $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); the machine may be shared: medians of $runs interleaved runs"
@@ -62,8 +62,8 @@ for locale in $locales; do
     ms=$(printf '%s\n' "${sorted[@]}" | median); mp=$(printf '%s\n' "${plain[@]}" | median)
     cs=$(printf '%s\n' "${sorted_cpu[@]}" | median); cp=$(printf '%s\n' "${plain_cpu[@]}" | median)
     echo "$locale: --sort wall ${sorted[*]}; unsorted wall ${plain[*]}"
-    r=$(awk -v a="$ms" -v b="$mp" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }')
-    verdict=$(awk -v r="$r" -v t="$target" 'BEGIN { print (r + 0 <= t + 0) ? "met" : "not met" }')
+    r=$(LC_ALL=C awk -v a="$ms" -v b="$mp" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }')
+    verdict=$(LC_ALL=C awk -v r="$r" -v t="$target" 'BEGIN { print (r + 0 <= t + 0) ? "met" : "not met" }')
     rows+=("| $locale | $ms s (cpu $cs) | $mp s (cpu $cp) | $r | ≤ $target: $verdict |")
     unset LC_ALL
 done
