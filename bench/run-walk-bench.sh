@@ -14,6 +14,9 @@
 #   TAVRIN_BENCH_SHARE_RUNS  timed runs per command on the slow share (default 5)
 #   TAVRIN_BENCH_LATENCY  delay of each share request in microseconds (default 200)
 #   TAVRIN_BENCH_PARTS    which parts to run (default "warm cold share memory")
+#   TAVRIN_BENCH_BFS4     a bfs 4.x binary built from its source release (configure
+#                         --enable-release), compared on the share with -j16; the
+#                         share rows against it are skipped when it is not set
 #
 # The lister runs as `tavrin-list -j N` when the command has that option, else as
 # bench_walk (the same walk and line format, written to standard output the same way).
@@ -96,7 +99,7 @@ compare() {
 
 full_dir='%f/\t%p\t-\t%TY-%Tm-%Td %TH:%TM\n'
 full_file='%f\t%p\t%s\t%TY-%Tm-%Td %TH:%TM\n'
-bfs_all() { bfs -L "$1" -mindepth 1 -name '.*' -prune -o \( -type d -printf "$full_dir" \) -o -printf "$full_file"; }
+bfs_all() { "${BFS:-bfs}" ${BFS_JOBS:+-j"$BFS_JOBS"} -L "$1" -mindepth 1 -name '.*' -prune -o \( -type d -printf "$full_dir" \) -o -printf "$full_file"; }
 export -f bfs_all 2>/dev/null || true
 export full_dir full_file
 
@@ -137,10 +140,37 @@ if [[ " $parts " == *" share "* ]]; then
     else
         tree=$(tree_of 20000)
         mnt=$(mktemp -d /tmp/tavrin-share.XXXXXX)
-        "$slowfs" "$tree" "$mnt" --latency-us "$latency"
+        stats=$(mktemp)
+        "$slowfs" "$tree" "$mnt" --latency-us "$latency" --stats "$stats"
         trap 'fusermount3 -u "$mnt" 2>/dev/null || fusermount3 -uz "$mnt"; rmdir "$mnt"' EXIT
         echo "slow share ($latency us per request), 20k tree, all columns:"
         warm_up=false  # nothing is cached on the share: every run is alike
+        # The share's own limit for one command: the requests it made, each waiting
+        # the delay, spread over the requests the daemon serves at once.
+        limit_of() {
+            local name=$1; shift
+            sleep 0.1
+            read -r before _ _ < "$stats"
+            read -r wall _ _ < <(timed "$@")
+            sleep 0.1
+            read -r after peak threads < "$stats"
+            local requests=$((after - before))
+            local limit
+            limit=$(awk -v r="$requests" -v l="$latency" -v t="$threads" 'BEGIN { printf "%.2f", r * l / 1e6 / t }')
+            echo "  $name: $requests requests, limit $limit s ($threads served at once), took $wall s = $(ratio "$wall" "$limit")x the limit"
+            rows+=("| share 20k, $name against the share's limit | $wall s | limit $limit s ($requests requests x $latency us / $threads) | $(ratio "$wall" "$limit") | - |")
+        }
+        limit_of "default" "${lister[@]}" "${all_columns[@]}" "$mnt"
+        if [[ -n ${TAVRIN_BENCH_BFS4:-} ]]; then
+            bfs4_name="bfs $("$TAVRIN_BENCH_BFS4" --version | head -1 | grep -o '[0-9][0-9.]*' | head -1) -j16 -L -printf"
+            BFS=$TAVRIN_BENCH_BFS4 BFS_JOBS=16 limit_of "$bfs4_name" bash -c 'bfs_all "$0"' "$mnt"
+            export BFS=$TAVRIN_BENCH_BFS4 BFS_JOBS=16
+            compare "share 20k, all columns, vs $bfs4_name" "$share_runs" 0.7 default "${lister[@]}" "${all_columns[@]}" "$mnt" \
+                -- "$bfs4_name" bash -c 'bfs_all "$0"' "$mnt"
+            unset BFS BFS_JOBS
+        else
+            rows+=("| share 20k vs bfs 4 -j16 | skipped: TAVRIN_BENCH_BFS4 not set | | | ≤ 0.7 |")
+        fi
         compare "share 20k, all columns, vs bfs" "$share_runs" 0.15 default "${lister[@]}" "${all_columns[@]}" "$mnt" \
             -- "bfs -L -printf" bash -c 'bfs_all "$0"' "$mnt"
         echo "slow share, lister all columns against fdfind printing paths only:"

@@ -1,7 +1,12 @@
 // A read-only pass-through file system that answers every lookup, attribute and
 // folder-read request only after a fixed delay, like a share across a network:
 //
-//   bench_slowfs SOURCE MOUNTPOINT [--latency-us N] [FUSE OPTIONS...]
+//   bench_slowfs SOURCE MOUNTPOINT [--latency-us N] [--stats FILE] [FUSE OPTIONS...]
+//
+// With --stats, FILE holds "REQUESTS PEAK THREADS" and is rewritten every 20 ms:
+// the delayed requests served so far, the most that waited at once, and the most
+// libfuse serves at once (its max_threads), so that a benchmark can tell how close
+// a walk comes to the share's own limit (requests x delay / THREADS).
 //
 // Written against libfuse 3's high-level interface. Nothing is cached by the
 // kernel (entry, attribute and negative timeouts are 0), so every system call of a
@@ -14,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -26,11 +32,37 @@
 namespace {
 
 std::string source;
+std::string statsFile;
 std::chrono::microseconds latency{200};
 
 std::string Real(const char* path) { return source + path; }
 
-void Wait() { std::this_thread::sleep_for(latency); }
+std::atomic<long> requests{0};
+std::atomic<long> inFlight{0};
+std::atomic<long> peak{0};
+// libfuse 3's default for the requests served at once (FUSE_LOOP_MT_DEF_MAX_THREADS).
+constexpr int kThreads = 10;
+
+void Wait() {
+    requests.fetch_add(1, std::memory_order_relaxed);
+    const long now = inFlight.fetch_add(1, std::memory_order_relaxed) + 1;
+    for (long seen = peak.load(); now > seen && !peak.compare_exchange_weak(seen, now);) {
+    }
+    std::this_thread::sleep_for(latency);
+    inFlight.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void WriteStats(const std::string& file) {
+    const std::string temporary = file + ".new";
+    for (;;) {
+        if (FILE* out = std::fopen(temporary.c_str(), "w")) {
+            std::fprintf(out, "%ld %ld %d\n", requests.load(), peak.load(), kThreads);
+            std::fclose(out);
+            std::rename(temporary.c_str(), file.c_str());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
 
 void* Init(struct fuse_conn_info*, struct fuse_config* config) {
     config->entry_timeout = 0;
@@ -108,7 +140,8 @@ int Release(const char*, struct fuse_file_info* info) {
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
-                     "usage: bench_slowfs SOURCE MOUNTPOINT [--latency-us N] [FUSE OPTIONS...]\n");
+                     "usage: bench_slowfs SOURCE MOUNTPOINT [--latency-us N] [--stats FILE] [FUSE "
+                     "OPTIONS...]\n");
         return 2;
     }
     char* real = realpath(argv[1], nullptr);
@@ -120,12 +153,15 @@ int main(int argc, char** argv) {
     std::free(real);
     if (source == "/") source.clear();
 
+    std::string stats;
     std::vector<char*> args{argv[0], argv[2]};
     static char readOnly[] = "-oro,default_permissions,allow_other";
     args.push_back(readOnly);
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--latency-us") == 0 && i + 1 < argc) {
             latency = std::chrono::microseconds(std::atol(argv[++i]));
+        } else if (std::strcmp(argv[i], "--stats") == 0 && i + 1 < argc) {
+            stats = argv[++i];
         } else {
             args.push_back(argv[i]);
         }
@@ -141,5 +177,12 @@ int main(int argc, char** argv) {
     operations.open = Open;
     operations.read = Read;
     operations.release = Release;
+    // fuse_main forks into the background before serving: the writer thread is
+    // started in init, in the serving process.
+    statsFile = stats;
+    operations.init = [](struct fuse_conn_info* connection, struct fuse_config* config) {
+        if (!statsFile.empty()) std::thread(WriteStats, statsFile).detach();
+        return Init(connection, config);
+    };
     return fuse_main(static_cast<int>(args.size()), args.data(), &operations, nullptr);
 }

@@ -165,6 +165,37 @@ f top.bin 5000000000 1336122479
     EXPECT_EQ(result.out, (subFirst ? sub + top : top + sub) + inner);
 }
 
+// Every thread count gives the very bytes of one thread, in both forms: the rows
+// above compare sorted lines, so only this one sees an order fault.
+TEST(TavrinList, EveryThreadCountGivesTheBytesOfOneThread) {
+    std::string description;
+    for (int top = 0; top < 6; ++top) {
+        const std::string t = "t" + std::to_string(top);
+        description += "d " + t + "\nf " + t + "/file " + std::to_string(top) + "\n";
+        for (int sub = 0; sub < 4; ++sub) {
+            const std::string s = t + "/s" + std::to_string(sub);
+            description += "d " + s + "\nf " + s + "/a 1\nd " + s + "/deep\nf " + s + "/deep/b 2\n";
+        }
+    }
+    description += "l t0/back ..\nf z 3\n";
+    TestTree tree(description);
+    for (const char* form : {"--date", "-0"}) {
+        const std::vector<std::string> common{"--show", "both", "-r",       "--full-path",
+                                              "--size", form,   tree.root()};
+        std::vector<std::string> args{"-j", "1"};
+        args.insert(args.end(), common.begin(), common.end());
+        const Result one = RunList(args);
+        ASSERT_EQ(one.status, 0) << one.err;
+        EXPECT_GT(std::count(one.out.begin(), one.out.end(), form[1] == '0' ? '\0' : '\n'), 100);
+        for (const char* threads : {"2", "8", "16"}) {
+            args[1] = threads;
+            const Result many = RunList(args);
+            EXPECT_EQ(many.status, 0) << many.err;
+            EXPECT_EQ(many.out, one.out) << threads << " threads, " << form;
+        }
+    }
+}
+
 TEST(TavrinList, ColumnOrderIgnoresOptionOrder) {
     TestTree tree(kTree);
     const Result a =

@@ -13,15 +13,13 @@
 #include <vector>
 
 #include "lister/ListFolder.h"
+#include "tests/support/Recording.h"
 #include "tests/support/TestTree.h"
 
 namespace tavrin {
 namespace {
 
-struct VectorSink final : LineSink {
-    void append(std::string_view line) override { lines.emplace_back(line); }
-    std::vector<std::string> lines;
-};
+using test::CollectingSink;
 
 struct Problems final : WalkObserver {
     void cannotRead(std::string_view folder, int error) override {
@@ -38,7 +36,7 @@ std::vector<std::string> List(const std::string& folder, ShowMode mode, bool sca
     request.show = mode;
     request.scanSubFolders = scan;
     request.columns = columns;
-    VectorSink sink;
+    CollectingSink sink;
     PosixEnumeration enumeration;
     ListFolder(request, sink,
                {.enumeration = &enumeration, .observer = observer, .limits = limits});
@@ -188,7 +186,7 @@ TEST(Walker, TimeSeparatorOfTheRequestIsUsed) {
     request.folder = tree.root();
     request.columns.date = true;
     request.timeSeparator = ".";
-    VectorSink sink;
+    CollectingSink sink;
     ListFolder(request, sink);
     EXPECT_EQ(sink.lines, std::vector<std::string>{"a\t2012-05-04 09.07"});
 }

@@ -13,15 +13,13 @@
 #include <vector>
 
 #include "lister/ListFolder.h"
+#include "tests/support/Recording.h"
 #include "tests/support/TestTree.h"
 
 namespace tavrin {
 namespace {
 
-struct VectorSink final : LineSink {
-    void append(std::string_view line) override { lines.emplace_back(line); }
-    std::vector<std::string> lines;
-};
+using test::CollectingSink;
 
 // The listing worked out the plain way (names and full paths, both kinds shown):
 // each folder's names in readdir order, then its sub-folders, each walked once.
@@ -100,7 +98,7 @@ TEST_P(HiddenAndDepth, ListsAndEntersExactlyWhatTheSwitchesAdmit) {
     request.columns.fullPath = true;
     request.showHidden = c.hidden;
     request.maxDepth = c.maxDepth;
-    VectorSink sink;
+    CollectingSink sink;
     ListFolder(request, sink);
     EXPECT_EQ(sink.lines, Expected(c.hidden, c.maxDepth).of(tree.root()));
     EXPECT_EQ(sink.lines.size(), c.lines);
@@ -132,7 +130,7 @@ TEST(Switches, DepthWithoutScanningListsOneLevel) {
     request.folder = tree.root();
     request.show = kShowFilesAndFolders;
     request.maxDepth = 3;
-    VectorSink sink;
+    CollectingSink sink;
     ListFolder(request, sink);
     EXPECT_EQ(sink.lines.size(), 2u);
 }
@@ -184,7 +182,7 @@ TEST(Switches, OneFileSystemListsButDoesNotEnterOtherDevices) {
         request.scanSubFolders = true;
         request.maxDepth = 2;  // just the other folder's own entries when entered
         request.oneFileSystem = one;
-        VectorSink sink;
+        CollectingSink sink;
         ListFolder(request, sink);
         std::multiset<std::string> got(sink.lines.begin(), sink.lines.end());
         EXPECT_EQ(got.count("away/"), 1u);
@@ -209,7 +207,7 @@ TEST(Switches, NulSeparatedLinesAreRawAndEndInNul) {
     request.scanSubFolders = true;
     request.columns = {true, true, false};
     request.nulSeparated = true;
-    VectorSink sink;
+    CollectingSink sink;
     ListFolder(request, sink);
     const std::string r = tree.root();
     EXPECT_EQ(sink.lines,

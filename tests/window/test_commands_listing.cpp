@@ -43,9 +43,9 @@ constexpr char kMemoryChildFlag[] = "--run-out-of-memory";
 // One folder whose entries are made up as they are read: `count` of them (-1: no end),
 // each name `namePrefix` + a running number; next() throws once `throwAt` entries
 // were given (-1: never).
-class ScriptedEnumeration final : public tavrin::EntryEnumeration {
+class GeneratedFolderEnumeration final : public tavrin::EntryEnumeration {
   public:
-    ScriptedEnumeration(long long count, long long throwAt, std::string namePrefix = "file")
+    GeneratedFolderEnumeration(long long count, long long throwAt, std::string namePrefix = "file")
         : count_(count), throwAt_(throwAt), prefix_(std::move(namePrefix)) {}
 
     int openFolder(int parent, const std::string&, tavrin::FolderIdentity& identity) override {
@@ -75,7 +75,7 @@ class ScriptedEnumeration final : public tavrin::EntryEnumeration {
 
 TtavForm1::EnumerationFactory scripted(long long count, long long throwAt,
                                        std::string prefix = "file") {
-    return [=] { return std::make_unique<ScriptedEnumeration>(count, throwAt, prefix); };
+    return [=] { return std::make_unique<GeneratedFolderEnumeration>(count, throwAt, prefix); };
 }
 
 struct Box {
