@@ -1,5 +1,6 @@
 #include "cli/ListCommand.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -248,6 +249,11 @@ struct Options {
     ListingRequest request;
     WalkLimits limits;
     std::vector<std::string> folders;
+    std::string sort = "none";
+    std::vector<std::string> names, inames, excludes;
+    bool noFollow = false;
+    std::string files0From;  // with readFolderList
+    bool readFolderList = false;
 };
 
 // Parses `argv` into `options`. Returns the exit status when the command ends here
@@ -287,14 +293,41 @@ std::optional<int> parse(int argc, const char* const* argv, int outFd, int errFd
                  "List folders on other file systems, but do not enter them");
     app.add_flag("-0,--null", request.nulSeparated,
                  "Write each field raw, followed by a NUL, instead of TAB-separated lines");
+    app.add_flag("--sort{name}", options.sort,
+                 "List each folder's entries sorted by name (the locale's order, numbers by "
+                 "value) and walk its sub-folders in that order; --sort=none (the default) "
+                 "keeps the file system's order")
+        ->check(CLI::IsMember({"name", "none"}))
+        ->type_name("[=name|none]");
+    app.add_option("--name", options.names,
+                   "List only entries whose names match GLOB (a shell pattern; repeatable: "
+                   "any of them)")
+        ->allow_extra_args(false)
+        ->type_name("GLOB");
+    app.add_option("--iname", options.inames, "Like --name, but letters match in either case")
+        ->allow_extra_args(false)
+        ->type_name("GLOB");
+    app.add_option("--exclude", options.excludes,
+                   "Neither list nor enter entries whose names match GLOB (repeatable)")
+        ->allow_extra_args(false)
+        ->type_name("GLOB");
+    app.add_flag("-P,--no-follow", options.noFollow,
+                 "List links as entries of their own (their own size and date), never "
+                 "following them");
     app.add_option("-j,--threads", options.limits.threads,
                    "Threads reading folders: 1 reads in one thread; 0 (the default) chooses "
                    "for the machine")
         ->type_name("N")
         ->transform(kDecimal)
         ->check(CLI::Range(0, kMaxThreads));
-    app.add_option("FOLDER", options.folders,
-                   "The folders to list, one after another (default: .)");
+    CLI::Option* folders = app.add_option("FOLDER", options.folders,
+                                          "The folders to list, one after another (default: .)");
+    CLI::Option* files0From =
+        app.add_option("--files0-from", options.files0From,
+                       "Read the folders to list from FILE (- for standard input), each followed "
+                       "by a NUL")
+            ->type_name("FILE")
+            ->excludes(folders);
     app.footer(
         "Columns follow the name in the fixed order full path, size, date, whatever the order of\n"
         "the options. Exit status: 0 listed, 1 some folder could not be read, 2 error.");
@@ -313,8 +346,46 @@ std::optional<int> parse(int argc, const char* const* argv, int outFd, int errFd
         return rc == 0 ? kExitOk : kExitFailure;
     }
     request.show = shows.at(show);
-    if (options.folders.empty()) options.folders.push_back(".");
+    request.sortByName = options.sort == "name";
+    for (const std::string& glob : options.names) request.namePatterns.push_back({glob, false});
+    for (const std::string& glob : options.inames) request.namePatterns.push_back({glob, true});
+    for (const std::string& glob : options.excludes)
+        request.excludePatterns.push_back({glob, false});
+    request.followLinks = !options.noFollow;
+    options.readFolderList = files0From->count() > 0;
+    if (options.folders.empty() && !options.readFolderList) options.folders.push_back(".");
     return std::nullopt;
+}
+
+// The folders of --files0-from: `from` ("-": standard input) holds them each
+// followed by a NUL, as find -print0 writes them (the last NUL may be missing).
+// An empty file holds no folder. 0, or the errno of the failed read.
+int readFolderList(const std::string& from, std::vector<std::string>& folders) {
+    const int fd = from == "-" ? STDIN_FILENO : open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    std::string all;
+    char block[65536];
+    int error = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n > 0) {
+            all.append(block, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            error = errno;
+            break;
+        }
+    }
+    if (fd != STDIN_FILENO) ::close(fd);
+    if (error != 0) return error;
+    for (std::size_t begin = 0; begin < all.size();) {
+        std::size_t end = all.find('\0', begin);
+        if (end == std::string::npos) end = all.size();
+        folders.push_back(all.substr(begin, end - begin));  // "" stays: it names no folder
+        begin = end + 1;
+    }
+    return 0;
 }
 
 // "cannot access 'FOLDER': why", the form of every start folder that cannot be used.
@@ -333,6 +404,17 @@ int run(int argc, const char* const* argv, int outFd, int errFd, const char* tim
     if (const std::optional<int> done = parse(argc, argv, outFd, errFd, options)) return *done;
     ListingRequest& request = options.request;
     request.timeSeparator = timeSeparator != nullptr && *timeSeparator ? timeSeparator : ":";
+
+    if (options.readFolderList) {
+        if (const int error = readFolderList(options.files0From, options.folders)) {
+            std::string text = "cannot read the folder list '";
+            AppendEscaped(text, options.files0From);
+            text += "': ";
+            text += std::strerror(error);
+            message(errFd, text);
+            return kExitFailure;
+        }
+    }
 
     sink.emplace(outFd, request.nulSeparated, interruption ? &interruption->sinkGuard : nullptr);
     if (interruption) {

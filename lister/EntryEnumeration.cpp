@@ -36,13 +36,14 @@ bool leadsNowhere(int error) { return error == ENOENT || error == ELOOP || error
 
 }  // namespace
 
-PosixEnumeration::PosixEnumeration()
-    : buffer_(static_cast<char*>(::operator new (kBufferSize, std::align_val_t{8}))) {}
+PosixEnumeration::PosixEnumeration(bool followLinks)
+    : buffer_(static_cast<char*>(::operator new (kBufferSize, std::align_val_t{8}))),
+      followLinks_(followLinks) {}
 
 PosixEnumeration::~PosixEnumeration() { ::operator delete (buffer_, std::align_val_t{8}); }
 
 std::unique_ptr<EntryEnumeration> PosixEnumeration::forWorker() {
-    return std::make_unique<PosixEnumeration>();
+    return std::make_unique<PosixEnumeration>(followLinks_);
 }
 
 int PosixEnumeration::openFolder(int parent, const std::string& name, FolderIdentity& identity) {
@@ -96,6 +97,15 @@ void PosixEnumeration::setDetails(FolderEntry& entry, const struct stat& st, Ent
 int PosixEnumeration::examineAt(int fd, const char* name, bool setKind, FolderEntry& entry,
                                 EntryDetails details) {
     struct stat st {};
+    if (!followLinks_) {
+        // The entry itself, a link included.
+        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            return errno == ENOENT ? kEntryGone : errno;
+        }
+        if (setKind) entry.attributes = S_ISDIR(st.st_mode) ? kFolderAttribute : 0;
+        setDetails(entry, st, details);
+        return 0;
+    }
     if (fstatat(fd, name, &st, 0) == 0) {
         if (setKind) entry.attributes = S_ISDIR(st.st_mode) ? kFolderAttribute : 0;
         setDetails(entry, st, details);
@@ -139,8 +149,9 @@ bool PosixEnumeration::next(FolderEntry& entry, int& error) {
         entry.size = 0;
         entry.lastWrite = LocalTime{};
 
-        const bool needStat =
-            details_ != EntryDetails::kKindOnly || type == DT_LNK || type == DT_UNKNOWN;
+        // Unfollowed, a link is a file by its type alone.
+        const bool needStat = details_ != EntryDetails::kKindOnly ||
+                              (type == DT_LNK && followLinks_) || type == DT_UNKNOWN;
         if (!needStat) return true;
         const int result = examineAt(fd_, name, true, entry, details_);
         if (result == kEntryGone) continue;

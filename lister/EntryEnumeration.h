@@ -111,10 +111,12 @@ class HandleGuard {
 // The real enumeration: openat/getdents64/fstatat on POSIX descriptors.
 // FIFOs, sockets and devices are reported as files and never opened. A link is
 // reported as what it leads to; a broken link as a file with the link's own size
-// and time.
+// and time. Made with `followLinks` false, every link is reported that way: as a
+// file with its own size and time, whatever it leads to (folders are still opened
+// following links: a start folder may be reached through one).
 class PosixEnumeration final : public EntryEnumeration {
   public:
-    PosixEnumeration();
+    explicit PosixEnumeration(bool followLinks = true);
     ~PosixEnumeration() override;
     PosixEnumeration(const PosixEnumeration&) = delete;
     PosixEnumeration& operator=(const PosixEnumeration&) = delete;
@@ -141,6 +143,7 @@ class PosixEnumeration final : public EntryEnumeration {
     int examineError_ = 0;  // first failed stat of an entry that exists
     EntryDetails details_ = EntryDetails::kKindOnly;
     bool hidden_ = false;
+    bool followLinks_ = true;
     LocalTimeCache times_;
 };
 

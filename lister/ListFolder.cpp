@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lister/LineBuilder.h"
+#include "lister/NameOrder.h"
 #include "lister/Paths.h"
 #include "lister/ReadAhead.h"
 #include "lister/WalkRules.h"
@@ -367,19 +368,39 @@ class Walker {
         std::size_t count = 0;
         int error = enumeration_.start(frame.handle, rules_->details(), rules_->hidden());
         reading_ = true;
+        const NameOrder* order = rules_->nameOrder();
+        std::size_t held = 0;  // entries in held_, when sorting
         if (error == 0) {
             lines_->setFolder(std::string_view(path_.data(), frame.pathLength));
             while (enumeration_.next(entry_, error)) {
                 if (noteStop()) break;
                 ++count;
+                if (order != nullptr) {
+                    // Held until the folder is read, then given in name order.
+                    if (held == held_.size()) held_.emplace_back();
+                    std::swap(held_[held++], entry_);
+                    continue;
+                }
                 // Given to read-ahead (offerRest) before the first one is walked.
                 if (rules_->walksSubFolder(entry_.name, entry_.attributes, depth))
                     frame.pending.push_back(Pending{entry_.name, {}});
-                emit();
+                emit(entry_);
             }
         }
         reading_ = false;
         enumeration_.close();
+        if (order != nullptr && held > 0 && !noteStop()) {
+            std::vector<std::uint32_t> sorted(held);
+            for (std::uint32_t i = 0; i < held; ++i) sorted[i] = i;
+            order->sort(sorted,
+                        [this](std::uint32_t i) { return std::string_view(held_[i].name); });
+            for (const std::uint32_t i : sorted) {
+                if (noteStop()) break;
+                if (rules_->walksSubFolder(held_[i].name, held_[i].attributes, depth))
+                    frame.pending.push_back(Pending{held_[i].name, {}});
+                emit(held_[i]);
+            }
+        }
         if (readAhead_) {
             // One request per entry examined, else about one per 16 names read.
             readAhead_->paced(
@@ -388,10 +409,10 @@ class Walker {
         if (error != 0 && !noteStop()) report(error);
     }
 
-    void emit() {
-        if (!rules_->shows(entry_)) return;
+    void emit(const FolderEntry& entry) {
+        if (!rules_->shows(entry)) return;
         line_.clear();
-        lines_->append(line_, entry_);
+        lines_->append(line_, entry);
         sink_.append(line_);
     }
 
@@ -416,6 +437,7 @@ class Walker {
     std::unique_ptr<detail::ReadAhead> readAhead_;
     std::string path_;  // full path of the folder being entered or read
     FolderEntry entry_;
+    std::vector<FolderEntry> held_;  // a folder's entries while sorting (kept for their room)
     std::string line_;
     int open_ = 0;
     std::size_t lowestOpen_ = 1;
@@ -428,7 +450,7 @@ class Walker {
 WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, const WalkOptions& options) {
     std::optional<PosixEnumeration> posix;
     EntryEnumeration& enumeration =
-        options.enumeration != nullptr ? *options.enumeration : posix.emplace();
+        options.enumeration != nullptr ? *options.enumeration : posix.emplace(request.followLinks);
     Walker walker(request, sink, enumeration, options);
     walker.run();
     return walker.cut() ? WalkEnd::kStopped : WalkEnd::kComplete;

@@ -77,8 +77,13 @@ struct WalkOptions {
 };
 
 // Lists request.folder: the lines of its admitted entries go to `sink` in
-// enumeration order, then, when sub-folders are scanned, each sub-folder in the
-// order met, depth first. The folder itself never gets a line. Each folder is
+// enumeration order (name order with request.sortByName), then, when sub-folders
+// are scanned, each sub-folder in that same order, depth first. An entry is
+// admitted by request.show and request.namePatterns; one matching
+// request.excludePatterns is neither listed nor entered. Links are followed or not
+// as the enumeration reports them: request.followLinks is taken by the real file
+// system's enumeration, made here when options.enumeration is null.
+// The folder itself never gets a line. Each folder is
 // walked at most once per listing: a link or mount leading to a folder already
 // walked is listed but not entered again. A folder that cannot be read yields no
 // lines (and is told to the observer); nothing is reported to the caller otherwise.

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "lister/NameMatch.h"
 
 namespace tavrin {
 
@@ -78,6 +81,17 @@ struct ListingRequest {
     bool nulSeparated = false;   // each field raw (no escaping) and followed by a NUL,
                                  // instead of TAB-separated escaped text (LineStyle);
                                  // the line given to the sink then ends in its NUL
+    bool sortByName = false;     // each folder's entries in name order (NameOrder), and
+                                 // its sub-folders walked in that order; else the file
+                                 // system's own order
+    // An entry that `show` admits gets a line only when its name matches one of
+    // these (none: every name). Sub-folders are walked whether they match or not.
+    std::vector<NamePattern> namePatterns;
+    // Entries whose names match one of these are neither listed nor entered.
+    std::vector<NamePattern> excludePatterns;
+    bool followLinks = true;  // false: a link is an entry of its own, listed with its
+                              // own size and time as a file, never entered (the start
+                              // folder is still followed)
 };
 
 // Whether an entry of this kind, with this name, gets a line under `mode`.

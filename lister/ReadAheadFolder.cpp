@@ -84,6 +84,15 @@ bool ReadAhead::readOpen(EntryEnumeration& enumeration, const std::shared_ptr<Ah
     enumeration.close();
     const std::size_t count = exam->read.size();
     paced(began, 2 + count / 16);  // open, read, and the names
+    if (const NameOrder* order = rules_.nameOrder(); order != nullptr && count > 1) {
+        // In name order from here on: sub-folders, chunks and lines all follow it.
+        std::vector<std::uint32_t> sorted(count);
+        for (std::uint32_t i = 0; i < count; ++i) sorted[i] = i;
+        order->sort(sorted, [&exam](std::uint32_t i) { return exam->nameOf(i); });
+        std::vector<Examination::ReadEntry> read(count);
+        for (std::size_t i = 0; i < count; ++i) read[i] = exam->read[sorted[i]];
+        exam->read = std::move(read);
+    }
     std::vector<std::size_t> subFolderAt;
     for (std::size_t i = 0; i < count; ++i) {
         if (rules_.walksSubFolder(exam->nameOf(i), exam->read[i].attributes, folder->depth)) {
@@ -230,8 +239,9 @@ void ReadAhead::examineChunk(EntryEnumeration& enumeration, Examination& exam, s
         std::string& out = exam.lines[chunk];
         if (end > begin) {
             // Room for the chunk's lines at once, not grown a line at a time.
-            const std::size_t names =
-                exam.read[end - 1].offset + exam.read[end - 1].length - exam.read[begin].offset;
+            // The chunk's names, summed: sorted, they are not one run of `names`.
+            std::size_t names = 0;
+            for (std::size_t i = begin; i < end; ++i) names += exam.read[i].length;
             out.reserve(names * (exam.builder.folderPrefixSize() > 0 ? 2 : 1) +
                         (end - begin) * (exam.builder.folderPrefixSize() + 40));
         }

@@ -1,5 +1,7 @@
 #include "lister/WalkRules.h"
 
+#include "lister/NameMatch.h"
+
 namespace tavrin::detail {
 namespace {
 
@@ -13,6 +15,7 @@ EntryDetails DetailsFor(const ListingColumns& columns) {
 WalkRules::WalkRules(const ListingRequest& request, const FolderIdentity& start)
     : request_(request), details_(DetailsFor(request.columns)), startDevice_(start.device) {
     request_.folder.clear();  // the walker's business, not a rule
+    if (request.sortByName) order_ = std::make_shared<const NameOrder>();
 }
 
 bool WalkRules::scansBelow(int depth) const {
@@ -21,7 +24,18 @@ bool WalkRules::scansBelow(int depth) const {
 
 bool WalkRules::walksSubFolder(std::string_view name, std::uint32_t attributes, int depth) const {
     if ((attributes & kFolderAttribute) == 0 || name == "." || name == "..") return false;
-    return scansBelow(depth);
+    return scansBelow(depth) && !excluded(name);
+}
+
+bool WalkRules::shows(const FolderEntry& entry) const {
+    if (!IsShown(request_.show, entry) || excluded(entry.name)) return false;
+    return request_.namePatterns.empty() ||
+           MatchesAny(request_.namePatterns, entry.name, request_.showHidden);
+}
+
+bool WalkRules::excluded(std::string_view name) const {
+    return !request_.excludePatterns.empty() &&
+           MatchesAny(request_.excludePatterns, name, request_.showHidden);
 }
 
 bool WalkRules::mayEnter(const FolderIdentity& identity) const {

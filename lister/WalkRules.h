@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "lister/EntryEnumeration.h"
 #include "lister/LineBuilder.h"
 #include "lister/Listing.h"
+#include "lister/NameOrder.h"
 
 namespace tavrin::detail {
 
@@ -27,14 +29,19 @@ class WalkRules {
     bool scansBelow(int depth) const;
     // Whether the entry `name` of kind `attributes`, met in a folder at `depth`, is a
     // sub-folder to walk (before it is opened: see mayEnter for what opening tells).
+    // Never one whose name is excluded: it is not even opened.
     bool walksSubFolder(std::string_view name, std::uint32_t attributes, int depth) const;
     // Whether a sub-folder, once opened and known by `identity`, may be entered by
     // the request's rules. Entering each folder once per walk is not a rule of the
     // request but of every walk: the caller keeps that set.
     bool mayEnter(const FolderIdentity& identity) const;
 
-    // Whether `entry` gets a line.
-    bool shows(const FolderEntry& entry) const { return IsShown(request_.show, entry); }
+    // Whether `entry` gets a line: its kind is shown, its name matches a name pattern
+    // (when there are any) and no excluding one.
+    bool shows(const FolderEntry& entry) const;
+    // The order of each folder's entries, lines and sub-folders alike; null: the
+    // order read. Made once, with the locale of the walk's start.
+    const NameOrder* nameOrder() const { return order_.get(); }
     // Makes the lines of this walk (columns, time separator, style).
     LineBuilder lineBuilder() const;
     // The lines' style.
@@ -44,8 +51,12 @@ class WalkRules {
 
   private:
     ListingRequest request_;
+    // Whether `name` matches an excluding pattern: neither listed nor entered.
+    bool excluded(std::string_view name) const;
+
     EntryDetails details_;
     std::uint64_t startDevice_;
+    std::shared_ptr<const NameOrder> order_;  // shared by copies (the read-ahead's)
 };
 
 }  // namespace tavrin::detail

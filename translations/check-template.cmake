@@ -1,5 +1,6 @@
 # Checks the translation template: run with -DTEMPLATE=path/to/tavrin-utility.ts.
-# Each text below must be a source text of the template, exactly.
+# Each text below must be a source text of the template, exactly ("{semicolon}"
+# stands for ";", which would split the list).
 file(READ ${TEMPLATE} ts)
 set(texts
   "Tavrin Utility 2"
@@ -13,6 +14,10 @@ set(texts
   "Show Full &Path"
   "Show File Si&ze"
   "Show &Modification Date"
+  "Sort by &Name"
+  "Unknown Selection"
+  "Please choose what to show from the list, or type name patterns such as *.jpg{semicolon} *.png."
+  "Choose what to list, or type name patterns such as *.jpg{semicolon} *.png"
   "Scan Sub-&folders"
   "Files"
   "Folders"
@@ -28,6 +33,7 @@ set(texts
   "Please see the \"Read Me\" for more information.")
 set(missing)
 foreach(text IN LISTS texts)
+  string(REPLACE "{semicolon}" ";" text "${text}")
   string(REPLACE "&" "&amp;" escaped "${text}")
   string(REPLACE "\"" "&quot;" escaped "${escaped}")
   string(FIND "${ts}" "<source>${escaped}</source>" at)

@@ -41,7 +41,7 @@ FindBar::FindBar(OutputView* view, QWidget* parent) : QWidget(parent), view_(vie
     previous_ = new QPushButton(tr("Pre&vious"), this);
     previous_->setObjectName(QStringLiteral("findPrevious"));
     previous_->setToolTip(tr("Find the match before this one (Shift+Enter, Shift+F3)"));
-    next_ = new QPushButton(tr("&Next"), this);
+    next_ = new QPushButton(tr("Ne&xt"), this);
     next_->setObjectName(QStringLiteral("findNext"));
     next_->setToolTip(tr("Find the next match (Enter, F3)"));
     matchCase_ = new QCheckBox(tr("Matc&h case"), this);

@@ -26,3 +26,19 @@ void FreeTextComboBox::deselectForTyping() {
     editor->setText(typed);
     editor->setCursorPosition(cursor);
 }
+
+void FreeTextComboBox::setHint(const QString& hint) {
+    hint_ = hint;
+    setToolTip(hint);
+    setAccessibleDescription(hint);
+}
+
+void FreeTextComboBox::enterEvent(QEnterEvent* event) {
+    QComboBox::enterEvent(event);
+    emit entered();
+}
+
+void FreeTextComboBox::leaveEvent(QEvent* event) {
+    QComboBox::leaveEvent(event);
+    emit left();
+}

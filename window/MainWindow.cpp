@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "lister/ListFolder.h"
+#include "lister/NameMatch.h"
 #include "lister/Paths.h"
 #include "tavrin/version.h"
 #include "window/BackgroundListing.h"
@@ -104,6 +105,8 @@ void TtavForm1::connectHandlers() {
     connect(tavQuit, &HintButton::entered, this, &TtavForm1::tavQuitMouseEnter);
     for (HintButton* button : {tavList, tavCopy, tavAbout, tavQuit})
         connect(button, &HintButton::left, this, &TtavForm1::tavMouseLeave);
+    connect(tavComboBox1, &FreeTextComboBox::entered, this, &TtavForm1::showBoxEntered);
+    connect(tavComboBox1, &FreeTextComboBox::left, this, &TtavForm1::tavMouseLeave);
 }
 
 bool TtavForm1::event(QEvent* event) {
@@ -149,13 +152,38 @@ tavrin::ListingRequest TtavForm1::listingRequest() const {
     // The folder box's bytes, unchanged but for a leading "~" (the home folder): not
     // trimmed, not decoded.
     request.folder = ExpandHome(tavDirectoryEdit1->folderBytes()).toStdString();
-    request.show = tavComboBox1->currentIndex();
+    readShowChoice(request);
     request.scanSubFolders = tavCheckBox1->isChecked();
     request.columns.fullPath = tavCheckGroup2Items[0]->isChecked();
     request.columns.size = tavCheckGroup2Items[1]->isChecked();
     request.columns.date = tavCheckGroup2Items[2]->isChecked();
+    request.sortByName = tavCheckGroup2Items[3]->isChecked();
     request.timeSeparator = timeSeparator_;
     return request;
+}
+
+bool TtavForm1::readShowChoice(tavrin::ListingRequest& request) const {
+    request.show = tavComboBox1->currentIndex();
+    request.namePatterns.clear();
+    if (request.show >= 0) return true;
+    const QString typed = tavComboBox1->currentText().trimmed();
+    for (int i = 0; i < tavComboBox1->count(); ++i) {
+        if (typed.compare(tavComboBox1->itemText(i), Qt::CaseInsensitive) == 0) {
+            request.show = i;
+            return true;
+        }
+    }
+    // Patterns are matched against the names' bytes, in the file system's encoding.
+    for (const std::string& glob : tavrin::SplitPatternList(QFile::encodeName(typed).toStdString()))
+        request.namePatterns.push_back({glob, true});
+    if (request.namePatterns.empty()) return false;
+    request.show = tavrin::kShowFiles;
+    return true;
+}
+
+void TtavForm1::showBoxEntered() {
+    hoveredButton_ = tavComboBox1;
+    tavStatusBar->showMessage(tavComboBox1->hint());
 }
 
 void TtavForm1::tavListMouseEnter() {
@@ -196,9 +224,16 @@ void TtavForm1::tavListClick() {
         tavrin::ShowMessage(this, tr("Choose A Folder"), tr("Please choose a folder first."));
         return;
     }
+    tavrin::ListingRequest request = listingRequest();
+    if (!readShowChoice(request)) {
+        tavrin::ShowMessage(this, tr("Unknown Selection"),
+                            tr("Please choose what to show from the list, or type name patterns "
+                               "such as *.jpg; *.png."));
+        return;
+    }
     // The folder is tested and resolved on the walking thread: on a share that
     // stops answering, the test itself would hold the window.
-    startListing(listingRequest());
+    startListing(request);
 }
 
 void TtavForm1::setEnumerationFactory(EnumerationFactory factory) {
@@ -366,7 +401,8 @@ void TtavForm1::enterListingState() {
     lockedControls_.clear();
     for (QWidget* control : std::initializer_list<QWidget*>{
              tavDirectoryEdit1, tavDirectoryEdit1Button, tavComboBox1, tavCheckGroup2Items[0],
-             tavCheckGroup2Items[1], tavCheckGroup2Items[2], tavCheckBox1, tavCopy}) {
+             tavCheckGroup2Items[1], tavCheckGroup2Items[2], tavCheckGroup2Items[3], tavCheckBox1,
+             tavCopy}) {
         lockedControls_.emplace_back(control, control->isEnabled());
         control->setEnabled(false);
     }
@@ -374,8 +410,8 @@ void TtavForm1::enterListingState() {
     commands_->setSaveEnabled(false);  // like Copy: only a whole listing
     if (hoveredButton_ == tavList) {
         tavListMouseEnter();
-    } else if (hoveredButton_ == tavCopy) {
-        hoveredButton_ = nullptr;  // a disabled button tells no leave
+    } else if (hoveredButton_ == tavCopy || hoveredButton_ == tavComboBox1) {
+        hoveredButton_ = nullptr;  // a disabled control tells no leave
     }
     showProgress();
 }

@@ -131,6 +131,13 @@ class TtavForm1 : public QMainWindow {
     // The browser's answer, its bytes found off the GUI thread, into the folder box.
     void takeChosenFolder(const QString& chosen, const QByteArray& bytes, bool ambiguous);
     tavrin::ListingRequest listingRequest() const;
+    // What "Show:" asks for, into `request`: the chosen item; typed text that names an
+    // item (in any case) as that item; other typed text as ";"-separated name
+    // patterns of the files to list (letters in either case). False for typed text
+    // that is blank or holds no pattern.
+    bool readShowChoice(tavrin::ListingRequest& request) const;
+    // The status-bar hint of "Show:" while the mouse is over it.
+    void showBoxEntered();
     // DefaultStatusText in the user's language.
     static QString restingText() { return tr(DefaultStatusText.toUtf8().constData()); }
     // What the status bar shows when no hint is up: how the last listing ended, until
@@ -170,7 +177,7 @@ class TtavForm1 : public QMainWindow {
     QString listCaption_;             // List's caption, kept while it reads "Stop"
     QString listHint_;                // and its hint
     std::vector<std::pair<QWidget*, bool>> lockedControls_;  // and whether each was enabled
-    QWidget* hoveredButton_ = nullptr;                       // the button whose hint shows, if any
+    QWidget* hoveredButton_ = nullptr;  // the button (or "Show:") whose hint shows, if any
     std::exception_ptr viewError_;  // an append to the view that failed during a listing
     QString outcomeText_;           // how the last listing ended, kept in the status bar
     unsigned ticks_ = 0;            // of the listing timer
@@ -187,8 +194,9 @@ class TtavForm1 : public QMainWindow {
     HintButton* tavAbout = nullptr;
     HintButton* tavQuit = nullptr;
     QGroupBox* tavCheckGroup2 = nullptr;
-    // The check group's items in column order: full path, file size, modification date.
-    std::array<QCheckBox*, 3> tavCheckGroup2Items{};
+    // The check group's items in column order: full path, file size, modification date,
+    // then sort by name.
+    std::array<QCheckBox*, 4> tavCheckGroup2Items{};
     QLabel* tavLabel2 = nullptr;
     FreeTextComboBox* tavComboBox1 = nullptr;
     QCheckBox* tavCheckBox1 = nullptr;

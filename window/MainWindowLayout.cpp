@@ -139,8 +139,8 @@ void TtavForm1::createControls() {
     tavCheckGroup2->setGeometry(kCheckGroup);
     auto* row = new ProportionalRowLayout(tavCheckGroup2);
     row->setContentsMargins(kCheckGroupMargin, 0, kCheckGroupMargin, 0);
-    const std::array<QString, 3> itemCaptions{tr("Show Full &Path"), tr("Show File Si&ze"),
-                                              tr("Show &Modification Date")};
+    const std::array<QString, 4> itemCaptions{tr("Show Full &Path"), tr("Show File Si&ze"),
+                                              tr("Show &Modification Date"), tr("Sort by &Name")};
     for (std::size_t i = 0; i < itemCaptions.size(); ++i) {
         auto* item = new QCheckBox(itemCaptions[i], tavCheckGroup2);
         item->setObjectName(QStringLiteral("tavCheckGroup2Item%1").arg(i));
@@ -161,6 +161,7 @@ void TtavForm1::createControls() {
     tavComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     tavComboBox1->setCurrentIndex(tavrin::kShowFiles);
     tavComboBox1->setGeometry(kComboBox);
+    tavComboBox1->setHint(tr("Choose what to list, or type name patterns such as *.jpg; *.png"));
     tavLabel2->setBuddy(tavComboBox1);
 
     tavCheckBox1 = new QCheckBox(tr("Scan Sub-&folders"), client);
@@ -169,7 +170,7 @@ void TtavForm1::createControls() {
 }
 
 void TtavForm1::setKeyboardOrder() {
-    const std::array<QWidget*, 11> order{tavDirectoryEdit1,
+    const std::array<QWidget*, 12> order{tavDirectoryEdit1,
                                          tavList,
                                          tavCopy,
                                          tavAbout,
@@ -178,6 +179,7 @@ void TtavForm1::setKeyboardOrder() {
                                          tavCheckGroup2Items[0],
                                          tavCheckGroup2Items[1],
                                          tavCheckGroup2Items[2],
+                                         tavCheckGroup2Items[3],
                                          tavComboBox1,
                                          tavCheckBox1};
     for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);

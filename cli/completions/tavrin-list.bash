@@ -4,11 +4,14 @@ _tavrin_list() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     # "--show=fo": bash splits the word at "=".
+    local joined=0
     if [[ $cur == = ]]; then
         prev=${COMP_WORDS[COMP_CWORD - 1]}
         cur=
+        joined=1
     elif [[ $prev == = ]] && ((COMP_CWORD >= 2)); then
         prev=${COMP_WORDS[COMP_CWORD - 2]}
+        joined=1
     fi
     COMPREPLY=()
     case $prev in
@@ -16,8 +19,20 @@ _tavrin_list() {
             mapfile -t COMPREPLY < <(compgen -W 'files folders both none' -- "$cur")
             return
             ;;
-        --max-depth | -j | --threads)
-            return # a number: nothing to offer
+        --sort)
+            # Its value only ever follows "=": "--sort FOLDER" is a folder.
+            if ((joined)); then
+                mapfile -t COMPREPLY < <(compgen -W 'name none' -- "$cur")
+                return
+            fi
+            ;;
+        --max-depth | -j | --threads | --name | --iname | --exclude)
+            return # a number or a pattern: nothing to offer
+            ;;
+        --files0-from)
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return
             ;;
     esac
 
@@ -27,8 +42,8 @@ _tavrin_list() {
     done
     if ((options)) && [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--show --recursive -r --full-path --size --date
-            --hidden --max-depth --one-file-system -x --null -0 --threads -j --help -h
-            --version -V' -- "$cur")
+            --hidden --max-depth --one-file-system -x --no-follow -P --sort --name --iname
+            --exclude --files0-from --null -0 --threads -j --help -h --version -V' -- "$cur")
         return
     fi
     # Only folders are listed.

@@ -56,6 +56,8 @@ Result RunList(const std::vector<std::string>& args, const RunSetup& setup) {
         posix_spawn_file_actions_addopen(&actions, 1,
                                          setup.stdoutPath ? setup.stdoutPath : outPath.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (setup.stdinPath)
+        posix_spawn_file_actions_addopen(&actions, 0, setup.stdinPath, O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     pid_t pid = -1;

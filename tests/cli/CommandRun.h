@@ -18,6 +18,7 @@ struct RunSetup {
     std::string cwd;                   // the current folder to start in, when given
     const char* stdoutPath = nullptr;  // standard output opened from this path...
     int stdoutFd = -1;                 // ...or this descriptor; else captured in `out`
+    const char* stdinPath = nullptr;   // standard input opened from this path, when given
 };
 
 // Runs the tavrin-list under test (TAVRIN_LIST_PATH) with `args` and waits for it.

@@ -37,13 +37,20 @@ expect() {
 # Prints "NAME<TAB>WORDS..." lines for the drivers.
 cases=(
     "option_prefix|--sh|--show"
-    "long_options|--f|--full-path"
+    "long_options|--f|--files0-from|--full-path"
     "depth_option|--max|--max-depth"
     "show_values| --show |both|files|folders|none"
     "show_value_prefix|--show f|files|folders"
     "folders_only|a|a b/|alpha/"
     "folder_after_switches|-r --size al|alpha/"
     "after_double_dash|-- -|-dash/"
+    "sort_option|--so|--sort"
+    "pattern_options|--na|--name"
+    "no_follow_option|--no-f|--no-follow"
+    "folder_list_option|--files0|--files0-from"
+    "folder_after_sort|--sort al|alpha/"
+    "folder_after_pattern|--name x al|alpha/"
+    "file_list|--files0-from af|afile"
 )
 
 run_bash() {  # WORDS: prints the completions, one a line, sorted

@@ -108,7 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"max_depth_exponent", {"-r", "--max-depth", "1e2", "/"}, "--max-depth", true},
         ErrorCase{"max_depth_blank", {"-r", "--max-depth", " 2", "/"}, "--max-depth", true},
         ErrorCase{"threads_hexadecimal", {"-j", "0x3", "/"}, "--threads", true},
-        ErrorCase{"threads_octal_too_many", {"-j", "0400", "/"}, "--threads", true}),
+        ErrorCase{"threads_octal_too_many", {"-j", "0400", "/"}, "--threads", true},
+        ErrorCase{"unknown_sort", {"--sort=size", "/"}, "--sort", true},
+        ErrorCase{"name_without_pattern", {"--name"}, "--name", true},
+        ErrorCase{"iname_without_pattern", {"--iname"}, "--iname", true},
+        ErrorCase{"exclude_without_pattern", {"--exclude"}, "--exclude", true},
+        ErrorCase{"files0_from_without_file", {"--files0-from"}, "--files0-from", true},
+        ErrorCase{
+            "files0_from_and_folders", {"--files0-from", "$FILE", "/"}, "--files0-from", true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Several folders: each is listed; the exit status is the worst of them.

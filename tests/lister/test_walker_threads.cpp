@@ -170,6 +170,13 @@ TEST_P(RandomTree, SameAtEveryThreadCount) {
     folders.show = kShowFolders;
     folders.maxDepth = 3;
     ExpectSameAtEveryThreadCount(folders);
+    // Sorted, with names chosen and a sub-tree left out: each worker sorts what it read.
+    ListingRequest sorted = Everything(tree.root(), true, GetParam() % 2 == 1);
+    sorted.sortByName = true;
+    ExpectSameAtEveryThreadCount(sorted, 50);
+    sorted.namePatterns = {{"*1*", false}, {"N2*", true}};
+    sorted.excludePatterns = {{"n3*", false}};
+    ExpectSameAtEveryThreadCount(sorted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomTree, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
@@ -218,6 +225,10 @@ TEST(Threads, BigFoldersGiveTheSameLines) {
         request.columns = {false, true, false};
         ExpectSameAtEveryThreadCount(request);
     }
+    // Sorted: big folders' entries shared out in chunks after the sort.
+    ListingRequest sorted = Everything(tree.root(), true);
+    sorted.sortByName = true;
+    ExpectSameAtEveryThreadCount(sorted, 1500);
 }
 
 TEST(Threads, EntriesThatCannotBeExaminedInABigFolder) {

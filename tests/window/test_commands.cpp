@@ -244,16 +244,20 @@ class CommandsTest : public QObject, tavrin::test::WindowFixture {
         QCOMPARE(memoLines(), QStringList{QStringLiteral("c.txt")});
     }
 
-    void deselectedDropDownListsNothing() {
+    // Typing an item's caption, as a user may instead of choosing it, lists what
+    // the item lists (it used to list nothing, looking just like the item).
+    void typedItemCaptionActsAsTheItem() {
+        control<QCheckBox>("tavCheckBox1")->setChecked(true);
+        combo()->setCurrentIndex(2);
         listRoot();
-        QVERIFY(memo()->lineCount() > 0);
+        const QStringList chosen = memoLines();
+        QVERIFY(!chosen.isEmpty());
         boxes_.clear();
         combo()->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(combo(), QStringLiteral("Files and Folders"));
         QCOMPARE(combo()->currentIndex(), -1);
-        control<QCheckBox>("tavCheckBox1")->setChecked(true);
         click("tavList");
-        QCOMPARE(memo()->lineCount(), 0);
+        QCOMPARE(memoLines(), chosen);
         QCOMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, kListingComplete);
         QCOMPARE(boxes_[0].text,

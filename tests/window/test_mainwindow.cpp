@@ -62,11 +62,17 @@ class MainWindowTest : public QObject, tavrin::test::WindowFixture {
         tavrin::SetFolderChooser({});
     }
 
+    // The designed width, or as much more as the four boxes of the check group need
+    // at the toolkit's default font (with its designed margins of 10 on both sides).
+    int designedWidth() const {
+        return std::max(530, 20 + control<QGroupBox>("tavCheckGroup2")->minimumSizeHint().width());
+    }
+
     void windowFrame() {
         QCOMPARE(form_->windowTitle(), QStringLiteral("Tavrin Utility 2"));
-        QCOMPARE(form_->geometry(), QRect(50, 50, 530, 400));
+        QCOMPARE(form_->geometry(), QRect(50, 50, designedWidth(), 400));
         // At the toolkit's default font the designed size keeps every control whole.
-        QVERIFY(form_->minimumWidth() <= 530 && form_->minimumHeight() <= 400);
+        QVERIFY(form_->minimumWidth() <= designedWidth() && form_->minimumHeight() <= 400);
         const Qt::WindowFlags flags = form_->windowFlags();
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
@@ -92,7 +98,7 @@ class MainWindowTest : public QObject, tavrin::test::WindowFixture {
         QCOMPARE(combo()->currentText(), QStringLiteral("Files"));
         QVERIFY(!control<QCheckBox>("tavCheckBox1")->isChecked());
         const QList<QCheckBox*> items = groupItems();
-        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.size(), 4);
         for (QCheckBox* item : items) {
             QVERIFY(!item->isChecked());
             QVERIFY(item->isEnabled());
@@ -137,13 +143,14 @@ class MainWindowTest : public QObject, tavrin::test::WindowFixture {
 
     void checkGroupItems() {
         const QList<QCheckBox*> items = groupItems();
-        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.size(), 4);
         QStringList captions;
         for (QCheckBox* item : items) captions << shownCaption(item->text());
-        QCOMPARE(captions,
-                 QStringList({"Show Full Path", "Show File Size", "Show Modification Date"}));
+        QCOMPARE(captions, QStringList({"Show Full Path", "Show File Size",
+                                        "Show Modification Date", "Sort by Name"}));
         // Item order is left to right.
-        QVERIFY(items[0]->x() < items[1]->x() && items[1]->x() < items[2]->x());
+        QVERIFY(items[0]->x() < items[1]->x() && items[1]->x() < items[2]->x() &&
+                items[2]->x() < items[3]->x());
     }
 
     void labels_data() {
@@ -181,20 +188,21 @@ class MainWindowTest : public QObject, tavrin::test::WindowFixture {
     void statusBarGeometry() {
         const QRect bar = clientRect(form_.get(), statusBar());
         QCOMPARE(bar.height(), std::max(23, statusBar()->sizeHint().height()));
-        QCOMPARE(bar, QRect(0, 400 - bar.height(), 530, bar.height()));
+        QCOMPARE(bar, QRect(0, 400 - bar.height(), designedWidth(), bar.height()));
     }
 
     void checkGroupColumns() {
         auto* group = control<QGroupBox>("tavCheckGroup2");
         const QList<QCheckBox*> items = groupItems();
-        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.size(), 4);
         const QRect inner = group->contentsRect().adjusted(6, 0, -6, 0);
         QCOMPARE(items[0]->x(), inner.left());
-        const std::vector<int> columnEnds{items[1]->x(), items[2]->x(), inner.right() + 1};
+        const std::vector<int> columnEnds{items[1]->x(), items[2]->x(), items[3]->x(),
+                                          inner.right() + 1};
         int naturalTotal = 0;
         for (QCheckBox* item : items) naturalTotal += item->sizeHint().width();
         const double factor = double(inner.width()) / naturalTotal;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             const int column = columnEnds[i] - items[i]->x();
             const double expected = items[i]->sizeHint().width() * factor;
             QVERIFY2(
@@ -221,6 +229,7 @@ class MainWindowTest : public QObject, tavrin::test::WindowFixture {
                                    "tavCheckGroup2Item0",
                                    "tavCheckGroup2Item1",
                                    "tavCheckGroup2Item2",
+                                   "tavCheckGroup2Item3",
                                    "tavComboBox1",
                                    "tavCheckBox1",
                                    "tavDirectoryEdit1"};
@@ -243,7 +252,7 @@ class MainWindowTest : public QObject, tavrin::test::WindowFixture {
     }
 
     void tabIntoDropDownSelectsItsText() {
-        control<QCheckBox>("tavCheckGroup2Item2")->setFocus(Qt::TabFocusReason);
+        control<QCheckBox>("tavCheckGroup2Item3")->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), combo());
         QCOMPARE(combo()->lineEdit()->selectedText(), QStringLiteral("Files"));

@@ -76,6 +76,9 @@ class MainWindowKeyboardTest : public QObject, tavrin::test::WindowFixture {
         QTest::newRow("Alt+M: Show Modification Date") << int(Qt::Key_M) << "tavCheckGroup2Item2"
                                                        << "tavCheckGroup2Item2"
                                                        << "";
+        QTest::newRow("Alt+N: Sort by Name") << int(Qt::Key_N) << "tavCheckGroup2Item3"
+                                             << "tavCheckGroup2Item3"
+                                             << "";
         QTest::newRow("Alt+L: List") << int(Qt::Key_L) << ""
                                      << ""
                                      << "Choose A Folder";
@@ -125,7 +128,7 @@ class MainWindowKeyboardTest : public QObject, tavrin::test::WindowFixture {
                                                            QStringLiteral(" twice: ") + caption));
             letters << letter;
         }
-        QCOMPARE(letters.size(), 15);  // the window's 11 and the find bar's 4
+        QCOMPARE(letters.size(), 16);  // the window's 12 and the find bar's 4
     }
 
     void enterInTheFolderBoxLists() {

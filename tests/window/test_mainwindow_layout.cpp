@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "tests/support/WindowFixture.h"
@@ -120,7 +121,7 @@ class MainWindowLayoutTest : public QObject, tavrin::test::WindowFixture {
         // The check boxes: under the caption, inside the frame, side by side, whole.
         auto* group = form->findChild<QGroupBox*>("tavCheckGroup2");
         const QList<QCheckBox*> items = group->findChildren<QCheckBox*>();
-        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.size(), 4);
         for (qsizetype i = 0; i < items.size(); ++i) {
             QCheckBox* item = items[i];
             QVERIFY2(group->contentsRect().contains(item->geometry()),
@@ -181,10 +182,13 @@ class MainWindowLayoutTest : public QObject, tavrin::test::WindowFixture {
         checkArrangement();
     }
 
-    // At the toolkit's default font the window opens at its designed size.
+    // At the toolkit's default font the window opens at its designed size, only as
+    // much wider as the check group's four boxes need.
     void defaultFontKeepsTheDesignedSize() {
         showForm();
-        QCOMPARE(form_->size(), QSize(530, 400));
+        const int groupWidth =
+            form_->findChild<QGroupBox*>("tavCheckGroup2")->minimumSizeHint().width();
+        QCOMPARE(form_->size(), QSize(std::max(530, 10 + groupWidth + 10), 400));
     }
 
     // A font change while the window is up: the window grows to keep everything
