@@ -178,10 +178,10 @@ class TtavForm1 : public QMainWindow {
     QString listHint_;                // and its hint
     std::vector<std::pair<QWidget*, bool>> lockedControls_;  // and whether each was enabled
     QWidget* hoveredButton_ = nullptr;  // the button (or "Show:") whose hint shows, if any
-    std::exception_ptr viewError_;  // an append to the view that failed during a listing
-    QString outcomeText_;           // how the last listing ended, kept in the status bar
-    unsigned ticks_ = 0;            // of the listing timer
-    unsigned drops_ = 0;            // folders dropped; only the last one's answer counts
+    std::exception_ptr viewError_;      // an append to the view that failed during a listing
+    QString outcomeText_;               // how the last listing ended, kept in the status bar
+    unsigned ticks_ = 0;                // of the listing timer
+    unsigned drops_ = 0;                // folders dropped; only the last one's answer counts
 
     QStatusBar* tavStatusBar = nullptr;
     OutputView* tavMemo1 = nullptr;
