@@ -2,26 +2,143 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en">
 <context>
+    <name>FindBar</name>
+    <message>
+        <source>F&amp;ind:</source>
+        <translation>Such&amp;en:</translation>
+    </message>
+    <message>
+        <source>Text to find in the listing</source>
+        <translation>Text, der in der Auflistung gesucht wird</translation>
+    </message>
+    <message>
+        <source>Pre&amp;vious</source>
+        <translation>&amp;Vorheriger</translation>
+    </message>
+    <message>
+        <source>Find the match before this one (Shift+Enter, Shift+F3)</source>
+        <translation>Den vorherigen Treffer suchen (Umschalt+Eingabe, Umschalt+F3)</translation>
+    </message>
+    <message>
+        <source>Ne&amp;xt</source>
+        <translation>Nä&amp;chster</translation>
+    </message>
+    <message>
+        <source>Find the next match (Enter, F3)</source>
+        <translation>Den nächsten Treffer suchen (Eingabe, F3)</translation>
+    </message>
+    <message>
+        <source>Matc&amp;h case</source>
+        <translation>Groß-/Kleinschreibung beac&amp;hten</translation>
+    </message>
+    <message>
+        <source>Close the find bar</source>
+        <translation>Suchleiste schließen</translation>
+    </message>
+    <message>
+        <source>Close the find bar (Esc)</source>
+        <translation>Suchleiste schließen (Esc)</translation>
+    </message>
+    <message>
+        <source>&amp;Find…</source>
+        <translation>&amp;Suchen …</translation>
+    </message>
+    <message>
+        <source>Searching…</source>
+        <translation>Suche läuft …</translation>
+    </message>
+    <message>
+        <source>No matches</source>
+        <translation>Keine Treffer</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>1 match</source>
+        <translation>1 Treffer</translation>
+    </message>
+    <message>
+        <source>%1 matches</source>
+        <translation>%1 Treffer</translation>
+    </message>
+</context>
+<context>
+    <name>FolderBox</name>
+    <message>
+        <source>Folders listed last (Down)</source>
+        <translation>Zuletzt aufgelistete Ordner (Pfeil nach unten)</translation>
+    </message>
+</context>
+<context>
+    <name>ListingSummary</name>
+    <message>
+        <source>1 entry listed</source>
+        <translation>1 Eintrag aufgelistet</translation>
+    </message>
+    <message>
+        <source>%1 entries listed</source>
+        <translation>%1 Einträge aufgelistet</translation>
+    </message>
+    <message>
+        <source>Listing stopped: 1 entry</source>
+        <translation>Auflistung abgebrochen: 1 Eintrag</translation>
+    </message>
+    <message>
+        <source>Listing stopped: %1 entries</source>
+        <translation>Auflistung abgebrochen: %1 Einträge</translation>
+    </message>
+    <message>
+        <source>, 1 folder could not be read</source>
+        <translation>, 1 Ordner konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>, %1 folders could not be read</source>
+        <translation>, %1 Ordner konnten nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>No kind of entry is chosen in &quot;Show:&quot;: choose &quot;Files&quot;, &quot;Folders&quot; or &quot;Files and Folders&quot;.</source>
+        <translation>Unter „Anzeigen:“ ist keine Art von Einträgen gewählt: Wählen Sie „Dateien“, „Ordner“ oder „Dateien und Ordner“.</translation>
+    </message>
+    <message>
+        <source>The folder could not be read: %1.</source>
+        <translation>Der Ordner konnte nicht gelesen werden: %1.</translation>
+    </message>
+    <message>
+        <source>The folder is empty (names starting with &quot;.&quot; are not listed).</source>
+        <translation>Der Ordner ist leer (Namen, die mit „.“ beginnen, werden nicht aufgelistet).</translation>
+    </message>
+    <message>
+        <source>The folder holds no files: choose &quot;Folders&quot; or &quot;Files and Folders&quot; in &quot;Show:&quot;, or &quot;Scan Sub-folders&quot;.</source>
+        <translation>Der Ordner enthält keine Dateien: Wählen Sie unter „Anzeigen:“ „Ordner“ oder „Dateien und Ordner“ oder „Unterordner durchsuchen“.</translation>
+    </message>
+    <message>
+        <source>Neither the folder nor its sub-folders hold any files: choose &quot;Folders&quot; or &quot;Files and Folders&quot; in &quot;Show:&quot;.</source>
+        <translation>Weder der Ordner noch seine Unterordner enthalten Dateien: Wählen Sie unter „Anzeigen:“ „Ordner“ oder „Dateien und Ordner“.</translation>
+    </message>
+    <message>
+        <source>The folder holds no sub-folders: choose &quot;Files&quot; or &quot;Files and Folders&quot; in &quot;Show:&quot;.</source>
+        <translation>Der Ordner enthält keine Unterordner: Wählen Sie unter „Anzeigen:“ „Dateien“ oder „Dateien und Ordner“.</translation>
+    </message>
+    <message>
+        <source>Folders that could not be read:</source>
+        <translation>Ordner, die nicht gelesen werden konnten:</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: %2</source>
+        <translation>„%1“: %2</translation>
+    </message>
+    <message>
+        <source>…and %1 more</source>
+        <translation>… und %1 weitere</translation>
+    </message>
+</context>
+<context>
     <name>OutputView</name>
     <message>
         <source>&amp;Save Listing As…</source>
         <translation>Auflistung speichern &amp;unter …</translation>
-    </message>
-    <message>
-        <source>Save Listing As</source>
-        <translation>Auflistung speichern unter</translation>
-    </message>
-    <message>
-        <source>Save Failed</source>
-        <translation>Speichern fehlgeschlagen</translation>
-    </message>
-    <message>
-        <source>The listing could not be saved to &quot;%1&quot;.<byte value="xd"/>
-<byte value="xd"/>
-%2</source>
-        <translation>Die Auflistung konnte nicht unter „%1“ gespeichert werden.<byte value="xd"/>
-<byte value="xd"/>
-%2</translation>
     </message>
     <message>
         <source>&amp;Copy</source>
@@ -228,6 +345,58 @@ Bitte wählen Sie erneut.</translation>
     <message>
         <source>Please choose a directory to list</source>
         <translation>Bitte wählen Sie einen Ordner zum Auflisten aus</translation>
+    </message>
+    <message>
+        <source>Nothing to Copy</source>
+        <translation>Nichts zu kopieren</translation>
+    </message>
+    <message>
+        <source>There is nothing to copy.</source>
+        <translation>Es gibt nichts zu kopieren.</translation>
+    </message>
+    <message>
+        <source>Folder Name Not Clear</source>
+        <translation>Ordnername nicht eindeutig</translation>
+    </message>
+    <message>
+        <source>More than one name in the folder is shown as &quot;%1&quot;: they differ only in bytes that are not UTF-8, which the folder browser cannot tell apart.<byte value="xd"/>
+<byte value="xd"/>
+Drop the folder on the window or give it on the command line.</source>
+        <translation>Mehr als ein Name in diesem Ordner wird als „%1“ angezeigt: Sie unterscheiden sich nur in Bytes, die kein gültiges UTF-8 sind, und die Ordnerauswahl kann sie nicht auseinanderhalten.<byte value="xd"/>
+<byte value="xd"/>
+Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an.</translation>
+    </message>
+    <message>
+        <source>Unknown Selection</source>
+        <translation>Unbekannte Auswahl</translation>
+    </message>
+    <message>
+        <source>Please choose what to show from the list, or type name patterns such as *.jpg; *.png.</source>
+        <translation>Bitte wählen Sie aus der Liste, was angezeigt werden soll, oder geben Sie Namensmuster wie *.jpg; *.png ein.</translation>
+    </message>
+    <message>
+        <source>Out of memory.</source>
+        <translation>Nicht genügend Arbeitsspeicher.</translation>
+    </message>
+    <message>
+        <source>Listing Not Started</source>
+        <translation>Auflistung nicht gestartet</translation>
+    </message>
+    <message>
+        <source>The listing could not be started: %1</source>
+        <translation>Die Auflistung konnte nicht gestartet werden: %1</translation>
+    </message>
+    <message>
+        <source>Opening…</source>
+        <translation>Wird geöffnet …</translation>
+    </message>
+    <message>
+        <source>Sort by &amp;Name</source>
+        <translation>Nach &amp;Namen sortieren</translation>
+    </message>
+    <message>
+        <source>Choose what to list, or type name patterns such as *.jpg; *.png</source>
+        <translation>Wählen Sie, was aufgelistet werden soll, oder geben Sie Namensmuster wie *.jpg; *.png ein</translation>
     </message>
 </context>
 <context>

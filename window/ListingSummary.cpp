@@ -87,7 +87,7 @@ QString ListingSummary::boxDetails() const {
         }
         const std::size_t more = findings_.unreadableCount - findings_.firstUnreadable.size();
         if (more > 0) {
-            lines << tr("\u2026and %1 more").arg(QLocale().toString(static_cast<qulonglong>(more)));
+            lines << tr("…and %1 more").arg(QLocale().toString(static_cast<qulonglong>(more)));
         }
     }
     return lines.join(QStringLiteral("\r\n"));
