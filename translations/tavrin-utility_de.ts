@@ -148,6 +148,30 @@
         <source>Select &amp;All</source>
         <translation>&amp;Alles auswählen</translation>
     </message>
+    <message>
+        <source>It is not a regular file (but a pipe, a device or a folder); nothing was written to it.</source>
+        <translation>Es ist keine gewöhnliche Datei (sondern eine Pipe, ein Gerät oder ein Ordner); es wurde nichts hineingeschrieben.</translation>
+    </message>
+    <message>
+        <source>Writing failed, and the file could not be put back as it was. Its previous contents are kept in &quot;%1&quot;.</source>
+        <translation>Das Schreiben ist fehlgeschlagen, und die Datei konnte nicht wiederhergestellt werden. Ihr vorheriger Inhalt ist in „%1“ erhalten.</translation>
+    </message>
+    <message>
+        <source>Save Listing As</source>
+        <translation>Auflistung speichern unter</translation>
+    </message>
+    <message>
+        <source>Save Failed</source>
+        <translation>Speichern fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The listing could not be saved to &quot;%1&quot;.<byte value="xd"/>
+<byte value="xd"/>
+%2</source>
+        <translation>Die Auflistung konnte nicht unter „%1“ gespeichert werden.<byte value="xd"/>
+<byte value="xd"/>
+%2</translation>
+    </message>
 </context>
 <context>
     <name>TavrinApplication</name>

@@ -285,13 +285,16 @@ int WriteListingFile(const LineStore& lines, const QString& path, QString* keptC
 QString SaveErrorText(int error, const QString& keptCopy) {
     switch (error) {
         case kSaveNotRegularFile:
-            return translated(
+            return translated(QT_TRANSLATE_NOOP(
+                "OutputView",
                 "It is not a regular file (but a pipe, a device or a folder); nothing was "
-                "written to it.");
+                "written to it."));
         case kSaveRestoreFailed:
             return translated(
-                       "Writing failed, and the file could not be put back as it was. Its "
-                       "previous contents are kept in \"%1\".")
+                       QT_TRANSLATE_NOOP(
+                           "OutputView",
+                           "Writing failed, and the file could not be put back as it was. Its "
+                           "previous contents are kept in \"%1\"."))
                 .arg(keptCopy);
         default:
             return QString::fromLocal8Bit(std::strerror(error));
@@ -300,13 +303,16 @@ QString SaveErrorText(int error, const QString& keptCopy) {
 
 bool SaveListingAs(QWidget* owner, const LineStore& lines, SavePlaces& places) {
     const QString path =
-        ChooseSaveFile(owner, translated("Save Listing As"), SaveDialogStart(places));
+        ChooseSaveFile(owner, translated(QT_TRANSLATE_NOOP("OutputView", "Save Listing As")),
+                       SaveDialogStart(places));
     if (path.isEmpty()) return false;
     QString keptCopy;
     if (const int error = WriteListingFile(lines, path, &keptCopy)) {
-        ShowMessage(owner, translated("Save Failed"),
-                    translated("The listing could not be saved to \"%1\".\r\n\r\n%2")
-                        .arg(path, SaveErrorText(error, keptCopy)));
+        ShowMessage(
+            owner, translated(QT_TRANSLATE_NOOP("OutputView", "Save Failed")),
+            translated(QT_TRANSLATE_NOOP("OutputView",
+                                         "The listing could not be saved to \"%1\".\r\n\r\n%2"))
+                .arg(path, SaveErrorText(error, keptCopy)));
         return false;
     }
     places.lastGoodSave = path;
