@@ -343,13 +343,14 @@ class SaveTest : public QObject, tavrin::test::WindowFixture {
             starts.push_back(startPath);
             return answer_;
         });
-        auto* memo = form.findChild<OutputView*>("tavMemo1");
+        auto* save = form.findChild<QAction*>("saveListingAction");
+        QVERIFY(save);
         tavrin::test::TestTree out;
         const QString good = QString::fromStdString(out.root()) + QStringLiteral("/good.txt");
         for (const QString& answer : {QStringLiteral("/proc/tavrin-no-such-file"), good,
                                       QStringLiteral("/proc/tavrin-no-such-file"), QString()}) {
             answer_ = answer;
-            memo->saveListingAs();
+            save->trigger();
         }
         const QString root = QString::fromStdString(tree.root());
         QCOMPARE(starts, (std::vector<QString>{root, root, good, good}));
