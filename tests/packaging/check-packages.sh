@@ -30,7 +30,10 @@ expected_files() {
     tavrin-utility)
         printf '%s\n' /usr/bin/tavrin-utility /usr/share/man/man1/tavrin-utility.1.gz \
             "/usr/share/applications/$app_id.desktop" "/usr/share/metainfo/$app_id.metainfo.xml" \
-            "/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
+            "/usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
+            "/usr/share/file-manager/actions/$app_id.desktop" \
+            "/usr/share/kio/servicemenus/$app_id.desktop" \
+            /usr/share/tavrin-utility/translations/tavrin-utility_de.qm
         for size in 16 22 24 32 48 64 128 256; do
             echo "/usr/share/icons/hicolor/${size}x$size/apps/$app_id.png"
         done ;;

@@ -446,7 +446,7 @@ class ListingTest : public QObject, tavrin::test::WindowFixture {
             QCOMPARE(memoLines(), shown);
         }
         for (QWidget* locked : lockedControls()) QVERIFY(locked->isEnabled());
-        QCOMPARE(status(), DefaultStatusText);
+        QCOMPARE(status(), QStringLiteral("Listing stopped: %1 entries").arg(memo()->lineCount()));
 
         // Released, the old walk ends unseen.
         const QStringList kept = memoLines();

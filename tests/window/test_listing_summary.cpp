@@ -129,11 +129,8 @@ class ListingSummaryTest : public QObject, tavrin::test::WindowFixture {
         QTest::newRow("hidden entries only")
             << "f .hidden 1\nd .git\nf .git/config 1\n"
             << 2 << true << "The folder is empty (names starting with \".\" are not listed).";
-        QTest::newRow("nothing chosen in Show:")
-            << "f x.txt 1\n"
-            << -1 << false
-            << "No kind of entry is chosen in \"Show:\": choose \"Files\", \"Folders\" or "
-               "\"Files and Folders\".";
+        // Nothing chosen in "Show:" lists nothing at all: the "Unknown Selection" box
+        // comes instead (the window's choice tests).
     }
 
     void emptyListingSaysWhy() {

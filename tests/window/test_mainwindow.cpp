@@ -281,13 +281,14 @@ class MainWindowTest : public QObject, tavrin::test::WindowFixture {
         QVERIFY(before.size() >= 11);
         const QSize expected = size.expandedTo(form_->minimumSize());
         QVERIFY(form_->minimumSize().isValid());
+        const int startWidth = form_->width();  // as laid out for the font
         form_->resize(size);
         QTRY_COMPARE(form_->size(), expected);
         auto* folderBox = control<QWidget>("tavDirectoryEdit1");
         const std::vector<QWidget*> moving{
             control<QWidget>("tavDirectoryEdit1Button"), control<QWidget>("tavList"),
             control<QWidget>("tavCopy"), control<QWidget>("tavAbout"), control<QWidget>("tavQuit")};
-        const int extra = std::max(0, expected.width() - 530);
+        const int extra = std::max(0, expected.width() - startWidth);
         for (const auto& [widget, rect] : before) {
             if (folderBox->isAncestorOf(widget)) continue;  // the box's own parts
             QRect wanted = rect;
