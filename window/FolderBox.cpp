@@ -55,10 +55,14 @@ FolderBox::FolderBox(QWidget* parent) : QLineEdit(parent) {
     completer_->setMaxVisibleItems(12);
     setCompleter(completer_);
     // After the box's own handler has put the shown text in: the chosen folder's bytes.
-    connect(completer_, qOverload<const QModelIndex&>(&QCompleter::activated), this,
-            [this](const QModelIndex& index) {
-                setFolderBytes(index.data(Qt::UserRole).toByteArray());
-            });
+    // A highlighted completion is put in as well, so that Enter, which lists before
+    // the completion is taken, lists those bytes too.
+    for (const auto signal : {qOverload<const QModelIndex&>(&QCompleter::activated),
+                              qOverload<const QModelIndex&>(&QCompleter::highlighted)}) {
+        connect(completer_, signal, this, [this](const QModelIndex& index) {
+            setFolderBytes(index.data(Qt::UserRole).toByteArray());
+        });
+    }
 
     recentMenu_ = new QMenu(this);
     recentMenu_->setObjectName(QStringLiteral("tavRecentFolders"));
