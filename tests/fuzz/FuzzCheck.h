@@ -36,8 +36,9 @@ inline std::vector<std::string_view> Split(std::string_view text, char separator
     }
 }
 
-// Turns every backslash-and-three-octal-digits that stands for a control byte
-// (0x00..0x1F, 0x7F) back into that byte; everything else is copied.
+// Turns every backslash-and-three-octal-digits that stands for an escaped byte
+// (0x00..0x1F, 0x7F, and 0x80 and above) back into that byte; everything else is
+// copied.
 inline std::string Unescape(std::string_view text) {
     const auto octal = [](char c) { return c >= '0' && c <= '7'; };
     std::string out;
@@ -46,7 +47,9 @@ inline std::string Unescape(std::string_view text) {
             octal(text[i + 3])) {
             const int value =
                 (text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0');
-            if (value < 0x20 || value == 0x7F) {
+            // C0 controls and DEL; at 0x80 and above the bytes of the C1 controls and
+            // of U+2028/U+2029, which are escaped byte by byte.
+            if (value < 0x20 || value >= 0x7F) {
                 out.push_back(static_cast<char>(value));
                 i += 3;
                 continue;
