@@ -260,8 +260,8 @@ class CommandsTest : public QObject, tavrin::test::WindowFixture {
         QCOMPARE(memoLines(), chosen);
         QCOMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, kListingComplete);
-        QCOMPARE(boxes_[0].text, kListingCompleteText + QStringLiteral("\r\n%1 entries listed")
-                                                          .arg(chosen.size()));
+        QCOMPARE(boxes_[0].text,
+                 kListingCompleteText + QStringLiteral("\r\n%1 entries listed").arg(chosen.size()));
     }
 
     void emptyFolderCompletes() {
