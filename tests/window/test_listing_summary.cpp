@@ -152,6 +152,11 @@ class ListingSummaryTest : public QObject, tavrin::test::WindowFixture {
     // the first five and how many more; a start folder that cannot be read is the
     // reason the listing is empty.
     void unreadableFoldersAreNamed() {
+#if defined(__SANITIZE_THREAD__)
+        // The unprivileged walk runs in a child forked from this threaded process,
+        // which ThreadSanitizer's run-time does not survive.
+        QSKIP("a forked child cannot run under ThreadSanitizer");
+#endif
         tavrin::test::TestTree tree("f a.txt 1\nd locked\nf locked/x 1\nd open\n");
         for (int i = 0; i < 7; ++i) tree.folder("open/n" + std::to_string(i));
         QCOMPARE(::chmod(tree.root().c_str(), 0755), 0);
