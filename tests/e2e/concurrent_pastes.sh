@@ -28,6 +28,15 @@ PY
 "$lister" "$tree" | sed 's/$/\r/' >"$E2E_TMP/expected"
 text_bytes=$(stat -c %s "$E2E_TMP/expected")
 
+# Under AddressSanitizer the peak holds the sanitizer's own memory too: a shadow
+# byte for every eight the program touches, and freed blocks it keeps unused
+# (its quarantine, turned off here so that freed memory is reused as usual).
+shadow=0
+if ldd "$app" | grep -q libasan; then
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0"
+    shadow=$((text_bytes / 8))
+fi
+
 kib() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$E2E_APP_PID/status"; }
 
 e2e_start_xvfb
@@ -67,7 +76,7 @@ echo "listing text: $text_bytes bytes; peak after Copy: $before KiB; after one p
     "$one KiB; after $pastes more at once: $after KiB (+$((grown / 1024)) KiB in all)"
 # Allowed: one copy of the text, shared by every transfer, and a tenth of it for
 # the transfers' own buffers.
-limit=$((text_bytes + text_bytes / 10))
+limit=$((text_bytes + text_bytes / 10 + shadow))
 ((grown <= limit)) ||
     e2e_fail "$pastes pastes at once grew the peak by $grown bytes (allowed: $limit)"
 echo "PASS: $pastes concurrent pastes each got the listing; the peak grew by $grown bytes"
