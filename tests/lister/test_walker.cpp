@@ -8,12 +8,12 @@
 #include <cstring>
 #include <map>
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "lister/ListFolder.h"
 #include "tests/support/Recording.h"
+#include "tests/support/ReferenceWalk.h"
 #include "tests/support/TestTree.h"
 
 namespace tavrin {
@@ -42,56 +42,6 @@ std::vector<std::string> List(const std::string& folder, ShowMode mode, bool sca
                {.enumeration = &enumeration, .observer = observer, .limits = limits});
     return sink.lines;
 }
-
-// What a listing with the full-path column must be, worked out the plain way:
-// each folder's visible names in readdir order, then its sub-folders in the
-// order met, each folder entered once.
-class Expected {
-  public:
-    Expected(ShowMode mode, bool scan) : mode_(mode), scan_(scan) {}
-
-    std::vector<std::string> of(const std::string& folder) {
-        walk(folder);
-        return lines_;
-    }
-
-  private:
-    void walk(const std::string& folder) {
-        struct stat self {};
-        if (stat(folder.c_str(), &self) != 0) return;
-        if (!walked_.insert({self.st_dev, self.st_ino}).second) return;
-        std::vector<std::string> subFolders;
-        for (const std::string& name : order(folder)) {
-            struct stat st {};
-            const std::string full = folder + "/" + name;
-            const bool isFolder = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-            if (isFolder) subFolders.push_back(full);
-            const bool shown = mode_ == kShowFilesAndFolders ||
-                               (mode_ == kShowFiles && !isFolder) ||
-                               (mode_ == kShowFolders && isFolder);
-            if (shown) lines_.push_back(name + (isFolder ? "/" : "") + "\t" + full);
-        }
-        if (scan_) {
-            for (const std::string& sub : subFolders) walk(sub);
-        }
-    }
-
-    static std::vector<std::string> order(const std::string& folder) {
-        std::vector<std::string> names;
-        if (DIR* dir = opendir(folder.c_str())) {
-            while (dirent* e = readdir(dir)) {
-                if (e->d_name[0] != '.') names.emplace_back(e->d_name);
-            }
-            closedir(dir);
-        }
-        return names;
-    }
-
-    ShowMode mode_;
-    bool scan_;
-    std::set<std::pair<dev_t, ino_t>> walked_;
-    std::vector<std::string> lines_;
-};
 
 constexpr char kFixture[] = R"(
 d docs
@@ -132,7 +82,12 @@ TEST_P(ShowAndScan, ListsExactlyTheAdmittedEntriesInWalkingOrder) {
     test::TestTree tree(kFixture);
     const ModeCase& c = GetParam();
     const std::vector<std::string> lines = List(tree.root(), c.mode, c.scan);
-    EXPECT_EQ(lines, Expected(c.mode, c.scan).of(tree.root()));
+    ListingRequest request;
+    request.folder = tree.root();
+    request.show = c.mode;
+    request.scanSubFolders = c.scan;
+    request.columns.fullPath = true;
+    EXPECT_EQ(lines, test::ReferenceWalk(request));
     EXPECT_EQ(lines.size(), c.lines);
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find("/."), std::string::npos) << "hidden entry listed: " << line;

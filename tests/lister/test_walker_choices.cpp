@@ -1,7 +1,6 @@
 // What the request chooses besides columns: sorted folders (the same bytes at every
 // thread count), name patterns, excluded sub-trees (never entered) and links listed
 // as themselves.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "lister/ListFolder.h"
 #include "lister/NameOrder.h"
 #include "tests/support/Recording.h"
+#include "tests/support/ReferenceWalk.h"
 #include "tests/support/ScriptedEnumeration.h"
 #include "tests/support/TestTree.h"
 
@@ -51,44 +51,6 @@ std::vector<std::string> Walk(const ListingRequest& request, int threads,
     if (reports != nullptr) *reports = observer.reports;
     return sink.lines;
 }
-
-// The sorted listing worked out the plain way (name and full path, both kinds):
-// each folder's names in NameOrder, then its sub-folders in that order, each folder
-// walked once, links followed.
-class SortedReference {
-  public:
-    std::vector<std::string> of(const std::string& folder) {
-        walk(folder);
-        return lines_;
-    }
-
-  private:
-    void walk(const std::string& folder) {
-        struct stat self {};
-        if (stat(folder.c_str(), &self) != 0) return;
-        if (!walked_.insert({self.st_dev, self.st_ino}).second) return;
-        std::vector<std::string> names;
-        DIR* dir = opendir(folder.c_str());
-        if (dir == nullptr) return;
-        while (dirent* e = readdir(dir)) {
-            if (e->d_name[0] != '.') names.emplace_back(e->d_name);
-        }
-        closedir(dir);
-        std::vector<std::string> subFolders;
-        for (const std::string& name : order_.sorted(names)) {
-            struct stat st {};
-            const std::string full = folder + "/" + name;
-            const bool isFolder = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-            if (isFolder) subFolders.push_back(full);
-            lines_.push_back(name + (isFolder ? "/" : "") + "\t" + full);
-        }
-        for (const std::string& sub : subFolders) walk(sub);
-    }
-
-    NameOrder order_;
-    std::set<std::pair<dev_t, ino_t>> walked_;
-    std::vector<std::string> lines_;
-};
 
 ListingRequest Sorted(const std::string& folder) {
     ListingRequest request;
@@ -138,7 +100,7 @@ f alpha 1
 TEST(Sorted, EveryFolderInNameOrderAtEveryThreadCount) {
     test::TestTree tree;
     BuildSortTree(tree);
-    const std::vector<std::string> expected = SortedReference().of(tree.root());
+    const std::vector<std::string> expected = test::ReferenceWalk(Sorted(tree.root()));
     ASSERT_GT(expected.size(), 130u);
     for (const int threads : kThreadCounts) {
         EXPECT_EQ(Walk(Sorted(tree.root()), threads), expected) << threads << " threads";
@@ -168,7 +130,7 @@ TEST(Sorted, LanguageOrderAtEveryThreadCount) {
     tree.file("many/\xc3\xa4iti", 3);
     tree.file("many/\xc3\x96ljy", 4);
     tree.file("many/bad\xff", 5);
-    const std::vector<std::string> expected = SortedReference().of(tree.root());
+    const std::vector<std::string> expected = test::ReferenceWalk(Sorted(tree.root()));
     for (const int threads : kThreadCounts) {
         EXPECT_EQ(Walk(Sorted(tree.root()), threads), expected) << threads << " threads";
     }

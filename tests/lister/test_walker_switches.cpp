@@ -1,6 +1,5 @@
 // The request's switches over real folders: hidden entries, depth, one file system
 // and NUL-separated lines.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,57 +7,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "lister/ListFolder.h"
 #include "tests/support/Recording.h"
+#include "tests/support/ReferenceWalk.h"
 #include "tests/support/TestTree.h"
 
 namespace tavrin {
 namespace {
 
 using test::CollectingSink;
-
-// The listing worked out the plain way (names and full paths, both kinds shown):
-// each folder's names in readdir order, then its sub-folders, each walked once.
-class Expected {
-  public:
-    Expected(bool hidden, int maxDepth) : hidden_(hidden), maxDepth_(maxDepth) {}
-
-    std::vector<std::string> of(const std::string& folder) {
-        walk(folder, 1);
-        return lines_;
-    }
-
-  private:
-    void walk(const std::string& folder, int depth) {
-        struct stat self {};
-        if (stat(folder.c_str(), &self) != 0) return;
-        if (!walked_.insert({self.st_dev, self.st_ino}).second) return;
-        std::vector<std::string> subFolders;
-        DIR* dir = opendir(folder.c_str());
-        if (dir == nullptr) return;
-        while (dirent* e = readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name == "." || name == ".." || (!hidden_ && name[0] == '.')) continue;
-            struct stat st {};
-            const std::string full = folder + "/" + name;
-            const bool isFolder = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-            if (isFolder) subFolders.push_back(full);
-            lines_.push_back(name + (isFolder ? "/" : "") + "\t" + full);
-        }
-        closedir(dir);
-        if (maxDepth_ > 0 && depth >= maxDepth_) return;
-        for (const std::string& sub : subFolders) walk(sub, depth + 1);
-    }
-
-    bool hidden_;
-    int maxDepth_;
-    std::set<std::pair<dev_t, ino_t>> walked_;
-    std::vector<std::string> lines_;
-};
 
 constexpr char kTree[] = R"(
 d a
@@ -100,7 +60,7 @@ TEST_P(HiddenAndDepth, ListsAndEntersExactlyWhatTheSwitchesAdmit) {
     request.maxDepth = c.maxDepth;
     CollectingSink sink;
     ListFolder(request, sink);
-    EXPECT_EQ(sink.lines, Expected(c.hidden, c.maxDepth).of(tree.root()));
+    EXPECT_EQ(sink.lines, test::ReferenceWalk(request));
     EXPECT_EQ(sink.lines.size(), c.lines);
     for (const std::string& line : sink.lines) {
         const std::string name = line.substr(0, line.find('\t'));
