@@ -254,32 +254,14 @@ TEST(TavrinList, ThousandsOfSeparatorsAreTheRoot) {
 TEST(TavrinList, StartFolderPastPathMax) {
     TestTree tree;
     const std::string name(250, 'n');
-    int fd = open(tree.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
+    MakeChain(tree.root(), 20, name, "end");
     std::string path = RealPath(tree.root());
-    for (int i = 0; i < 20; ++i) {
-        ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
-        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        close(fd);
-        ASSERT_GE(next, 0);
-        fd = next;
-        path += "/" + name;
-    }
-    close(openat(fd, "end", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    for (int i = 0; i < 20; ++i) path += "/" + name;
     ASSERT_GT(path.size(), 4096u);
     const Result r = RunList({"--full-path", path});
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "end\t" + path + "/end\n");
-    // TestTree's clean-up stops at PATH_MAX: take the chain apart by descriptor.
-    for (int depth = 20; depth > 0; --depth) {
-        unlinkat(fd, depth == 20 ? "end" : name.c_str(), depth == 20 ? 0 : AT_REMOVEDIR);
-        const int parent = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        close(fd);
-        fd = parent;
-    }
-    unlinkat(fd, name.c_str(), AT_REMOVEDIR);
-    close(fd);
 }
 
 TEST(TavrinList, OneFileSystemListsButDoesNotEnterOtherDevices) {

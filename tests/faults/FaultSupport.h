@@ -20,11 +20,14 @@
 #include "lister/Listing.h"
 #include "tests/support/Recording.h"
 #include "tests/support/ScriptedEnumeration.h"
+#include "tests/support/TestTree.h"
 
 namespace tavrin::faults {
 
 using test::CollectingSink;
+using test::MakeChain;
 using test::RecordingObserver;
+using test::RemoveTree;
 using test::Report;
 using test::ScriptedEnumeration;
 
@@ -85,16 +88,6 @@ class MemoryFile {
   private:
     int fd_;
 };
-
-// Makes a chain of `depth` folders named `name` under `parent` (by descriptor, so
-// the depth is not limited by PATH_MAX); puts an empty file `leaf` in the deepest
-// one when `leaf` is not empty.
-void MakeChain(const std::string& parent, int depth, std::string_view name,
-               std::string_view leaf = {});
-
-// Removes `path` and everything below it without following links, by descriptor and
-// without recursion: works for trees of any depth, with bounded descriptors.
-void RemoveTree(const std::string& path);
 
 // Splits a listing line into its TAB-separated fields.
 std::vector<std::string_view> SplitFields(std::string_view line);

@@ -114,10 +114,7 @@ class BigFolder : public testing::Test {
             tree_->file(folder + "/inside", 1);
         }
     }
-    static void TearDownTestSuite() {
-        RemoveTree(tree_->path("big"));  // far quicker than a generic clean-up
-        delete tree_;
-    }
+    static void TearDownTestSuite() { delete tree_; }
     static test::TestTree* tree_;
 };
 

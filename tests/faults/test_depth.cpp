@@ -62,10 +62,7 @@ class DeepChain : public testing::TestWithParam<ChainCase> {
         tree_ = new test::TestTree;
         MakeChain(tree_->root(), kChainDepth, "d", "leaf");
     }
-    static void TearDownTestSuite() {
-        RemoveTree(tree_->path("d"));  // deeper than the tree's own clean-up reaches
-        delete tree_;
-    }
+    static void TearDownTestSuite() { delete tree_; }
     static test::TestTree* tree_;
 };
 

@@ -225,18 +225,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ResolveStartLong, PathPastPathMaxIsFound) {
     test::TestTree tree;
     const std::string name(250, 'n');
-    int fd = open(tree.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
+    test::MakeChain(tree.root(), 20, name);
     std::string path = tree.root();
-    for (int i = 0; i < 20; ++i) {
-        ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
-        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        close(fd);
-        ASSERT_GE(next, 0);
-        fd = next;
-        path += "/" + name;
-    }
-    close(fd);
+    for (int i = 0; i < 20; ++i) path += "/" + name;
     ASSERT_GT(path.size(), 4096u);
     EXPECT_TRUE(FolderExists(path));
     EXPECT_TRUE(FolderExists(path + "/"));
@@ -244,15 +235,6 @@ TEST(ResolveStartLong, PathPastPathMaxIsFound) {
     const StartFolder start = ResolveStartFolder(path + "/../" + name + "/.");
     EXPECT_EQ(start.path, path);
     EXPECT_EQ(start.error, 0);
-    // The tree removes itself with nftw, which stops at PATH_MAX: undo the chain.
-    while (path.size() > tree.root().size()) {
-        const int parent = open(path.substr(0, path.size() - name.size() - 1).c_str(),
-                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (parent < 0) break;  // past PATH_MAX: go on from the shorter part below
-        unlinkat(parent, name.c_str(), AT_REMOVEDIR);
-        close(parent);
-        path.resize(path.size() - name.size() - 1);
-    }
 }
 
 TEST(ResolveStartDeletedCurrentFolder, RelativeTextsCannotBeResolved) {

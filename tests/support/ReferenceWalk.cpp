@@ -67,8 +67,8 @@ class Reference {
 
 std::vector<std::string> ReferenceWalk(const ListingRequest& request) {
     if (!request.columns.fullPath || request.columns.size || request.columns.date ||
-        !request.namePatterns.empty() || !request.excludePatterns.empty() ||
-        !request.followLinks || request.oneFileSystem || request.nulSeparated) {
+        !request.namePatterns.empty() || !request.excludePatterns.empty() || !request.followLinks ||
+        request.oneFileSystem || request.nulSeparated) {
         throw std::invalid_argument("ReferenceWalk covers the name and full-path columns only");
     }
     return Reference(request).of(request.folder);

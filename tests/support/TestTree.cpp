@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -10,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -20,19 +20,6 @@ namespace {
 
 [[noreturn]] void fail(const std::string& what) {
     throw std::system_error(errno, std::generic_category(), what);
-}
-
-int makeWritable(const char* path, const struct stat* st, int type, struct FTW*) {
-    if (type == FTW_D || type == FTW_DNR) chmod(path, (st->st_mode & 07777) | S_IRWXU);
-    return 0;
-}
-
-int removeOne(const char* path, const struct stat*, int type, struct FTW*) {
-    if (type == FTW_DP || type == FTW_D || type == FTW_DNR)
-        rmdir(path);
-    else
-        unlink(path);
-    return 0;
 }
 
 }  // namespace
@@ -49,9 +36,11 @@ TestTree::TestTree() {
 TestTree::TestTree(std::string_view description) : TestTree() { build(description); }
 
 TestTree::~TestTree() {
-    // Mode-000 folders made by a test must not stop the clean-up.
-    nftw(root_.c_str(), makeWritable, 16, FTW_PHYS);
-    nftw(root_.c_str(), removeOne, 16, FTW_PHYS | FTW_DEPTH);
+    try {
+        RemoveTree(root_);
+    } catch (const std::exception&) {
+        // Left behind in the temporary folder: a destructor must not throw.
+    }
 }
 
 std::string TestTree::path(std::string_view relative) const {
@@ -168,6 +157,113 @@ int RunUnprivileged(const std::function<int()>& body) {
     }
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     return 128 + WTERMSIG(status);
+}
+
+void MakeChain(const std::string& parent, int depth, std::string_view name, std::string_view leaf) {
+    const std::string folderName(name);
+    int fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) fail("open " + parent);
+    for (int i = 0; i < depth; ++i) {
+        if (mkdirat(fd, folderName.c_str(), 0755) != 0) fail("mkdirat");
+        const int next = openat(fd, folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (next < 0) fail("openat");
+        ::close(fd);
+        fd = next;
+    }
+    if (!leaf.empty() && mknodat(fd, std::string(leaf).c_str(), S_IFREG | 0644, 0) != 0) {
+        fail("mknodat");
+    }
+    ::close(fd);
+}
+
+namespace {
+
+// Removes every entry of the open folder `fd` but its sub-folders, whose names it
+// returns.
+std::vector<std::string> RemoveAllButFolders(int fd) {
+    DIR* dir = fdopendir(dup(fd));
+    if (dir == nullptr) fail("fdopendir");
+    rewinddir(dir);  // the duplicate shares the offset
+    std::vector<std::string> folders;
+    while (const dirent* e = readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        bool isFolder = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isFolder = fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (isFolder) {
+            folders.emplace_back(name);
+        } else if (unlinkat(fd, e->d_name, 0) != 0) {
+            closedir(dir);
+            fail("unlink " + std::string(name));
+        }
+    }
+    closedir(dir);
+    return folders;
+}
+
+}  // namespace
+
+void RemoveTree(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) {
+        chmod(path.c_str(), 0700);
+        fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        if (errno == ENOENT) return;
+        if (errno == ENOTDIR || errno == ELOOP) {
+            if (unlink(path.c_str()) != 0) fail("unlink " + path);
+            return;
+        }
+        fail("open " + path);
+    }
+    fchmod(fd, 0700);  // its entries must be removable
+    // One open descriptor, the deepest folder's: the way back up is "..". Each
+    // level keeps its name and the sub-folders still to remove, each folder is
+    // read once.
+    struct Level {
+        std::string name;  // in the folder above
+        std::vector<std::string> folders;
+    };
+    std::vector<Level> levels;
+    try {
+        levels.push_back({{}, RemoveAllButFolders(fd)});
+        for (;;) {
+            if (!levels.back().folders.empty()) {
+                std::string folder = std::move(levels.back().folders.back());
+                levels.back().folders.pop_back();
+                // A mode-000 folder must be entered; where this fails, so does the openat.
+                [[maybe_unused]] const int made = fchmodat(fd, folder.c_str(), 0700, 0);
+                const int child =
+                    openat(fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (child < 0) {
+                    if (unlinkat(fd, folder.c_str(), AT_REMOVEDIR) != 0) fail("remove " + folder);
+                    continue;
+                }
+                ::close(fd);
+                fd = child;
+                levels.push_back({std::move(folder), RemoveAllButFolders(fd)});
+                continue;
+            }
+            if (levels.size() == 1) break;
+            const int parent = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (parent < 0) fail("open ..");
+            ::close(fd);
+            fd = parent;
+            if (unlinkat(fd, levels.back().name.c_str(), AT_REMOVEDIR) != 0) {
+                fail("rmdir " + levels.back().name);
+            }
+            levels.pop_back();
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    if (rmdir(path.c_str()) != 0) fail("rmdir " + path);
 }
 
 }  // namespace tavrin::test

@@ -45,6 +45,18 @@ class TestTree {
     std::string root_;
 };
 
+// Makes a chain of `depth` folders named `name` under `parent` (by descriptor, so
+// the depth is not limited by PATH_MAX); puts an empty file `leaf` in the deepest
+// one when `leaf` is not empty.
+void MakeChain(const std::string& parent, int depth, std::string_view name,
+               std::string_view leaf = {});
+
+// Removes `path` and everything below it without following links, by descriptor and
+// without recursion: works for trees of any depth, with bounded descriptors;
+// folders of any mode are made writable first. Throws std::system_error when
+// something cannot be removed.
+void RemoveTree(const std::string& path);
+
 // Sets TZ (and tzset) for the life of the object, restoring the old value after.
 class ScopedTimeZone {
   public:
