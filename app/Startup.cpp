@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ReadMe.h"
 #include "app/TavrinApplication.h"
 #include "app/Translations.h"
 #include "lister/TimeSeparator.h"
@@ -294,6 +295,7 @@ int RunTavrinUtility(int& argc, char** argv) {
 
     {
         TtavForm1 tavForm1(std::move(timeSeparator));
+        tavForm1.setReadMe(FindReadMe(QCoreApplication::applicationDirPath()));
         RestoreWindowSettings(tavForm1);
         tavForm1.keepOnScreen();
         tavForm1.show();

@@ -45,17 +45,18 @@ namespace {
 constexpr std::chrono::milliseconds kListingTick(20);
 constexpr int kTicksPerProgress = 5;
 
-QString aboutText() {
-    return QStringList{
+// `readMe`: the installed README's path, on a line of its own under the line that
+// points to it; left out when empty.
+QString aboutText(const QString& readMe) {
+    QStringList lines{
         TtavForm1::tr("Tavrin Utility 2"),
         TtavForm1::tr("    A utility to list the contents of a folder."),
         TtavForm1::tr("Please see the \"Read Me\" for more information."),
-        QString(),
-        TtavForm1::tr("Version %1").arg(QString::fromLatin1(tavrin::kVersion)),
-        QString(),
-        TtavForm1::tr("Made by the Tavrin Utility developers."),
-    }
-        .join(QStringLiteral("\r\n"));
+    };
+    if (!readMe.isEmpty()) lines << QStringLiteral("    ") + readMe;
+    lines << QString() << TtavForm1::tr("Version %1").arg(QString::fromLatin1(tavrin::kVersion))
+          << QString() << TtavForm1::tr("Made by the Tavrin Utility developers.");
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 }  // namespace
@@ -443,7 +444,7 @@ void TtavForm1::showProgress() {
 void TtavForm1::tavCopyClick() { commands_->copyListing(); }
 
 void TtavForm1::tavAboutClick() {
-    tavrin::ShowMessage(this, tr("About Tavrin Utility 2"), aboutText());
+    tavrin::ShowMessage(this, tr("About Tavrin Utility 2"), aboutText(readMe_));
 }
 
 void TtavForm1::tavQuitClick() {

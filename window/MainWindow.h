@@ -79,6 +79,9 @@ class TtavForm1 : public QMainWindow {
     // system takes them) in the folder box, unchanged, and runs the List command on
     // it, with its boxes for an empty or unknown folder.
     void listFolderFromOutside(const QByteArray& folder);
+    // The installed README's path, which the About box names under its pointer to
+    // the "Read Me"; empty (the default): not named.
+    void setReadMe(const QString& path) { readMe_ = path; }
     // Moves the window onto its screen, and makes it smaller, only as far as needed
     // for the whole window, its frame included, to be seen; a window that is on its
     // screen stays as it is. Before the window is shown the frame is estimated.
@@ -160,6 +163,7 @@ class TtavForm1 : public QMainWindow {
     void reportListingError(std::exception_ptr error);
 
     std::string timeSeparator_;
+    QString readMe_;
     int listingTop_ = 0;
     int arrangedWidth_ = 0;                             // the client width arranged for
     std::vector<std::pair<QWidget*, QRect>> arranged_;  // the folder row's widgets then

@@ -5,14 +5,17 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 #include <cstring>
 
+#include "app/ReadMe.h"
 #include "app/Startup.h"
 #include "app/Translations.h"
 
@@ -269,6 +272,43 @@ class StartupTest : public QObject {
             delete translator;
         }
     }
+
+    // The README is looked for beside the program's folder, as installed under a
+    // prefix; anything else names nothing.
+    void readMe_data() {
+        QTest::addColumn<QString>("made");  // the file (or folder, ending in "/") made
+        QTest::addColumn<QString>("programFolder");
+        QTest::addColumn<QString>("found");
+        const QString readMe = QStringLiteral("usr/share/doc/tavrin-utility/README.md");
+        QTest::newRow("installed") << readMe << "usr/bin" << readMe;
+        QTest::newRow("folder given with a slash") << readMe << "usr/bin/" << readMe;
+        QTest::newRow("build folder") << QString() << "build/app" << QString();
+        QTest::newRow("a folder of that name") << readMe + "/"
+                                               << "usr/bin" << QString();
+        QTest::newRow("another package's") << "usr/share/doc/other/README.md"
+                                           << "usr/bin" << QString();
+    }
+
+    void readMe() {
+        QFETCH(QString, made);
+        QFETCH(QString, programFolder);
+        QFETCH(QString, found);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QDir top(root.path());
+        QVERIFY(top.mkpath(programFolder));
+        if (made.endsWith(QLatin1Char('/'))) {
+            QVERIFY(top.mkpath(made));
+        } else if (!made.isEmpty()) {
+            QVERIFY(top.mkpath(QFileInfo(made).path()));
+            QFile file(top.filePath(made));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QString expected = found.isEmpty() ? QString() : top.filePath(found);
+        QCOMPARE(tavrin::FindReadMe(top.filePath(programFolder)), expected);
+    }
+
+    void readMeWithoutAProgramFolder() { QCOMPARE(tavrin::FindReadMe(QString()), QString()); }
 };
 
 int main(int argc, char** argv) {

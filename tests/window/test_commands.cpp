@@ -368,26 +368,38 @@ class CommandsTest : public QObject, tavrin::test::WindowFixture {
         QCOMPARE(boxes_[0].caption, QStringLiteral("Copy Complete"));
     }
 
+    // Where the program found its installed README, the box names it under the line
+    // that points to it.
+    void about_data() {
+        QTest::addColumn<QString>("readMe");
+        QTest::newRow("run from the build folder") << QString();
+        QTest::newRow("installed") << QStringLiteral("/usr/share/doc/tavrin-utility/README.md");
+    }
+
     void about() {
+        QFETCH(QString, readMe);
+        form_->setReadMe(readMe);
         click("tavAbout");
         QCOMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, QStringLiteral("About Tavrin Utility 2"));
         QCOMPARE(boxes_[0].owner, form_.get());
         QCOMPARE(boxes_[0].buttons, tavrin::MessageBoxButtons::Ok);
-        const QStringList lines = boxes_[0].text.split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.size(), 7);
+        QStringList lines = boxes_[0].text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), readMe.isEmpty() ? 7 : 8);
         QCOMPARE(lines[0], QStringLiteral("Tavrin Utility 2"));
         QCOMPARE(lines[1], QStringLiteral("    A utility to list the contents of a folder."));
         QCOMPARE(lines[2], QStringLiteral("Please see the \"Read Me\" for more information."));
+        if (!readMe.isEmpty()) QCOMPARE(lines.takeAt(3), QStringLiteral("    ") + readMe);
         QCOMPARE(lines[3], QString());
         QCOMPARE(lines[4], QStringLiteral("Version 1.1.0.0"));
         QCOMPARE(lines[4], QStringLiteral("Version ") + QString::fromLatin1(tavrin::kVersion));
         QCOMPARE(lines[5], QString());
         QVERIFY(!lines[6].isEmpty());
         // Every line break is CR LF, none after the last line.
-        QCOMPARE(boxes_[0].text.count(QStringLiteral("\r\n")), 6);
-        QCOMPARE(boxes_[0].text.count(QLatin1Char('\n')), 6);
-        QCOMPARE(boxes_[0].text.count(QLatin1Char('\r')), 6);
+        const qsizetype breaks = lines.size() - 1 + (readMe.isEmpty() ? 0 : 1);
+        QCOMPARE(boxes_[0].text.count(QStringLiteral("\r\n")), breaks);
+        QCOMPARE(boxes_[0].text.count(QLatin1Char('\n')), breaks);
+        QCOMPARE(boxes_[0].text.count(QLatin1Char('\r')), breaks);
         QVERIFY(!boxes_[0].text.endsWith(QLatin1Char('\n')));
     }
 
