@@ -12,7 +12,11 @@
 #                   find: the same, the find bar open on a match;
 #                   empty: the box of a listing that found no files
 # QT_SCALE_FACTOR and QT_FONT_DPI from the environment are passed on (e.g.
-# QT_FONT_DPI=149 for text the size of a 14 point font on a 96 dpi screen).
+# QT_FONT_DPI=149 for text the size of a 14 point font on a 96 dpi screen), and so
+# are LANG and LC_ALL (LANG=de_DE.UTF-8 for the German window).
+# TAVRIN_SCREENSHOT_FOLDER: the folder the listing scenes list (default: the
+# project's lister/ folder; a copy of it at a short, neutral path reads better).
+# The window starts from its first-start settings, whatever this user's are.
 # Needs Xvfb, xdotool and ImageMagick's import.
 set -euo pipefail
 
@@ -93,13 +97,15 @@ dismiss() {
 
 start_xvfb
 mkdir -m 700 "$work/runtime"
-env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work/runtime" "$app" >"$work/app.log" 2>&1 &
+mkdir -m 700 "$work/config"
+env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" "$app" \
+    >"$work/app.log" 2>&1 &
 pids+=("$!")
 
 win=$(wait_window '^Tavrin Utility 2$')
 [[ -n $win ]] || die "the window did not appear"
 
-folder=$root/lister
+folder=${TAVRIN_SCREENSHOT_FOLDER:-$root/lister}
 case $scene in
     listing) options=(alt+p alt+z) ;;                              # full path, size
     columns | find) options=(alt+s Down Down alt+p alt+z alt+m) ;; # both kinds, every column
