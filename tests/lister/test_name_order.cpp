@@ -11,23 +11,10 @@
 #include <vector>
 
 #include "lister/NameOrder.h"
+#include "tests/support/TestTree.h"
 
 namespace tavrin {
 namespace {
-
-// Sets LC_ALL for the life of the object; `ok` tells whether the locale exists.
-class ScopedLocale {
-  public:
-    explicit ScopedLocale(const char* name) : old_(std::setlocale(LC_ALL, nullptr)) {
-        ok_ = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~ScopedLocale() { std::setlocale(LC_ALL, old_.c_str()); }
-    bool ok() const { return ok_; }
-
-  private:
-    std::string old_;
-    bool ok_;
-};
 
 struct OrderCase {
     const char* label;
@@ -41,7 +28,7 @@ class Order : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(Order, SortsShuffledNamesIntoTheExpectedOrder) {
     const OrderCase& c = GetParam();
-    ScopedLocale locale(c.locale);
+    test::ScopedLocale locale(c.locale);
     if (!locale.ok())
         GTEST_SKIP() << c.locale << " is not generated here (scripts/setup.sh makes it)";
     const NameOrder order;
@@ -90,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 // collation's order (ties by bytes), so a name's place never depends on how many
 // names its folder holds.
 TEST(Order, FewAndManyNamesInTheSameOrder) {
-    ScopedLocale locale("fi_FI.UTF-8");
+    test::ScopedLocale locale("fi_FI.UTF-8");
     if (!locale.ok()) GTEST_SKIP() << "fi_FI.UTF-8 is not generated here";
     const char* pieces[] = {"a",        "A",        "b", "B", "-", "_",        ".", " ", "\xc3\xa4",
                             "\xc3\x84", "\xc3\xb6", "z", "Z", "e", "\xc3\xa9", "v", "w"};
@@ -123,10 +110,10 @@ TEST(Order, FewAndManyNamesInTheSameOrder) {
 // The order is taken when the object is made: a later locale change does not
 // change it (a walk sorts every folder alike).
 TEST(Order, TakesTheLocaleWhenMade) {
-    ScopedLocale finnish("fi_FI.UTF-8");
+    test::ScopedLocale finnish("fi_FI.UTF-8");
     if (!finnish.ok()) GTEST_SKIP() << "fi_FI.UTF-8 is not generated here";
     const NameOrder order;
-    ScopedLocale c("C");
+    test::ScopedLocale c("C");
     EXPECT_TRUE(order.less("a", "B"));
     EXPECT_FALSE(NameOrder().less("a", "B"));
 }

@@ -110,20 +110,6 @@ class EucKrLocale {
     bool ok_ = false;
 };
 
-// Switches LC_ALL for the life of the object.
-class ScopedLocale {
-  public:
-    explicit ScopedLocale(const char* name) : old_(std::setlocale(LC_ALL, nullptr)) {
-        ok_ = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~ScopedLocale() { std::setlocale(LC_ALL, old_.c_str()); }
-    bool ok() const { return ok_; }
-
-  private:
-    std::string old_;
-    bool ok_;
-};
-
 constexpr char kEucKrSi[] = "\xbd\xc3";     // the hour sign, U+C2DC, in EUC-KR
 constexpr char kUtf8Si[] = "\xec\x8b\x9c";  // the same in UTF-8
 
@@ -140,7 +126,7 @@ TEST(LocaleSeparator, MultibyteSeparatorIsTakenWhole) {
     EXPECT_EQ(TimeSeparatorFromFormat("%H\xbd", "", encoding), ":");  // cut short
     freelocale(encoding);
 
-    ScopedLocale in(EucKrLocale::kName);
+    test::ScopedLocale in(EucKrLocale::kName);
     ASSERT_TRUE(in.ok());
     EXPECT_EQ(ReadLocaleTimeSeparator(), kEucKrSi);
     EXPECT_EQ(ReadLocaleTimeSeparatorUtf8(), kUtf8Si);
@@ -150,7 +136,7 @@ TEST(LocaleSeparator, MultibyteSeparatorIsTakenWhole) {
 TEST(LocaleSeparator, TimeCategoryDecidesTheCharacterSet) {
     EucKrLocale korean;
     if (!korean.ok()) GTEST_SKIP() << "ko_KR.EUC-KR cannot be had here";
-    ScopedLocale in("C.UTF-8");
+    test::ScopedLocale in("C.UTF-8");
     ASSERT_TRUE(in.ok());
     ASSERT_NE(std::setlocale(LC_TIME, EucKrLocale::kName), nullptr);
     EXPECT_EQ(ReadLocaleTimeSeparator(), kEucKrSi);
@@ -159,11 +145,11 @@ TEST(LocaleSeparator, TimeCategoryDecidesTheCharacterSet) {
 
 TEST(LocaleSeparator, Utf8FormOfSingleByteAndUtf8Locales) {
     {
-        ScopedLocale in("C");
+        test::ScopedLocale in("C");
         ASSERT_TRUE(in.ok());
         EXPECT_EQ(ReadLocaleTimeSeparatorUtf8(), ":");
     }
-    ScopedLocale in("fi_FI.UTF-8");
+    test::ScopedLocale in("fi_FI.UTF-8");
     if (!in.ok()) GTEST_SKIP() << "fi_FI.UTF-8 is not generated on this machine";
     EXPECT_EQ(ReadLocaleTimeSeparatorUtf8(), ".");
 }

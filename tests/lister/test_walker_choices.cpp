@@ -29,20 +29,6 @@ using test::ScriptedEnumeration;
 
 constexpr int kThreadCounts[] = {1, 2, 8};
 
-// Sets LC_ALL for the life of the object; `ok` tells whether the locale exists.
-class ScopedLocale {
-  public:
-    explicit ScopedLocale(const char* name) : old_(std::setlocale(LC_ALL, nullptr)) {
-        ok_ = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~ScopedLocale() { std::setlocale(LC_ALL, old_.c_str()); }
-    bool ok() const { return ok_; }
-
-  private:
-    std::string old_;
-    bool ok_;
-};
-
 std::vector<std::string> Walk(const ListingRequest& request, int threads,
                               std::vector<Report>* reports = nullptr) {
     CollectingSink sink;
@@ -122,7 +108,7 @@ TEST(Sorted, EveryFolderInNameOrderAtEveryThreadCount) {
 // Under a language's collation (keys made by several threads at once): the same
 // bytes at every thread count, with every column.
 TEST(Sorted, LanguageOrderAtEveryThreadCount) {
-    ScopedLocale finnish("fi_FI.UTF-8");
+    test::ScopedLocale finnish("fi_FI.UTF-8");
     if (!finnish.ok()) GTEST_SKIP() << "fi_FI.UTF-8 is not generated here";
     test::ScopedTimeZone tz("Europe/Helsinki");
     test::TestTree tree;

@@ -57,6 +57,21 @@ void MakeChain(const std::string& parent, int depth, std::string_view name,
 // something cannot be removed.
 void RemoveTree(const std::string& path);
 
+// Sets LC_ALL for the life of the object, restoring the old locale after; `ok`
+// tells whether the locale exists (is generated) here.
+class ScopedLocale {
+  public:
+    explicit ScopedLocale(const char* name);
+    ~ScopedLocale();
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    std::string old_;
+    bool ok_;
+};
+
 // Sets TZ (and tzset) for the life of the object, restoring the old value after.
 class ScopedTimeZone {
   public:
