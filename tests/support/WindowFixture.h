@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "window/FolderBox.h"
 #include "window/MainWindow.h"
 #include "window/MessageBoxes.h"
 #include "window/OutputView.h"
@@ -70,7 +71,7 @@ class WindowFixture {
         return form_->findChild<T*>(QString::fromLatin1(name));
     }
     OutputView* listing() const { return control<OutputView>("tavMemo1"); }
-    QLineEdit* folderBox() const { return control<QLineEdit>("tavDirectoryEdit1"); }
+    FolderBox* folderBox() const { return control<FolderBox>("tavDirectoryEdit1"); }
     QComboBox* showBox() const { return control<QComboBox>("tavComboBox1"); }
     QCheckBox* scanBox() const { return control<QCheckBox>("tavCheckBox1"); }
     // The "Additional Options" in column order: full path, size, date.

@@ -17,6 +17,7 @@
 #include "lister/ListFolder.h"
 #include "tests/support/Recording.h"
 #include "tests/support/TestTree.h"
+#include "tests/support/WindowFixture.h"
 #include "window/FolderBox.h"
 #include "window/FolderBrowser.h"
 #include "window/MainWindow.h"
@@ -60,16 +61,10 @@ std::vector<std::string> listerLines(const QByteArray& folder) {
 
 Q_DECLARE_METATYPE(Way)
 
-class FolderBytesTest : public QObject {
+class FolderBytesTest : public QObject, public tavrin::test::WindowFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<TtavForm1> form_;
-    std::vector<tavrin::MessageBoxRequest> boxes_;
-
-    FolderBox* folderBox() const { return form_->findChild<FolderBox*>("tavDirectoryEdit1"); }
-    OutputView* listing() const { return form_->findChild<OutputView*>("tavMemo1"); }
-
     std::vector<std::string> windowLines() const {
         std::vector<std::string> lines;
         listing()->lines().forEachLine([&](std::string_view line) { lines.emplace_back(line); });
@@ -99,21 +94,13 @@ class FolderBytesTest : public QObject {
 
   private slots:
     void init() {
-        boxes_.clear();
-        tavrin::SetMessageBoxHandler([this](const tavrin::MessageBoxRequest& request) {
-            boxes_.push_back(request);
-            return tavrin::MessageBoxAnswer::Ok;
-        });
-        form_ = std::make_unique<TtavForm1>();
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        openWindow();
         // The choice "Files and Folders".
-        form_->findChild<QComboBox*>("tavComboBox1")->setCurrentIndex(tavrin::kShowFilesAndFolders);
+        showBox()->setCurrentIndex(tavrin::kShowFilesAndFolders);
     }
 
     void cleanup() {
-        form_.reset();
-        tavrin::SetMessageBoxHandler({});
+        closeWindow();
         tavrin::SetFolderChooser({});
     }
 

@@ -14,16 +14,12 @@
 #include <vector>
 
 #include "tests/support/TestTree.h"
+#include "tests/support/WindowFixture.h"
 #include "window/MainWindow.h"
 #include "window/MessageBoxes.h"
 #include "window/OutputView.h"
 
 namespace {
-
-struct Box {
-    QString caption;
-    QString text;
-};
 
 const QString kUnknownSelection = QStringLiteral("Unknown Selection");
 const QString kUnknownSelectionText = QStringLiteral(
@@ -31,52 +27,33 @@ const QString kUnknownSelectionText = QStringLiteral(
 
 }  // namespace
 
-class MainWindowChoicesTest : public QObject {
+class MainWindowChoicesTest : public QObject, public tavrin::test::WindowFixture {
     Q_OBJECT
 
   private:
     std::unique_ptr<tavrin::test::TestTree> tree_;
-    std::unique_ptr<TtavForm1> form_;
-    std::vector<Box> boxes_;
 
-    template <typename T>
-    T* control(const char* name) const {
-        return form_->findChild<T*>(QString::fromLatin1(name));
-    }
-    OutputView* memo() const { return control<OutputView>("tavMemo1"); }
-    QComboBox* combo() const { return control<QComboBox>("tavComboBox1"); }
-    QCheckBox* sortBox() const { return control<QCheckBox>("tavCheckGroup2Item3"); }
-    QCheckBox* scanBox() const { return control<QCheckBox>("tavCheckBox1"); }
+    QCheckBox* sortBox() const { return option(3); }
     QString root() const { return QString::fromStdString(tree_->root()); }
 
-    QStringList memoLines() const {
-        QStringList lines;
-        for (qsizetype i = 0; i < memo()->lineCount(); ++i) lines << memo()->lineText(i);
-        return lines;
-    }
-
     // Lists the fixture's root and waits for the end.
-    void list() {
-        control<QLineEdit>("tavDirectoryEdit1")->setText(root());
-        QTest::mouseClick(control<QPushButton>("tavList"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form_->isListing(), 60000);
-    }
+    void list() { listFolder(root()); }
 
     // Types `text` into "Show:" as a user does, replacing what it shows.
     void typeIntoShow(const QString& text) {
-        combo()->setFocus(Qt::TabFocusReason);  // selects the box's text
-        QTest::keyClick(combo(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(combo(), Qt::Key_Delete);
+        showBox()->setFocus(Qt::TabFocusReason);  // selects the box's text
+        QTest::keyClick(showBox(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(showBox(), Qt::Key_Delete);
         for (const QChar c : text) {
             if (c.unicode() < 0x80) {
-                QTest::keyClick(combo(), c.toLatin1());
+                QTest::keyClick(showBox(), c.toLatin1());
             } else {  // a key of a keyboard layout with that letter
-                QTest::sendKeyEvent(QTest::Click, combo(), Qt::Key_unknown, QString(c),
+                QTest::sendKeyEvent(QTest::Click, showBox(), Qt::Key_unknown, QString(c),
                                     Qt::NoModifier);
             }
         }
-        QCOMPARE(combo()->currentIndex(), -1);
-        QCOMPARE(combo()->currentText(), text);
+        QCOMPARE(showBox()->currentIndex(), -1);
+        QCOMPARE(showBox()->currentText(), text);
     }
 
   private slots:
@@ -95,22 +72,12 @@ f sub/deep.jpg 1
 f sub/deep.txt 1
 )");
         tree_->file("\xc3\x84pfel.JPG", 1);  // "Äpfel.JPG"
-        boxes_.clear();
-        tavrin::SetMessageBoxHandler([this](const tavrin::MessageBoxRequest& request) {
-            boxes_.push_back({request.caption, request.text});
-            return tavrin::MessageBoxAnswer::Ok;
-        });
-        form_ = std::make_unique<TtavForm1>();
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        QApplication::setActiveWindow(form_.get());
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        openWindow();
     }
 
     void cleanup() {
-        form_.reset();
+        closeWindow();
         tree_.reset();
-        tavrin::SetMessageBoxHandler({});
     }
 
     // The fourth box of "Additional Options", unchecked at start, sorts the listing.
@@ -119,7 +86,7 @@ f sub/deep.txt 1
         QCOMPARE(sortBox()->text(), QStringLiteral("Sort by &Name"));
         QVERIFY(!sortBox()->isChecked());
         list();
-        const QStringList asRead = memoLines();
+        const QStringList asRead = listedLines();
         std::vector<std::string> order = tree_->readdirOrder("");
         QStringList files;
         for (const std::string& name : order) {
@@ -133,7 +100,7 @@ f sub/deep.txt 1
         scanBox()->setChecked(true);
         list();
         // Byte order here (the tests' C.UTF-8), numbers by value; depth first.
-        QCOMPARE(memoLines(),
+        QCOMPARE(listedLines(),
                  QStringList({"a.jpg", "b.JPG", "c.png", "img2.jpg", "img10.jpg", "notes.txt",
                               "\u00c4pfel.JPG", "inner.PNG", "deep.jpg", "deep.txt"}));
         QCOMPARE(boxes_.size(), std::size_t(2));
@@ -156,17 +123,17 @@ f sub/deep.txt 1
         QFETCH(int, item);
         sortBox()->setChecked(true);
         scanBox()->setChecked(true);
-        combo()->setCurrentIndex(item);
+        showBox()->setCurrentIndex(item);
         list();
-        const QStringList chosen = memoLines();
+        const QStringList chosen = listedLines();
         QVERIFY(!chosen.isEmpty());
-        memo()->clear();
+        listing()->clear();
         typeIntoShow(typed);
         list();
-        QCOMPARE(memoLines(), chosen);
+        QCOMPARE(listedLines(), chosen);
         QCOMPARE(boxes_.size(), std::size_t(2));
         QCOMPARE(boxes_[1].caption, QStringLiteral("Listing Complete"));
-        QCOMPARE(combo()->currentText(), typed);  // the typed text stays as typed
+        QCOMPARE(showBox()->currentText(), typed);  // the typed text stays as typed
     }
 
     // Other typed text: ";"-separated patterns of the files to list, letters in either
@@ -203,7 +170,7 @@ f sub/deep.txt 1
         scanBox()->setChecked(scan);
         typeIntoShow(typed);
         list();
-        QCOMPARE(memoLines(), expected);
+        QCOMPARE(listedLines(), expected);
         QCOMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, QStringLiteral("Listing Complete"));
     }
@@ -219,33 +186,33 @@ f sub/deep.txt 1
     void blankTypedText() {
         QFETCH(QString, typed);
         list();
-        const QStringList before = memoLines();
+        const QStringList before = listedLines();
         QVERIFY(!before.isEmpty());
         boxes_.clear();
         typeIntoShow(QStringLiteral("x"));
-        QTest::keyClick(combo(), Qt::Key_Backspace);
-        QTest::keyClicks(combo(), typed);
-        QCOMPARE(combo()->currentIndex(), -1);
+        QTest::keyClick(showBox(), Qt::Key_Backspace);
+        QTest::keyClicks(showBox(), typed);
+        QCOMPARE(showBox()->currentIndex(), -1);
         list();
         QCOMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, kUnknownSelection);
         QCOMPARE(boxes_[0].text, kUnknownSelectionText);
-        QCOMPARE(memoLines(), before);
+        QCOMPARE(listedLines(), before);
     }
 
     // The hint of "Show:" says what may be typed; it goes when the mouse leaves.
     void showBoxHint() {
         QStatusBar* bar = control<QStatusBar>("tavStatusBar");
         const QString resting = bar->currentMessage();
-        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), combo()->mapToGlobal(QPointF(5, 5)));
-        QApplication::sendEvent(combo(), &enter);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), showBox()->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(showBox(), &enter);
         const QString hint = bar->currentMessage();
         QCOMPARE(hint,
                  QStringLiteral("Choose what to list, or type name patterns such as *.jpg; *.png"));
-        QCOMPARE(combo()->toolTip(), hint);
-        QCOMPARE(combo()->accessibleDescription(), hint);
+        QCOMPARE(showBox()->toolTip(), hint);
+        QCOMPARE(showBox()->accessibleDescription(), hint);
         QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(combo(), &leave);
+        QApplication::sendEvent(showBox(), &leave);
         QCOMPARE(bar->currentMessage(), resting);
     }
 
