@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -182,8 +183,30 @@ BackgroundListing::~BackgroundListing() { stop_.request_stop(); }
 void BackgroundListing::requestStop() { stop_.request_stop(); }
 
 LineStore BackgroundListing::takeLines() {
+    // The walking thread's next chunk, its pages touched here: the GUI thread has
+    // time to spare, the walking thread is what the whole listing waits for.
+    constexpr qsizetype kRoomsAhead = 2;  // a burst of lines may fill one at once
+    bool needRoom = false;
+    {
+        const std::lock_guard lock(state_->mutex);
+        needRoom = state_->opened && state_->outcome == Outcome::kRunning &&
+                   state_->batch.roomCount() < kRoomsAhead;
+    }
+    LineStore::Room room;
+    if (needRoom) {
+        try {
+            room = LineStore::MakeRoom(kBatchBytes);
+        } catch (const std::bad_alloc&) {
+            // The walking thread allocates its chunk itself, and meets the shortage there.
+        }
+    }
     LineStore taken;
     const std::lock_guard lock(state_->mutex);
+    try {
+        state_->batch.addRoom(std::move(room));
+    } catch (const std::bad_alloc&) {
+        // As above: only the room is lost.
+    }
     const auto now = std::chrono::steady_clock::now();
     if (now - state_->lastHandOver >= kBatchInterval) state_->handOver(now);
     std::swap(taken, state_->pending);

@@ -139,13 +139,29 @@ LineStore::LineStore(LineStore&&) noexcept = default;
 LineStore& LineStore::operator=(LineStore&&) noexcept = default;
 LineStore::~LineStore() = default;
 
+LineStore::Room LineStore::MakeRoom(qsizetype bytes) {
+    Room room;
+    room.chunk_ = std::make_shared<Chunk>(std::max<qsizetype>(1, bytes));
+    // Written once, so that the page faults (and the kernel's clearing of the pages)
+    // happen here and not on the thread that fills the chunk.
+    std::memset(room.chunk_->data.get(), 0, static_cast<std::size_t>(room.chunk_->capacity));
+    return room;
+}
+
+void LineStore::addRoom(Room room) {
+    if (room) rooms_.push_back(std::move(room));
+}
+
 LineStore::Chunk& LineStore::writableTail(qsizetype lineBytes) {
     if (tailOpen_ && !chunks_.empty()) {
         Chunk& tail = *chunks_.back().chunk;
         if (tail.size + lineBytes <= tail.capacity) return tail;
     }
-    auto fresh = std::make_shared<Chunk>(std::max(chunkBytes_, lineBytes));
+    const bool roomFits = !rooms_.empty() && rooms_.front().chunk_->capacity >= lineBytes;
+    auto fresh = roomFits ? rooms_.front().chunk_
+                          : std::make_shared<Chunk>(std::max(chunkBytes_, lineBytes));
     makeRoomForOne(chunks_);
+    if (roomFits) rooms_.erase(rooms_.begin());
     if (tailOpen_ && !chunks_.empty()) chunks_.back().chunk->trim();
     chunks_.push_back({std::move(fresh), lineCount_, byteCount_, shortfall_});
     tailOpen_ = true;

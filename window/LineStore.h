@@ -25,6 +25,8 @@ struct TextPosition {
 };
 
 class LineStore {
+    struct Chunk;  // lines back to back, with their ends (LineStore.cpp)
+
   public:
     // Bytes per chunk the store fills before starting the next one (a longer line
     // gets a chunk of its own size).
@@ -48,7 +50,29 @@ class LineStore {
     // appends change what the other holds. Throws std::bad_alloc.
     LineStore share();
     // Removes every line; memory shared with another store stays with that store.
+    // Room given with addRoom stays.
     void clear() noexcept;
+
+    // Memory for one chunk with its pages already touched, made on a thread with
+    // time to spare: the thread appending lines then does not stop for the page
+    // faults of a new chunk (on a busy machine most of the cost of storing lines).
+    class Room {
+      public:
+        Room() = default;
+        explicit operator bool() const { return chunk_ != nullptr; }
+
+      private:
+        friend class LineStore;
+        std::shared_ptr<Chunk> chunk_;
+    };
+    // Room for `bytes` bytes of lines. Any thread; throws std::bad_alloc.
+    static Room MakeRoom(qsizetype bytes = kDefaultChunkBytes);
+    // Keeps `room` for a next chunk this store starts, in place of allocating one (a
+    // line longer than the room gets a chunk of its own as before); rooms are used
+    // in the order given. Throws std::bad_alloc, leaving the store as it was.
+    void addRoom(Room room);
+    // How many rooms given are not used yet.
+    qsizetype roomCount() const { return qsizetype(rooms_.size()); }
 
     qsizetype lineCount() const { return lineCount_; }
     qsizetype byteCount() const { return byteCount_; }
@@ -109,7 +133,6 @@ class LineStore {
     TextPosition clamped(TextPosition position) const;
 
   private:
-    struct Chunk;
     struct ChunkRef {
         std::shared_ptr<Chunk> chunk;
         qsizetype firstLine = 0;
@@ -122,6 +145,7 @@ class LineStore {
 
     qsizetype chunkBytes_;
     std::vector<ChunkRef> chunks_;
+    std::vector<Room> rooms_;
     bool tailOpen_ = false;  // the last chunk is this store's alone and may grow
     qsizetype lineCount_ = 0;
     qsizetype byteCount_ = 0;

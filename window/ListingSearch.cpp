@@ -1,6 +1,7 @@
 #include "window/ListingSearch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace tavrin {
@@ -19,10 +20,20 @@ int commonness(unsigned char byte) {
     return 10;
 }
 
-const char* findByte(const char* from, const char* end, char byte) {
-    return from < end ? static_cast<const char*>(
-                            std::memchr(from, byte, static_cast<std::size_t>(end - from)))
-                      : nullptr;
+// Sixteen bytes, compared all at once (SSE2 or NEON where the compiler has them).
+using Block = unsigned char __attribute__((vector_size(16)));
+constexpr std::size_t kBlock = sizeof(Block);
+
+Block loadBlock(const char* at) {
+    Block block;
+    std::memcpy(&block, at, kBlock);
+    return block;
+}
+
+Block splat(unsigned char byte) {
+    Block block;
+    for (std::size_t i = 0; i < kBlock; ++i) block[i] = byte;
+    return block;
 }
 
 }  // namespace
@@ -40,43 +51,68 @@ ListingSearch::ListingSearch(const QString& text, bool matchCase)
         std::all_of(wanted.begin(), wanted.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (ascii && wanted.size() == text.size()) {
         ascii_ = wanted.toStdString();
+        // The rarest byte (the later one of equals: in paths the end tells more than
+        // the start), and the last byte, or the one before it.
+        std::size_t rarest = 0;
         for (std::size_t i = 0; i < ascii_.size(); ++i) {
-            if (commonness(static_cast<unsigned char>(ascii_[i])) <
-                commonness(static_cast<unsigned char>(ascii_[anchor_])))
-                anchor_ = i;
+            if (commonness(static_cast<unsigned char>(ascii_[i])) <=
+                commonness(static_cast<unsigned char>(ascii_[rarest])))
+                rarest = i;
         }
+        const std::size_t last = ascii_.size() - 1;
+        probe_[0] = rarest;
+        probe_[1] = rarest != last ? last : (last > 0 ? last - 1 : last);
     }
 }
 
 std::size_t ListingSearch::findAscii(std::string_view bytes, std::size_t from) const {
     const std::size_t n = ascii_.size();
     if (from > bytes.size() || bytes.size() - from < n) return std::string_view::npos;
-    if (matchCase_) {
-        const void* at = memmem(bytes.data() + from, bytes.size() - from, ascii_.data(), n);
-        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - bytes.data())
-                  : std::string_view::npos;
-    }
-    // Candidates are the places of the anchor byte, in either case; each is checked
-    // whole, folded.
-    const char lower = ascii_[anchor_];
-    const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower;
-    const char* end = bytes.data() + bytes.size() - (n - 1 - anchor_);
-    const char* start = bytes.data() + from + anchor_;
-    const char* nextLower = findByte(start, end, lower);
-    const char* nextUpper = upper == lower ? nullptr : findByte(start, end, upper);
-    while (nextLower || nextUpper) {
-        const char* at = !nextUpper || (nextLower && nextLower < nextUpper) ? nextLower : nextUpper;
-        const char* first = at - anchor_;
-        std::size_t k = 0;
-        while (k < n &&
-               fold_[static_cast<unsigned char>(first[k])] == static_cast<unsigned char>(ascii_[k]))
-            ++k;
-        if (k == n) return static_cast<std::size_t>(first - bytes.data());
-        if (at == nextLower) {
-            nextLower = findByte(at + 1, end, lower);
-        } else {
-            nextUpper = findByte(at + 1, end, upper);
+    const char* const data = bytes.data();
+    const std::size_t last = bytes.size() - n;  // the last place a match may start
+    const auto matchesAt = [&](std::size_t at) {
+        // From the end: lines share their starts (paths), so a near miss ends sooner.
+        for (std::size_t k = n; k-- > 0;) {
+            if (fold_[static_cast<unsigned char>(data[at + k])] !=
+                static_cast<unsigned char>(ascii_[k]))
+                return false;
         }
+        return true;
+    };
+    // The probes' bytes, and what is ORed in to fold a letter's capital (0x20: it
+    // maps only 'A'-'Z' onto 'a'-'z').
+    unsigned char want[2];
+    unsigned char fold[2];
+    for (int i = 0; i < 2; ++i) {
+        want[i] = static_cast<unsigned char>(ascii_[probe_[i]]);
+        fold[i] = !matchCase_ && want[i] >= 'a' && want[i] <= 'z' ? 0x20 : 0;
+    }
+    std::size_t at = from;
+    // Sixteen starts at a time while every byte they need is in `bytes`.
+    const Block want0 = splat(want[0]);
+    const Block want1 = splat(want[1]);
+    const Block fold0 = splat(fold[0]);
+    const Block fold1 = splat(fold[1]);
+    for (; at <= last && last - at >= kBlock - 1; at += kBlock) {
+        const Block hits = ((loadBlock(data + at + probe_[0]) | fold0) == want0) &
+                           ((loadBlock(data + at + probe_[1]) | fold1) == want1);
+        std::uint64_t half[2];
+        std::memcpy(half, &hits, sizeof half);
+        for (int h = 0; h < 2; ++h) {
+            // Each lane is 0x00 or 0xFF: its lowest set bit tells the lane.
+            for (std::uint64_t lanes = half[h]; lanes != 0;) {
+                const int lane = __builtin_ctzll(lanes) / 8;
+                const std::size_t start = at + 8 * std::size_t(h) + std::size_t(lane);
+                if (matchesAt(start)) return start;
+                lanes &= ~(std::uint64_t{0xFF} << (8 * lane));
+            }
+        }
+    }
+    for (; at <= last; ++at) {
+        if ((static_cast<unsigned char>(data[at + probe_[0]]) | fold[0]) == want[0] &&
+            (static_cast<unsigned char>(data[at + probe_[1]]) | fold[1]) == want[1] &&
+            matchesAt(at))
+            return at;
     }
     return std::string_view::npos;
 }

@@ -4,7 +4,9 @@
 // the previous match's end). Without "match case" letters match by Unicode case
 // folding (as QString::compare with Qt::CaseInsensitive), so "É" finds "é" and "K"
 // (the Kelvin sign) finds "k". ASCII lines are searched in their stored bytes, a run
-// of them at a time; other lines are decoded first.
+// of them at a time, in time linear in the bytes however many places almost match;
+// other lines are decoded first. A search is read-only: one object may serve
+// several threads at once.
 #pragma once
 
 #include <QString>
@@ -53,7 +55,9 @@ class ListingSearch {
     // The text as bytes to look for in ASCII lines (folded to lower case unless
     // matchCase_); empty when no ASCII line can hold a match.
     std::string ascii_;
-    std::size_t anchor_ = 0;  // the byte of ascii_ looked for first: the rarest
+    // Two places in ascii_ whose bytes are compared first at every candidate start
+    // (the rarest byte, and the last): a start is checked whole only where both match.
+    std::size_t probe_[2] = {0, 0};
     std::array<unsigned char, 256> fold_{};
 };
 

@@ -70,6 +70,8 @@ void OutputView::appendLine(std::string_view utf8Line) {
 }
 
 void OutputView::appendLines(tavrin::LineStore&& batch) {
+    // A listing's tick often brings nothing: no display update for it.
+    if (batch.lineCount() == 0) return;
     store_.appendAll(std::move(batch));
     linesAdded();
 }
@@ -309,16 +311,21 @@ void OutputView::scheduleDisplayUpdate() {
         this,
         [this] {
             displayUpdatePosted_ = false;
-            if (displayDirty_) updateDisplay();
+            if (displayDirty_) updateDisplay(false);
         },
         Qt::QueuedConnection);
 }
 
-void OutputView::updateDisplay() {
+void OutputView::updateDisplay(bool repaint) {
     displayDirty_ = false;
     contentWidth_ = std::max(contentWidth_, columns_.textWidth());
     updateScrollBars();
-    viewport()->update();
+    // Lines added below the page leave what it shows as it was: a long listing
+    // arrives there, and painting the page again for it would cost the GUI thread
+    // a layout of every visible line a few times a second.
+    const qsizetype pageEnd = vbar(*this).value() + visibleLineCount() + 1;  // as paintEvent
+    if (repaint || displayedLines_ < pageEnd || lineCount() < displayedLines_) viewport()->update();
+    displayedLines_ = lineCount();
 }
 
 int OutputView::visibleLineCount() const {

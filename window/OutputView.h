@@ -172,7 +172,9 @@ class OutputView : public QAbstractScrollArea {
     void checkColumns(const tavrin::DisplayLine& shown, const QTextLine& line);
     void columnsChanged();
     void scheduleDisplayUpdate();
-    void updateDisplay();  // what appends left for the event loop: ranges, repaint
+    // What appends left for the event loop: ranges, and a repaint where the page
+    // shows lines added (or always, with `repaint`).
+    void updateDisplay(bool repaint = true);
     void updateScrollBars();
     int visibleLineCount() const;  // lines that fit wholly, at least 1
     int lineTop(qsizetype line) const;
@@ -203,6 +205,7 @@ class OutputView : public QAbstractScrollArea {
     int lineHeight_ = 1;
     qreal tabStop_ = 8;
     bool displayDirty_ = false;
+    qsizetype displayedLines_ = 0;  // lines when the display was last brought up to date
     bool displayUpdatePosted_ = false;
 
     Position anchor_;

@@ -40,6 +40,13 @@ qint64 threadCpuNs() {
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+// CPU time of the whole process, every thread.
+qint64 processCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 long peakRssKib() {
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
@@ -113,11 +120,15 @@ int main(int argc, char** argv) {
     // The whole listing.
     tickClock.start();
     ticker.start();
+    const qint64 listCpuStart = processCpuNs();
+    const qint64 listGuiCpuStart = threadCpuNs();
     clock.start();
     list->click();
     boxLoop.exec();
     ticker.stop();
     const qint64 listNs = boxAt;
+    const qint64 listCpuNs = processCpuNs() - listCpuStart;
+    const qint64 listGuiCpuNs = threadCpuNs() - listGuiCpuStart;
     const qint64 listingGap = longestGap;
     if (lastCaption != QStringLiteral("Listing Complete")) {
         std::fprintf(stderr, "unexpected box: %s\n", qPrintable(lastCaption));
@@ -207,6 +218,8 @@ int main(int argc, char** argv) {
     std::printf("listing_bytes=%lld\n",
                 static_cast<long long>(memo->lines().byteCount() + memo->lineCount()));
     std::printf("list_s=%.3f\n", listNs / 1e9);
+    std::printf("list_cpu_s=%.3f\n", listCpuNs / 1e9);
+    std::printf("list_gui_cpu_s=%.3f\n", listGuiCpuNs / 1e9);
     std::printf("longest_tick_gap_ms=%.1f\n", listingGap / 1e6);
     std::printf("esc_to_stopped_ms=%.1f\n", stopNs / 1e6);
     std::printf("copy_s=%.3f\n", copyNs / 1e9);

@@ -8,7 +8,9 @@
 # the match selected and to every match counted, with the longest tick gap
 # meanwhile. Then one run on a virtual X
 # display (Xvfb) where xclip reads the copied listing as UTF8_STRING, for the peak
-# memory while another program pastes it.
+# memory while another program pastes it. Each figure is printed with its target and
+# whether the median met it; the CPU time of both sides (the window's GUI thread
+# apart) tells what the wall-clock ratio cannot on a machine shared with other work.
 #   bench/window/run-window-bench.sh [TREE] [RUNS]
 # TREE defaults to the 3M-entry tree made by bench_gen_tree (seed 42).
 set -euo pipefail
@@ -34,15 +36,18 @@ lines=$("$list" "${options[@]}" "$tree" | wc -l)
 
 median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 field() { sed -n "s/^$1=//p" <<<"$2"; }
-declare -a cli_s list_s gap_ms esc_ms rss paint_ms find_ms count_ms find_gap_ms find_cpu count_cpu
+declare -a cli_s cli_cpu list_s list_cpu list_gui_cpu gap_ms esc_ms rss paint_ms find_ms count_ms find_gap_ms find_cpu count_cpu
 for ((i = 0; i <= runs; i++)); do
-  start=$(date +%s%N)
-  "$list" "${options[@]}" "$tree" >/dev/null || true
-  end=$(date +%s%N)
+  # Wall-clock, user and system seconds (tavrin-list fails where a folder is unreadable).
+  timed=$({ TIMEFORMAT="%R %U %S"; time "$list" "${options[@]}" "$tree" >/dev/null 2>&1; } 2>&1) || true
   out=$("$window" "$tree")
   [ "$i" -eq 0 ] && continue  # warm-up
-  cli_s+=("$(echo "($end - $start) / 1000000000" | bc -l)")
+  read -r wall user sys <<<"$timed"
+  cli_s+=("$wall")
+  cli_cpu+=("$(echo "$user + $sys" | bc -l)")
   list_s+=("$(field list_s "$out")")
+  list_cpu+=("$(field list_cpu_s "$out")")
+  list_gui_cpu+=("$(field list_gui_cpu_s "$out")")
   gap_ms+=("$(field longest_tick_gap_ms "$out")")
   esc_ms+=("$(field esc_to_stopped_ms "$out")")
   rss+=("$(field peak_rss_kib "$out")")
@@ -74,30 +79,50 @@ if command -v Xvfb >/dev/null && command -v xclip >/dev/null; then
   paste_rss=$(field paste_peak_rss_kib "$out")
 fi
 
-c=$(printf '%s\n' "${cli_s[@]}" | median)
-l=$(printf '%s\n' "${list_s[@]}" | median)
-g=$(printf '%s\n' "${gap_ms[@]}" | median)
-gmax=$(printf '%s\n' "${gap_ms[@]}" | sort -g | tail -1)
-e=$(printf '%s\n' "${esc_ms[@]}" | median)
-r=$(printf '%s\n' "${rss[@]}" | median)
-p=$(printf '%s\n' "${paint_ms[@]}" | median)
-fn=$(printf '%s\n' "${find_ms[@]}" | median)
-fc=$(printf '%s\n' "${count_ms[@]}" | median)
-fg=$(printf '%s\n' "${find_gap_ms[@]}" | median)
-fcpu=$(printf '%s\n' "${find_cpu[@]}" | median)
-ccpu=$(printf '%s\n' "${count_cpu[@]}" | median)
-fgmax=$(printf '%s\n' "${find_gap_ms[@]}" | sort -g | tail -1)
+med() { printf '%s\n' "$@" | median; }
+worst() { printf '%s\n' "$@" | sort -g | tail -1; }
+c=$(med "${cli_s[@]}")
+ccpu=$(med "${cli_cpu[@]}")
+l=$(med "${list_s[@]}")
+lcpu=$(med "${list_cpu[@]}")
+lgui=$(med "${list_gui_cpu[@]}")
+g=$(med "${gap_ms[@]}")
+gmax=$(worst "${gap_ms[@]}")
+e=$(med "${esc_ms[@]}")
+r=$(med "${rss[@]}")
+p=$(med "${paint_ms[@]}")
+fn=$(med "${find_ms[@]}")
+fc=$(med "${count_ms[@]}")
+fg=$(med "${find_gap_ms[@]}")
+fcpu=$(med "${find_cpu[@]}")
+ccount=$(med "${count_cpu[@]}")
+fgmax=$(worst "${find_gap_ms[@]}")
+ratio=$(echo "$l / $c" | bc -l)
+# "met" when FIGURE <= LIMIT.
+verdict() { if (($(echo "$1 <= $2" | bc -l))); then echo met; else echo "NOT met"; fi; }
+row() { printf '| %s | %s | target ≤ %s | %s |\n' "$1" "$2" "$3" "$(verdict "$4" "$5")"; }
 printf 'tree: %s (%d lines, %d bytes of listing), median of %d runs\n' "$tree" "$lines" "$bytes" "$runs"
-printf '| measure | figure | target |\n|---|---|---|\n'
-printf '| tavrin-list > /dev/null | %.2f s | |\n' "$c"
-printf '| List click to "Listing Complete" | %.2f s (%.3fx tavrin-list) | <= 1.05x |\n' "$l" "$(echo "$l / $c" | bc -l)"
-printf '| longest gap between two 10 ms ticks during the listing | %.1f ms (worst run %.1f ms) | <= 50 ms |\n' "$g" "$gmax"
-printf '| Esc to "Listing Stopped" | %.1f ms | <= 100 ms |\n' "$e"
-printf '| scroll to the end and paint the page | %.2f ms | <= 2 ms |\n' "$p"
-printf '| find from the first line to a match near the end (%s) | %.0f ms (GUI thread CPU %.0f ms) | <= 300 ms |\n' "$find_where" "$fn" "$fcpu"
-printf '| find: every match counted | %.0f ms (GUI thread CPU %.0f ms) | <= 1000 ms |\n' "$fc" "$ccpu"
-printf '| longest gap between two 10 ms ticks while finding and counting | %.1f ms (worst run %.1f ms) | <= 50 ms |\n' "$fg" "$fgmax"
-printf '| peak memory after List + Copy + Ctrl+C | %.0f MiB (%.2fx the listing) | <= 1.3x |\n' "$(echo "$r / 1024" | bc -l)" "$(echo "$r * 1024 / $bytes" | bc -l)"
+printf '| measure | figure | target | |\n|---|---|---|---|\n'
+printf '| tavrin-list > /dev/null | %.2f s (CPU %.2f s) | | |\n' "$c" "$ccpu"
+row 'List click to "Listing Complete" ÷ tavrin-list' \
+  "$(printf '%.2f s: %.3f× (CPU %.2f s: %.3f×; GUI thread %.2f s)' "$l" "$ratio" "$lcpu" \
+    "$(echo "$lcpu / $ccpu" | bc -l)" "$lgui")" '1.05×' "$ratio" 1.05
+row 'longest gap between two 10 ms ticks during the listing' \
+  "$(printf '%.1f ms (worst run %.1f ms)' "$g" "$gmax")" '50 ms' "$g" 50
+row 'Esc to "Listing Stopped"' "$(printf '%.1f ms' "$e")" '100 ms' "$e" 100
+row 'scroll to the end and paint the page' "$(printf '%.2f ms' "$p")" '2 ms' "$p" 2
+row "Next from the first line to a match near the end ($find_where)" \
+  "$(printf '%.0f ms (GUI thread CPU %.0f ms)' "$fn" "$fcpu")" '300 ms' "$fn" 300
+row 'find: every match counted' "$(printf '%.0f ms (GUI thread CPU %.0f ms)' "$fc" "$ccount")" \
+  '1000 ms' "$fc" 1000
+row 'longest gap between two 10 ms ticks while finding and counting' \
+  "$(printf '%.1f ms (worst run %.1f ms)' "$fg" "$fgmax")" '50 ms' "$fg" 50
+mem=$(echo "$r * 1024 / $bytes" | bc -l)
+row 'peak memory after List + Copy + Ctrl+C' \
+  "$(printf '%.0f MiB (%.2f× the listing)' "$(echo "$r / 1024" | bc -l)" "$mem")" '1.3×' "$mem" 1.3
 if [ -n "$paste_rss" ]; then
-  printf '| peak memory while xclip pastes it as UTF8_STRING | %.0f MiB (%.2fx the listing) | <= 2.3x |\n' "$(echo "$paste_rss / 1024" | bc -l)" "$(echo "$paste_rss * 1024 / $bytes" | bc -l)"
+  pmem=$(echo "$paste_rss * 1024 / $bytes" | bc -l)
+  row 'peak memory while xclip pastes it as UTF8_STRING' \
+    "$(printf '%.0f MiB (%.2f× the listing)' "$(echo "$paste_rss / 1024" | bc -l)" "$pmem")" \
+    '2.3×' "$pmem" 2.3
 fi

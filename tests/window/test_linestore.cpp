@@ -172,6 +172,39 @@ class LineStoreTest : public QObject {
         QCOMPARE(std::string(batch.lineBytes(0)), std::string("again"));
     }
 
+    // Rooms made ahead hold the next chunks a store starts, in order: a line longer
+    // than the next room gets a chunk of its own and leaves it, lines handed over
+    // leave the rooms for the batch's next chunks, and every line reads back as given.
+    void roomMadeAhead() {
+        LineStore batch(16);
+        batch.append("first chunk");
+        batch.addRoom(LineStore::MakeRoom(32));
+        batch.addRoom(LineStore::MakeRoom(24));
+        batch.append("fits");  // still in the first chunk
+        QCOMPARE(batch.roomCount(), qsizetype(2));
+        batch.append(std::string(40, 'x'));
+        QCOMPARE(batch.roomCount(), qsizetype(2));
+        batch.append("in the first room");
+        QCOMPARE(batch.roomCount(), qsizetype(1));
+        batch.append("room for 32");  // 17 + 11 bytes: still in it
+        QCOMPARE(batch.roomCount(), qsizetype(1));
+        const Lines lines{"first chunk", "fits", std::string(40, 'x'), "in the first room",
+                          "room for 32"};
+        QCOMPARE(batch.lineCount(), qsizetype(lines.size()));
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            QCOMPARE(std::string(batch.lineBytes(qsizetype(i))), lines[i]);
+
+        LineStore joined;
+        joined.appendAll(std::move(batch));
+        QCOMPARE(batch.roomCount(), qsizetype(1));
+        batch.append("again");
+        QCOMPARE(batch.roomCount(), qsizetype(0));
+        QCOMPARE(std::string(batch.lineBytes(0)), std::string("again"));
+        QCOMPARE(joined.utf8Text({}, joined.endPosition(), "|", false),
+                 QByteArray("first chunk|fits|" + QByteArray(40, 'x') +
+                            "|in the first room|room for 32"));
+    }
+
     // A shared store keeps its lines whatever the original does next, and the other way round.
     void shareIsASnapshot() {
         LineStore store(64);

@@ -4,6 +4,7 @@
 // their bytes, with Unicode case folding and bytes that are not UTF-8.
 #include <QTest>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,55 @@ class ListingSearchTest : public QObject {
                 QCOMPARE(search.findForward(store, p, count).value_or(TextPosition{-1, -1}), p);
                 const auto after = search.findForward(store, {p.line, p.column + 1}, count);
                 QVERIFY(!after || *after > p);
+            }
+        }
+    }
+
+    // Long runs of lines, where sixteen places are compared at once: matches at every
+    // place of a block and in the bytes after the last whole block, texts longer
+    // than a block, letters next to the bytes that differ from them only in the case
+    // bit ('@' and '`', '[' and '{'), and many near misses sharing a start, as paths
+    // do. Lines and texts come from a fixed seed; each is checked the plain way.
+    void sameAsPlainOnLongRuns() {
+        std::mt19937 random(20261216);
+        const std::string alphabet = "aAbBkK@`[{zZ/.-\t09";
+        const auto pick = [&](std::size_t n) { return std::size_t(random() % n); };
+        Lines lines;
+        for (int i = 0; i < 300; ++i) {
+            std::string line = i % 3 == 0 ? "/home/user/kb/" : "";
+            const std::size_t length = pick(70);
+            for (std::size_t k = 0; k < length; ++k) line += alphabet[pick(alphabet.size())];
+            if (i % 50 == 7) line += "\xc3\xa9";  // a line that is not ASCII now and then
+            lines.push_back(line);
+        }
+        std::vector<QString> texts{QStringLiteral("a"),  QStringLiteral("@"),
+                                   QStringLiteral("{"),  QStringLiteral("/home/user/kb/a"),
+                                   QStringLiteral("zz"), QStringLiteral("\u00e9")};
+        for (int i = 0; i < 40; ++i) {
+            const std::string& line = lines[pick(lines.size())];
+            if (line.empty()) continue;
+            const std::size_t from = pick(line.size());
+            QString text = QString::fromUtf8(line.substr(from, 1 + pick(24)));
+            if (i % 2 == 0) text = text.toUpper();
+            texts.push_back(text);
+        }
+        for (const QString& text : texts) {
+            for (const bool matchCase : {false, true}) {
+                const Matches plain = plainMatches(lines, text, matchCase);
+                const ListingSearch search(text, matchCase);
+                for (const qsizetype chunkBytes : {LineStore::kDefaultChunkBytes, qsizetype(64)}) {
+                    LineStore store(chunkBytes);
+                    for (const std::string& line : lines) store.append(line);
+                    Matches forward;
+                    TextPosition from;
+                    while (const auto match = search.findForward(store, from, store.lineCount())) {
+                        forward.push_back(*match);
+                        from = {match->line, match->column + search.length()};
+                    }
+                    const QByteArray what = text.toUtf8() + (matchCase ? " (match case)" : "");
+                    QVERIFY2(describe(forward) == describe(plain), what.constData());
+                    QCOMPARE(search.count(store, 0, store.lineCount()), qsizetype(plain.size()));
+                }
             }
         }
     }

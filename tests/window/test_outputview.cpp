@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
 #include <memory>
@@ -87,6 +88,25 @@ int darkPixels(const QImage& image) {
         }
     }
     return count;
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+tavrin::LineStore batchOf(int lines, const char* text) {
+    tavrin::LineStore batch;
+    for (int i = 0; i < lines; ++i) batch.append(text);
+    return batch;
 }
 
 QString stripMnemonic(QString text) { return text.remove(QLatin1Char('&')); }
@@ -522,6 +542,51 @@ class TestOutputView : public QObject {
         QVERIFY(view->verticalScrollBar()->maximum() > 400);
         view->clear();
         QCOMPARE(view->verticalScrollBar()->maximum(), 0);
+    }
+
+    // A listing arrives below the page: lines added there leave the page unpainted
+    // (painting it costs the GUI thread a layout of every visible line), lines added
+    // on the page are painted, and an empty batch changes nothing.
+    void onlyLinesOnThePageArePainted() {
+        auto host = shownView({});
+        QVERIFY(host);
+        OutputView* view = host->get();
+        const int page = view->viewport()->height() / QFontMetrics(view->font()).height();
+        PaintCounter paints(view->viewport());
+        const auto settle = [] { QTest::qWait(30); };
+        // Lines no wider than the first, so that no column moves and repaints.
+        view->appendLines(batchOf(1, "on the page"));
+        settle();
+        paints.count = 0;
+        view->appendLines(batchOf(2, "on the page"));
+        settle();
+        QVERIFY(paints.count > 0);
+
+        view->appendLines(batchOf(page, "below"));
+        settle();
+        paints.count = 0;
+        QSignalSpy changed(view, &OutputView::lineCountChanged);
+        for (int i = 0; i < 5; ++i) {
+            view->appendLines(batchOf(100, "below"));
+            settle();
+        }
+        view->appendLines(tavrin::LineStore());
+        settle();
+        QCOMPARE(paints.count, 0);
+        QCOMPARE(changed.count(), 5);
+        QVERIFY(view->verticalScrollBar()->maximum() >= 500);
+
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        settle();
+        paints.count = 0;
+        view->appendLines(batchOf(1, "below"));
+        settle();
+        QVERIFY(paints.count > 0);
+
+        paints.count = 0;
+        view->clear();
+        settle();
+        QVERIFY(paints.count > 0);
     }
 
     void horizontalRange_data() {
