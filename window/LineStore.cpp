@@ -13,7 +13,6 @@
 namespace tavrin {
 namespace {
 
-constexpr qsizetype kTabColumns = 8;
 constexpr qsizetype kHugePage = 2 * 1024 * 1024;
 
 // Grows a vector geometrically before a push_back, so that the push_back cannot throw
@@ -50,29 +49,6 @@ qsizetype decodedLength(std::string_view bytes) {
         if (byte >= 0xF0) ++length;           // ...which needs a surrogate pair above U+FFFF
     }
     return length;
-}
-
-qsizetype nextTabStop(qsizetype column) { return (column / kTabColumns + 1) * kTabColumns; }
-
-// Columns with TABs expanded, a code point (or a stray byte) counting one.
-qsizetype columnsOf(std::string_view bytes, bool ascii) {
-    qsizetype columns = 0;
-    if (ascii) {
-        for (std::size_t tab; (tab = bytes.find('\t')) != std::string_view::npos;
-             bytes.remove_prefix(tab + 1)) {
-            columns = nextTabStop(columns + static_cast<qsizetype>(tab));
-        }
-        return columns + static_cast<qsizetype>(bytes.size());
-    }
-    for (const char ch : bytes) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte == '\t') {
-            columns = nextTabStop(columns);
-        } else if ((byte & 0xC0) != 0x80) {
-            ++columns;
-        }
-    }
-    return columns;
 }
 
 struct FreeDeleter {
@@ -173,7 +149,6 @@ void LineStore::append(std::string_view line) {
     if (line.size() >= std::size_t{1} << 31) throw std::length_error("line too long");
     const auto size = static_cast<qsizetype>(line.size());
     const bool ascii = isAsciiBytes(line);
-    const qsizetype columns = columnsOf(line, ascii);
     const qsizetype shortfall = ascii ? 0 : size - decodedLength(line);
 
     // Everything that can throw comes before the first change of a line count.
@@ -189,10 +164,6 @@ void LineStore::append(std::string_view line) {
         chunk.nonAscii.push_back(
             {static_cast<std::uint32_t>(chunk.ends.size() - 1), chunk.shortfall});
         shortfall_ += shortfall;
-    }
-    if (columns > widestColumns_) {
-        widestColumns_ = columns;
-        widestLine_ = lineCount_;
     }
     ++lineCount_;
     byteCount_ += size;
@@ -212,10 +183,6 @@ void LineStore::appendAll(LineStore&& other) {
         ref.shortfallBase += shortfall_;
         chunks_.push_back(std::move(ref));
     }
-    if (other.widestColumns_ > widestColumns_) {
-        widestColumns_ = other.widestColumns_;
-        widestLine_ = lineCount_ + other.widestLine_;
-    }
     lineCount_ += other.lineCount_;
     byteCount_ += other.byteCount_;
     shortfall_ += other.shortfall_;
@@ -230,8 +197,6 @@ LineStore LineStore::share() {
     copy.lineCount_ = lineCount_;
     copy.byteCount_ = byteCount_;
     copy.shortfall_ = shortfall_;
-    copy.widestLine_ = widestLine_;
-    copy.widestColumns_ = widestColumns_;
     // The last chunk is now read by two stores: neither may write into it again.
     tailOpen_ = false;
     return copy;
@@ -243,8 +208,6 @@ void LineStore::clear() noexcept {
     lineCount_ = 0;
     byteCount_ = 0;
     shortfall_ = 0;
-    widestLine_ = -1;
-    widestColumns_ = -1;
 }
 
 const LineStore::ChunkRef& LineStore::refOf(qsizetype line) const {

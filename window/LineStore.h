@@ -117,11 +117,6 @@ class LineStore {
     bool forEachRun(qsizetype from, qsizetype to,
                     const std::function<bool(const LineRun&)>& use) const;
 
-    // The line with the most columns (TABs every 8 columns; a code point counts one),
-    // and that count; -1 for both when the store is empty.
-    qsizetype widestLine() const { return widestLine_; }
-    qsizetype widestColumns() const { return widestColumns_; }
-
     // The text from `from` to `to` (clamped to the store) as UTF-8 for other
     // programs: lines joined by `separator`, and `separator` after the last line too
     // when `terminateLast`. A line that is not valid UTF-8 gets U+FFFD for its bad
@@ -150,8 +145,6 @@ class LineStore {
     qsizetype lineCount_ = 0;
     qsizetype byteCount_ = 0;
     qsizetype shortfall_ = 0;
-    qsizetype widestLine_ = -1;
-    qsizetype widestColumns_ = -1;
 };
 
 }  // namespace tavrin

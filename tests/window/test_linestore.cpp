@@ -87,8 +87,6 @@ class LineStoreTest : public QObject {
         QCOMPARE(store.shortfallBefore(store.lineCount()), shortfall);
         QCOMPARE(store.lineText(-1), QString());
         QCOMPARE(store.lineText(store.lineCount()), QString());
-        QCOMPARE(store.widestLine(), qsizetype(6));
-        QCOMPARE(store.widestColumns(), qsizetype(300));
     }
 
     void text_data() {
@@ -165,7 +163,6 @@ class LineStoreTest : public QObject {
         QCOMPARE(joined.lineCount(), qsizetype(expected.size()));
         for (std::size_t i = 0; i < expected.size(); ++i)
             QCOMPARE(std::string(joined.lineBytes(qsizetype(i))), expected[i]);
-        QCOMPARE(joined.widestLine(), qsizetype(7));
         QCOMPARE(joined.utf8Text({}, joined.endPosition(), "\n", true),
                  expectedText(expected, {}, joined.endPosition(), "\n", true));
         batch.append("again");
