@@ -287,6 +287,10 @@ class Walker {
             }
         }
         frame.pending = std::move(taken.subFolders);
+        for (const detail::EntryFailure& failure : taken.failedEntries) {
+            if (noteStop()) break;
+            reportEntry(failure.name, failure.error);
+        }
         readAhead_->release(taken);
         if (!noteStop() && taken.error != 0) report(taken.error);
     }
@@ -370,6 +374,7 @@ class Walker {
         reading_ = true;
         const NameOrder* order = rules_->nameOrder();
         std::size_t held = 0;  // entries in held_, when sorting
+        heldFailures_.clear();
         if (error == 0) {
             lines_->setFolder(std::string_view(path_.data(), frame.pathLength));
             while (enumeration_.next(entry_, error)) {
@@ -378,9 +383,12 @@ class Walker {
                 if (order != nullptr) {
                     // Held until the folder is read, then given in name order.
                     if (held == held_.size()) held_.emplace_back();
+                    if (error != 0)
+                        heldFailures_.push_back({static_cast<std::uint32_t>(held), error});
                     std::swap(held_[held++], entry_);
                     continue;
                 }
+                if (error != 0) reportEntry(entry_.name, error);
                 // Given to read-ahead (offerRest) before the first one is walked.
                 if (rules_->walksSubFolder(entry_.name, entry_.attributes, depth))
                     frame.pending.push_back(Pending{entry_.name, {}});
@@ -396,6 +404,7 @@ class Walker {
                         [this](std::uint32_t i) { return std::string_view(held_[i].name); });
             for (const std::uint32_t i : sorted) {
                 if (noteStop()) break;
+                if (!heldFailures_.empty()) reportHeldFailure(i);
                 if (rules_->walksSubFolder(held_[i].name, held_[i].attributes, depth))
                     frame.pending.push_back(Pending{held_[i].name, {}});
                 emit(held_[i]);
@@ -421,6 +430,23 @@ class Walker {
         observer_->cannotRead(path_.empty() && !request_.folder.empty() ? "/" : path_, error);
     }
 
+    // An entry of the folder at path_ that could not be examined.
+    void reportEntry(std::string_view name, int error) {
+        if (observer_ == nullptr || !rules_->tellsFailureOf(name)) return;
+        entryPath_.assign(path_).push_back('/');
+        entryPath_.append(name);
+        observer_->cannotExamine(entryPath_, error);
+    }
+
+    // Reports held_[index] when its examination failed (heldFailures_ is in index order).
+    void reportHeldFailure(std::uint32_t index) {
+        const auto it = std::lower_bound(
+            heldFailures_.begin(), heldFailures_.end(), index,
+            [](const HeldFailure& failure, std::uint32_t i) { return failure.index < i; });
+        if (it != heldFailures_.end() && it->index == index)
+            reportEntry(held_[index].name, it->error);
+    }
+
     const ListingRequest& request_;
     const std::stop_token stop_;
     LineSink& sink_;
@@ -438,6 +464,13 @@ class Walker {
     std::string path_;  // full path of the folder being entered or read
     FolderEntry entry_;
     std::vector<FolderEntry> held_;  // a folder's entries while sorting (kept for their room)
+    // The held entries that could not be examined: few, so kept apart from held_.
+    struct HeldFailure {
+        std::uint32_t index;
+        int error;
+    };
+    std::vector<HeldFailure> heldFailures_;
+    std::string entryPath_;
     std::string line_;
     int open_ = 0;
     std::size_t lowestOpen_ = 1;

@@ -10,13 +10,20 @@
 
 namespace tavrin {
 
-// Told about every folder of a listing that could not be read. The listing itself
-// goes on without that folder's lines.
+// Told about every folder of a listing that could not be read, and every entry that
+// could not be examined. The listing itself goes on without that folder's lines.
 class WalkObserver {
   public:
     virtual ~WalkObserver() = default;
     // `folder` is the folder's full path; `error` the errno of the failure.
     virtual void cannotRead(std::string_view folder, int error) = 0;
+    // `entry` is the full path of an entry whose folder was read but which could not
+    // be examined itself: its size and date, or where a link leads (EACCES in a
+    // folder without search permission, or on the link's way). It still has its
+    // line, by its kind alone (a link as a file), with size 0 and the epoch as its
+    // date. Told in its folder's order, by the time the folder's last line is
+    // given, and before a failure of the folder's read is.
+    virtual void cannotExamine(std::string_view entry, int error) = 0;
 };
 
 // Threads of a walk when WalkLimits::threads is 0: the writer and this many minus
@@ -86,7 +93,8 @@ struct WalkOptions {
 // The folder itself never gets a line. Each folder is
 // walked at most once per listing: a link or mount leading to a folder already
 // walked is listed but not entered again. A folder that cannot be read yields no
-// lines (and is told to the observer); nothing is reported to the caller otherwise.
+// lines (and is told to the observer), an entry that cannot be examined its line
+// by kind alone (told too); nothing is reported to the caller otherwise.
 // Exceptions thrown by the sink propagate, with every handle released.
 // The sink and the observer are only called on the calling thread, in walking
 // order; ListFolder returns (or throws) only after every worker thread has ended

@@ -271,6 +271,7 @@ TakenFolder ReadAhead::takenLocked(AheadFolder& folder) {
             taken.identity = folder.identity;
             taken.lines = std::move(folder.lines);
             taken.error = folder.error;
+            taken.failedEntries = std::move(folder.failedEntries);
             taken.bytes = folder.bytes;
             taken.subFolders.reserve(folder.subFolders.size());
             for (std::size_t i = 0; i < folder.subFolders.size(); ++i) {
