@@ -26,6 +26,7 @@
 
 #include "lister/ListFolder.h"
 #include "lister/Paths.h"
+#include "lister/WorkerThread.h"
 #include "tavrin/version.h"
 
 namespace tavrin {
@@ -463,7 +464,12 @@ int run(int argc, const char* const* argv, int outFd, int errFd, const char* tim
 
 void StopOnSignals() {
     if (interruption) return;
-    auto* made = new Interruption;
+    Interruption* made = nullptr;
+    try {
+        made = new Interruption;
+    } catch (const std::bad_alloc&) {
+        return;  // the signals end the process as before
+    }
     sigemptyset(&made->signals);
     sigaddset(&made->signals, SIGINT);
     sigaddset(&made->signals, SIGTERM);
@@ -474,8 +480,10 @@ void StopOnSignals() {
     }
     interruption = made;
     try {
-        std::thread(waitForSignals).detach();
-    } catch (const std::system_error&) {
+        // Small: an 8 MiB default stack would cost a listing under an address-space
+        // limit more than the listing itself.
+        WorkerThread(waitForSignals).detach();
+    } catch (const std::exception&) {
         // No thread for it: the signals end the process as before.
         pthread_sigmask(SIG_UNBLOCK, &made->signals, nullptr);
         interruption = nullptr;

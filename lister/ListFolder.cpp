@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -50,9 +51,11 @@ struct Frame {
 
 class Walker {
   public:
+    // `readAheadTried`, when given, is set once workers are to read ahead.
     Walker(const ListingRequest& request, LineSink& sink, EntryEnumeration& enumeration,
-           const WalkOptions& options)
-        : request_(request),
+           const WalkOptions& options, bool* readAheadTried)
+        : readAheadTried_(readAheadTried),
+          request_(request),
           stop_(options.stop),
           sink_(sink),
           enumeration_(enumeration),
@@ -168,6 +171,7 @@ class Walker {
                 static_cast<int>(std::clamp(spare, 0L, long{detail::kMaxKeptHandles}));
         }
         if (settings.threads == 0) return;
+        if (readAheadTried_ != nullptr) *readAheadTried_ = true;
         readAhead_ =
             std::make_unique<detail::ReadAhead>(settings, *rules_, walked_, enumeration_, stop_);
         if (!readAhead_->active()) readAhead_.reset();
@@ -447,6 +451,7 @@ class Walker {
             reportEntry(held_[index].name, it->error);
     }
 
+    bool* readAheadTried_;
     const ListingRequest& request_;
     const std::stop_token stop_;
     LineSink& sink_;
@@ -478,15 +483,82 @@ class Walker {
     bool cut_ = false;
 };
 
+// Passes a walk's lines and reports on and counts them; after again(), leaves out as
+// many as were passed on, which a walk of the same request on the same tree gives
+// first again (the same lines and reports at every thread count).
+class Resumable final : public LineSink, public WalkObserver {
+  public:
+    Resumable(LineSink& sink, WalkObserver* observer) : sink_(sink), observer_(observer) {}
+
+    void append(std::string_view line) override {
+        if (skipLines_ > 0) {
+            --skipLines_;
+            return;
+        }
+        sink_.append(line);
+        ++lines_;
+    }
+    void cannotRead(std::string_view folder, int error) override {
+        if (passReport()) observer_->cannotRead(folder, error);
+    }
+    void cannotExamine(std::string_view entry, int error) override {
+        if (passReport()) observer_->cannotExamine(entry, error);
+    }
+
+    void again() {
+        skipLines_ = lines_;
+        skipReports_ = reports_;
+    }
+
+  private:
+    bool passReport() {
+        if (skipReports_ > 0) {
+            --skipReports_;
+            return false;
+        }
+        ++reports_;
+        return observer_ != nullptr;
+    }
+
+    LineSink& sink_;
+    WalkObserver* observer_;
+    std::size_t lines_ = 0, reports_ = 0;
+    std::size_t skipLines_ = 0, skipReports_ = 0;
+};
+
+WalkEnd Walk(const ListingRequest& request, LineSink& sink, EntryEnumeration& enumeration,
+             const WalkOptions& options, bool* readAheadTried = nullptr) {
+    Walker walker(request, sink, enumeration, options, readAheadTried);
+    walker.run();
+    return walker.cut() ? WalkEnd::kStopped : WalkEnd::kComplete;
+}
+
 }  // namespace
 
 WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, const WalkOptions& options) {
     std::optional<PosixEnumeration> posix;
     EntryEnumeration& enumeration =
         options.enumeration != nullptr ? *options.enumeration : posix.emplace(request.followLinks);
-    Walker walker(request, sink, enumeration, options);
-    walker.run();
-    return walker.cut() ? WalkEnd::kStopped : WalkEnd::kComplete;
+    if (options.limits.threads == 1) return Walk(request, sink, enumeration, options);
+
+    // Workers cost memory a walk on one thread does not need: their stacks and
+    // buffers, and the folders they read ahead. When memory runs out with them, the
+    // walk ends and starts again on one thread alone, going on after what was given.
+    // (A tree that changed meanwhile is listed as a walk over a changing tree
+    // always is: each entry as it was when it was read.)
+    Resumable given(sink, options.observer);
+    WalkOptions threaded = options;
+    threaded.observer = &given;
+    bool readAheadTried = false;
+    try {
+        return Walk(request, given, enumeration, threaded, &readAheadTried);
+    } catch (const std::bad_alloc&) {
+        if (!readAheadTried) throw;  // one thread all along: that is all there is
+    }
+    given.again();
+    WalkOptions alone = threaded;
+    alone.limits.threads = 1;
+    return Walk(request, given, enumeration, alone);
 }
 
 }  // namespace tavrin

@@ -51,6 +51,7 @@
 #include "lister/Listing.h"
 #include "lister/WalkRules.h"
 #include "lister/WalkedFolders.h"
+#include "lister/WorkerThread.h"
 
 namespace tavrin::detail {
 
@@ -298,7 +299,7 @@ class ReadAhead {
     std::atomic<bool> keepHandles_ = true;  // false once endWorkers gave them up
 
     std::vector<std::unique_ptr<EntryEnumeration>> enumerations_;
-    std::vector<std::thread> workers_;
+    std::vector<std::unique_ptr<WorkerThread>> workers_;
     std::optional<std::stop_callback<std::function<void()>>> onStop_;
 };
 
