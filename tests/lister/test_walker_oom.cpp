@@ -102,6 +102,9 @@ TEST_P(OutOfMemory, AtAnyAllocationLeavesNoHandleOpen) {
         const bool armed = allocationsLeft.exchange(-1) < 0;  // the failure happened
         completed = !threw && !armed;
         failures += threw ? 1 : 0;
+        // With workers, only a failure before they are set to start (before the
+        // first line) reaches the caller; any later one is coped with.
+        if (threads > 1 && threw) ASSERT_EQ(sink.lines, std::vector<std::string>{}) << at;
         if (!threw && armed) {
             // Coped (on one thread, after the workers' walk ran out): every line
             // once, in order, as if nothing had happened.
