@@ -327,6 +327,11 @@ TEST_F(ProgramUnderLimits, ThreadLimit) {
     GTEST_SKIP() << "ThreadSanitizer's run-time starts a thread of its own";
 #else
     for (const rlim_t processes : {1, 2, 4}) {
+#ifdef TAVRIN_UNDER_ASAN
+        // The leak check at the end needs a task of its own besides the command's
+        // and its signal thread, which these refuse.
+        if (processes < 3) continue;
+#endif
         for (const char* threads : {"0", "8"}) {
             SCOPED_TRACE("ulimit -u " + std::to_string(processes) + ", -j " + threads);
             const ProgramRun run = RunLimited(program_, Args(threads), {std::nullopt, processes});
