@@ -39,6 +39,7 @@ class BufferedOut final : public tavrin::LineSink {
 class Unreadable final : public tavrin::WalkObserver {
   public:
     void cannotRead(std::string_view, int) override { ++count; }
+    void cannotExamine(std::string_view, int) override { ++count; }
     int count = 0;
 };
 

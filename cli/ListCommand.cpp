@@ -26,6 +26,7 @@
 
 #include "lister/ListFolder.h"
 #include "lister/Paths.h"
+#include "lister/WorkerThread.h"
 #include "tavrin/version.h"
 
 namespace tavrin {
@@ -215,17 +216,27 @@ class ReportUnreadable final : public WalkObserver {
     explicit ReportUnreadable(int errFd) : errFd_(errFd) {}
 
     void cannotRead(std::string_view folder, int error) override {
-        ++count_;
-        std::string text = "cannot read folder '";
-        AppendEscaped(text, folder);  // a name with a newline must not forge a second message
-        text += "': ";
-        text += std::strerror(error);
-        message(errFd_, text);
+        say("cannot read folder '", folder, error);
+    }
+
+    // Named as a start folder that cannot be used is: the entry itself, not the
+    // folder that was read.
+    void cannotExamine(std::string_view entry, int error) override {
+        say("cannot access '", entry, error);
     }
 
     int count() const { return count_; }
 
   private:
+    void say(std::string_view what, std::string_view path, int error) {
+        ++count_;
+        std::string text(what);
+        AppendEscaped(text, path);  // a name with a newline must not forge a second message
+        text += "': ";
+        text += std::strerror(error);
+        message(errFd_, text);
+    }
+
     int errFd_;
     int count_ = 0;
 };
@@ -330,7 +341,7 @@ std::optional<int> parse(int argc, const char* const* argv, int outFd, int errFd
             ->excludes(folders);
     app.footer(
         "Columns follow the name in the fixed order full path, size, date, whatever the order of\n"
-        "the options. Exit status: 0 listed, 1 some folder could not be read, 2 error.");
+        "the options. Exit status: 0 listed, 1 some folder or entry could not be read, 2 error.");
 
     // CLI11 writes help and errors to std::cout/std::cerr; keep them on our descriptors.
     std::ostringstream out, err;
@@ -453,7 +464,12 @@ int run(int argc, const char* const* argv, int outFd, int errFd, const char* tim
 
 void StopOnSignals() {
     if (interruption) return;
-    auto* made = new Interruption;
+    Interruption* made = nullptr;
+    try {
+        made = new Interruption;
+    } catch (const std::bad_alloc&) {
+        return;  // the signals end the process as before
+    }
     sigemptyset(&made->signals);
     sigaddset(&made->signals, SIGINT);
     sigaddset(&made->signals, SIGTERM);
@@ -464,8 +480,10 @@ void StopOnSignals() {
     }
     interruption = made;
     try {
-        std::thread(waitForSignals).detach();
-    } catch (const std::system_error&) {
+        // Small: an 8 MiB default stack would cost a listing under an address-space
+        // limit more than the listing itself.
+        WorkerThread(waitForSignals).detach();
+    } catch (const std::exception&) {
         // No thread for it: the signals end the process as before.
         pthread_sigmask(SIG_UNBLOCK, &made->signals, nullptr);
         interruption = nullptr;

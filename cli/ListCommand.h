@@ -6,7 +6,7 @@ namespace tavrin {
 // Exit statuses of the command; with several folders, the worst of them.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitSomeFolderUnreadable =
-    1;                                  // listing printed; some folder could not be read
+    1;  // listing printed; some folder could not be read, or some entry examined
 inline constexpr int kExitFailure = 2;  // usage error, a start folder that cannot be used,
                                         // a write error, or memory ran out
 

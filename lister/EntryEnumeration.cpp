@@ -65,7 +65,6 @@ int PosixEnumeration::start(int handle, EntryDetails details, bool hidden) {
     hidden_ = hidden;
     used_ = offset_ = 0;
     atEnd_ = false;
-    examineError_ = 0;
     return 0;
 }
 
@@ -91,8 +90,8 @@ void PosixEnumeration::setDetails(FolderEntry& entry, const struct stat& st, Ent
     }
 }
 
-// Examines `name` in `fd` following links: 0, the errno that belongs to the read,
-// or kEntryGone. With `setKind` the stat decides whether it is a folder; else, and
+// Examines `name` in `fd` following links: 0, the errno of the entry that could
+// not be examined, or kEntryGone. With `setKind` the stat decides whether it is a folder; else, and
 // when nothing could be examined, the kind already in `entry` stays.
 int PosixEnumeration::examineAt(int fd, const char* name, bool setKind, FolderEntry& entry,
                                 EntryDetails details) {
@@ -115,7 +114,7 @@ int PosixEnumeration::examineAt(int fd, const char* name, bool setKind, FolderEn
     // A link that leads nowhere is a file with the link's own size and time. A
     // link (or anything) that cannot be followed for another reason, such as a
     // folder on its way without search permission, is listed the same way but
-    // said at the end of the read: it may well be a folder that was not walked.
+    // told with the entry: it may well be a folder that was not walked.
     const bool examined = fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (!examined && errno == ENOENT) return kEntryGone;  // gone since it was read
     if (examined) {
@@ -130,10 +129,7 @@ bool PosixEnumeration::next(FolderEntry& entry, int& error) {
     if (fd_ < 0) return false;
     for (;;) {
         if (offset_ >= used_) {
-            if (atEnd_ || !fill(error)) {
-                if (error == 0) error = examineError_;
-                return false;
-            }
+            if (atEnd_ || !fill(error)) return false;
         }
         const auto* record = reinterpret_cast<const struct dirent64*>(buffer_ + offset_);
         offset_ += record->d_reclen;
@@ -155,7 +151,7 @@ bool PosixEnumeration::next(FolderEntry& entry, int& error) {
         if (!needStat) return true;
         const int result = examineAt(fd_, name, true, entry, details_);
         if (result == kEntryGone) continue;
-        if (result != 0 && examineError_ == 0) examineError_ = result;
+        error = result;
         return true;
     }
 }

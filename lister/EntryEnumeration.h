@@ -56,10 +56,12 @@ class EntryEnumeration {
     virtual int start(int handle, EntryDetails details, bool hidden) = 0;
 
     // The next entry of the current read: true with `entry` filled; false at the end.
-    // At the end `error` is 0, or the errno of a failed read (what was read stands),
-    // or of an entry that could not be examined (it was reported by its kind alone,
-    // with size 0 and the epoch as its time). A link that leads nowhere (ENOENT,
-    // ELOOP, ENOTDIR) is not such a failure: it is reported as a file.
+    // With an entry, `error` is 0, or the errno of examining that entry (a stat the
+    // read needed failed, such as EACCES in a folder without search permission or
+    // on the way a link leads): it is reported by its kind alone, with size 0 and
+    // the epoch as its time. At the end `error` is 0, or the errno of a failed read
+    // of the folder (what was read stands). A link that leads nowhere (ENOENT,
+    // ELOOP, ENOTDIR) is no failure: it is reported as a file.
     // "." and ".." are never reported, other names starting with "." only when the
     // read was started with `hidden`; the order is the file system's own.
     virtual bool next(FolderEntry& entry, int& error) = 0;
@@ -74,7 +76,7 @@ class EntryEnumeration {
     // of the open folder `handle` started with kKindOnly reported, following links as
     // next() does; its name and kind stay as they are. Returns 0; or the errno of an
     // entry that could not be examined (as next() reports it: size 0, the epoch as
-    // its time; the error belongs to the folder's read); or kEntryGone when it went
+    // its time); or kEntryGone when it went
     // away since it was read (next() would not have reported it). Needs no read to
     // run, so several threads may examine entries of one folder at once (each with
     // its own enumeration, see forWorker). Used only with worker threads; an
@@ -140,7 +142,6 @@ class PosixEnumeration final : public EntryEnumeration {
     std::size_t offset_ = 0;
     int fd_ = -1;  // the folder being read, -1 between reads
     bool atEnd_ = false;
-    int examineError_ = 0;  // first failed stat of an entry that exists
     EntryDetails details_ = EntryDetails::kKindOnly;
     bool hidden_ = false;
     bool followLinks_ = true;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -50,9 +51,11 @@ struct Frame {
 
 class Walker {
   public:
+    // `readAheadTried`, when given, is set once workers are to read ahead.
     Walker(const ListingRequest& request, LineSink& sink, EntryEnumeration& enumeration,
-           const WalkOptions& options)
-        : request_(request),
+           const WalkOptions& options, bool* readAheadTried)
+        : readAheadTried_(readAheadTried),
+          request_(request),
           stop_(options.stop),
           sink_(sink),
           enumeration_(enumeration),
@@ -168,6 +171,7 @@ class Walker {
                 static_cast<int>(std::clamp(spare, 0L, long{detail::kMaxKeptHandles}));
         }
         if (settings.threads == 0) return;
+        if (readAheadTried_ != nullptr) *readAheadTried_ = true;
         readAhead_ =
             std::make_unique<detail::ReadAhead>(settings, *rules_, walked_, enumeration_, stop_);
         if (!readAhead_->active()) readAhead_.reset();
@@ -287,6 +291,10 @@ class Walker {
             }
         }
         frame.pending = std::move(taken.subFolders);
+        for (const detail::EntryFailure& failure : taken.failedEntries) {
+            if (noteStop()) break;
+            reportEntry(failure.name, failure.error);
+        }
         readAhead_->release(taken);
         if (!noteStop() && taken.error != 0) report(taken.error);
     }
@@ -370,6 +378,7 @@ class Walker {
         reading_ = true;
         const NameOrder* order = rules_->nameOrder();
         std::size_t held = 0;  // entries in held_, when sorting
+        heldFailures_.clear();
         if (error == 0) {
             lines_->setFolder(std::string_view(path_.data(), frame.pathLength));
             while (enumeration_.next(entry_, error)) {
@@ -378,9 +387,12 @@ class Walker {
                 if (order != nullptr) {
                     // Held until the folder is read, then given in name order.
                     if (held == held_.size()) held_.emplace_back();
+                    if (error != 0)
+                        heldFailures_.push_back({static_cast<std::uint32_t>(held), error});
                     std::swap(held_[held++], entry_);
                     continue;
                 }
+                if (error != 0) reportEntry(entry_.name, error);
                 // Given to read-ahead (offerRest) before the first one is walked.
                 if (rules_->walksSubFolder(entry_.name, entry_.attributes, depth))
                     frame.pending.push_back(Pending{entry_.name, {}});
@@ -396,6 +408,7 @@ class Walker {
                         [this](std::uint32_t i) { return std::string_view(held_[i].name); });
             for (const std::uint32_t i : sorted) {
                 if (noteStop()) break;
+                if (!heldFailures_.empty()) reportHeldFailure(i);
                 if (rules_->walksSubFolder(held_[i].name, held_[i].attributes, depth))
                     frame.pending.push_back(Pending{held_[i].name, {}});
                 emit(held_[i]);
@@ -421,6 +434,24 @@ class Walker {
         observer_->cannotRead(path_.empty() && !request_.folder.empty() ? "/" : path_, error);
     }
 
+    // An entry of the folder at path_ that could not be examined.
+    void reportEntry(std::string_view name, int error) {
+        if (observer_ == nullptr || !rules_->tellsFailureOf(name)) return;
+        entryPath_.assign(path_).push_back('/');
+        entryPath_.append(name);
+        observer_->cannotExamine(entryPath_, error);
+    }
+
+    // Reports held_[index] when its examination failed (heldFailures_ is in index order).
+    void reportHeldFailure(std::uint32_t index) {
+        const auto it = std::lower_bound(
+            heldFailures_.begin(), heldFailures_.end(), index,
+            [](const HeldFailure& failure, std::uint32_t i) { return failure.index < i; });
+        if (it != heldFailures_.end() && it->index == index)
+            reportEntry(held_[index].name, it->error);
+    }
+
+    bool* readAheadTried_;
     const ListingRequest& request_;
     const std::stop_token stop_;
     LineSink& sink_;
@@ -438,6 +469,13 @@ class Walker {
     std::string path_;  // full path of the folder being entered or read
     FolderEntry entry_;
     std::vector<FolderEntry> held_;  // a folder's entries while sorting (kept for their room)
+    // The held entries that could not be examined: few, so kept apart from held_.
+    struct HeldFailure {
+        std::uint32_t index;
+        int error;
+    };
+    std::vector<HeldFailure> heldFailures_;
+    std::string entryPath_;
     std::string line_;
     int open_ = 0;
     std::size_t lowestOpen_ = 1;
@@ -445,15 +483,82 @@ class Walker {
     bool cut_ = false;
 };
 
+// Passes a walk's lines and reports on and counts them; after again(), leaves out as
+// many as were passed on, which a walk of the same request on the same tree gives
+// first again (the same lines and reports at every thread count).
+class Resumable final : public LineSink, public WalkObserver {
+  public:
+    Resumable(LineSink& sink, WalkObserver* observer) : sink_(sink), observer_(observer) {}
+
+    void append(std::string_view line) override {
+        if (skipLines_ > 0) {
+            --skipLines_;
+            return;
+        }
+        sink_.append(line);
+        ++lines_;
+    }
+    void cannotRead(std::string_view folder, int error) override {
+        if (passReport()) observer_->cannotRead(folder, error);
+    }
+    void cannotExamine(std::string_view entry, int error) override {
+        if (passReport()) observer_->cannotExamine(entry, error);
+    }
+
+    void again() {
+        skipLines_ = lines_;
+        skipReports_ = reports_;
+    }
+
+  private:
+    bool passReport() {
+        if (skipReports_ > 0) {
+            --skipReports_;
+            return false;
+        }
+        ++reports_;
+        return observer_ != nullptr;
+    }
+
+    LineSink& sink_;
+    WalkObserver* observer_;
+    std::size_t lines_ = 0, reports_ = 0;
+    std::size_t skipLines_ = 0, skipReports_ = 0;
+};
+
+WalkEnd Walk(const ListingRequest& request, LineSink& sink, EntryEnumeration& enumeration,
+             const WalkOptions& options, bool* readAheadTried = nullptr) {
+    Walker walker(request, sink, enumeration, options, readAheadTried);
+    walker.run();
+    return walker.cut() ? WalkEnd::kStopped : WalkEnd::kComplete;
+}
+
 }  // namespace
 
 WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, const WalkOptions& options) {
     std::optional<PosixEnumeration> posix;
     EntryEnumeration& enumeration =
         options.enumeration != nullptr ? *options.enumeration : posix.emplace(request.followLinks);
-    Walker walker(request, sink, enumeration, options);
-    walker.run();
-    return walker.cut() ? WalkEnd::kStopped : WalkEnd::kComplete;
+    if (options.limits.threads == 1) return Walk(request, sink, enumeration, options);
+
+    // Workers cost memory a walk on one thread does not need: their stacks and
+    // buffers, and the folders they read ahead. When memory runs out with them, the
+    // walk ends and starts again on one thread alone, going on after what was given.
+    // (A tree that changed meanwhile is listed as a walk over a changing tree
+    // always is: each entry as it was when it was read.)
+    Resumable given(sink, options.observer);
+    WalkOptions threaded = options;
+    threaded.observer = &given;
+    bool readAheadTried = false;
+    try {
+        return Walk(request, given, enumeration, threaded, &readAheadTried);
+    } catch (const std::bad_alloc&) {
+        if (!readAheadTried) throw;  // one thread all along: that is all there is
+    }
+    given.again();
+    WalkOptions alone = threaded;
+    alone.limits.threads = 1;
+    return Walk(request, given, enumeration, alone);
 }
 
 }  // namespace tavrin

@@ -10,13 +10,20 @@
 
 namespace tavrin {
 
-// Told about every folder of a listing that could not be read. The listing itself
-// goes on without that folder's lines.
+// Told about every folder of a listing that could not be read, and every entry that
+// could not be examined. The listing itself goes on without that folder's lines.
 class WalkObserver {
   public:
     virtual ~WalkObserver() = default;
     // `folder` is the folder's full path; `error` the errno of the failure.
     virtual void cannotRead(std::string_view folder, int error) = 0;
+    // `entry` is the full path of an entry whose folder was read but which could not
+    // be examined itself: its size and date, or where a link leads (EACCES in a
+    // folder without search permission, or on the link's way). It still has its
+    // line, by its kind alone (a link as a file), with size 0 and the epoch as its
+    // date. Told in its folder's order, by the time the folder's last line is
+    // given, and before a failure of the folder's read is.
+    virtual void cannotExamine(std::string_view entry, int error) = 0;
 };
 
 // Threads of a walk when WalkLimits::threads is 0: the writer and this many minus
@@ -47,7 +54,9 @@ struct WalkLimits {
     // read-ahead may keep up to 64 more (handles of read folders, so that their
     // sub-folders open by name), only as many as the descriptor limit (RLIMIT_NOFILE)
     // leaves spare. Workers too start only as far as that limit leaves room for them
-    // after maxOpenFolders + 13 descriptors (3 under `ulimit -n 32`, none under 29).
+    // after maxOpenFolders + 13 descriptors (3 under `ulimit -n 32`, none under 29),
+    // and as far as threads can be had (RLIMIT_NPROC, address space). When memory
+    // runs out while workers read ahead, the walk goes on as with 1 (see ListFolder).
     int threads = 0;
     // Workers that may work at once when the walk starts: 0 is the number of cores,
     // or none when no entry needs examining (neither size nor date is asked for).
@@ -86,8 +95,13 @@ struct WalkOptions {
 // The folder itself never gets a line. Each folder is
 // walked at most once per listing: a link or mount leading to a folder already
 // walked is listed but not entered again. A folder that cannot be read yields no
-// lines (and is told to the observer); nothing is reported to the caller otherwise.
-// Exceptions thrown by the sink propagate, with every handle released.
+// lines (and is told to the observer), an entry that cannot be examined its line
+// by kind alone (told too); nothing is reported to the caller otherwise.
+// Exceptions thrown by the sink propagate, with every handle released. When memory
+// runs out (std::bad_alloc, from the sink too) in a walk with workers, the walk is
+// made again on one thread, whose lines and reports up to where the first one
+// ended are not given again (they are the same at every thread count); only where
+// one thread runs out too does std::bad_alloc reach the caller.
 // The sink and the observer are only called on the calling thread, in walking
 // order; ListFolder returns (or throws) only after every worker thread has ended
 // and every handle is closed. An empty request.folder names no folder: it is told

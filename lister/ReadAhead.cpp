@@ -80,16 +80,19 @@ ReadAhead::ReadAhead(const ReadAheadSettings& settings, const WalkRules& rules,
                         folderDone_.notify_all();
                     }));
     try {
+        // Room first: a started worker must never be dropped unjoined.
+        workers_.reserve(static_cast<std::size_t>(std::max(0, settings_.threads)));
         for (int i = 0; i < settings_.threads; ++i) {
             std::unique_ptr<EntryEnumeration> own = enumeration.forWorker();
             if (!own) break;
             enumerations_.push_back(std::move(own));
             EntryEnumeration* mine = enumerations_.back().get();
-            workers_.emplace_back([this, mine] { work(*mine); });
+            workers_.push_back(std::make_unique<WorkerThread>([this, mine] { work(*mine); }));
         }
     } catch (const std::exception&) {
-        // Out of threads or memory: the workers that started are enough (or none,
-        // and the writer reads everything itself).
+        // Out of threads or memory (a thread limit, an address-space limit): the
+        // workers that started are enough (or none, and the writer reads
+        // everything itself).
     }
     std::lock_guard lock(mutex_);
     allowed_ = std::min<std::size_t>(workers_.size(), std::max(0, settings_.runningAtFirst));
@@ -102,7 +105,7 @@ ReadAhead::~ReadAhead() {
         workersEnding_ = true;
     }
     workAvailable_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
+    for (const auto& worker : workers_) worker->join();
     queue_.clear();  // kept handles close with the enumerations that opened them
 }
 
@@ -113,7 +116,7 @@ void ReadAhead::endWorkers() {
         workersEnding_ = true;
     }
     workAvailable_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
+    for (const auto& worker : workers_) worker->join();
     workers_.clear();
     // Every folder the writer may still take that holds a kept handle is queued:
     // a reader gives up its parent's handle as it opens the folder.
@@ -271,6 +274,7 @@ TakenFolder ReadAhead::takenLocked(AheadFolder& folder) {
             taken.identity = folder.identity;
             taken.lines = std::move(folder.lines);
             taken.error = folder.error;
+            taken.failedEntries = std::move(folder.failedEntries);
             taken.bytes = folder.bytes;
             taken.subFolders.reserve(folder.subFolders.size());
             for (std::size_t i = 0; i < folder.subFolders.size(); ++i) {

@@ -15,7 +15,7 @@
 // | kReading    | a worker (or the writer in take) that  | the reader: the parent handle, and   |
 // |             | popped it                              | `children` (set under the lock, so   |
 // |             |                                        | that a drop can cancel them)         |
-// | kRead       | its reader, with every result field    | the lock: lines, sub-folders, error  |
+// | kRead       | its reader, with every result field    | the lock: lines, sub-folders, errors |
 // | kNotToEnter | its reader: walked already, or another | the lock: its identity               |
 // |             | device (asked of WalkRules)            |                                      |
 // | kLeft       | its reader, when it gave up (a failure,| nothing left to own                  |
@@ -51,6 +51,7 @@
 #include "lister/Listing.h"
 #include "lister/WalkRules.h"
 #include "lister/WalkedFolders.h"
+#include "lister/WorkerThread.h"
 
 namespace tavrin::detail {
 
@@ -126,6 +127,12 @@ struct AheadSubFolder {
     AheadTicket ahead;
 };
 
+// An entry of a folder read ahead that could not be examined: its name and the errno.
+struct EntryFailure {
+    std::string name;
+    int error = 0;
+};
+
 // What the writer gets back for a folder it handed over (see ReadAhead::take).
 struct TakenFolder {
     enum class Outcome {
@@ -136,11 +143,12 @@ struct TakenFolder {
     Outcome outcome = Outcome::kLeft;
     FolderIdentity identity;
     std::vector<std::string> lines;  // the lines of its shown entries, packed (see NextLine)
-    std::vector<AheadSubFolder> subFolders;  // to walk, in the order met
-    int error = 0;                           // errno that ended the read, or of an entry
-    std::shared_ptr<KeptHandle> via;         // kLeft: its parent's handle kept by a worker
-    WalkPosition order;                      // its place in walking order
-    std::size_t bytes = 0;                   // counted against the read-ahead bound until released
+    std::vector<AheadSubFolder> subFolders;   // to walk, in the order met
+    std::vector<EntryFailure> failedEntries;  // in the order of its lines
+    int error = 0;                            // errno that ended the read
+    std::shared_ptr<KeptHandle> via;          // kLeft: its parent's handle kept by a worker
+    WalkPosition order;                       // its place in walking order
+    std::size_t bytes = 0;                    // counted against the read-ahead bound until released
 };
 
 inline constexpr int kMaxKeptHandles = kMaxKeptFolderHandles;
@@ -291,7 +299,7 @@ class ReadAhead {
     std::atomic<bool> keepHandles_ = true;  // false once endWorkers gave them up
 
     std::vector<std::unique_ptr<EntryEnumeration>> enumerations_;
-    std::vector<std::thread> workers_;
+    std::vector<std::unique_ptr<WorkerThread>> workers_;
     std::optional<std::stop_callback<std::function<void()>>> onStop_;
 };
 

@@ -71,9 +71,11 @@ bool ReadAhead::readOpen(EntryEnumeration& enumeration, const std::shared_ptr<Ah
                     enumeration.close();
                     return false;
                 }
-                exam->read.push_back({static_cast<std::uint32_t>(exam->names.size()),
-                                      static_cast<std::uint32_t>(entry.name.size()),
-                                      entry.attributes});
+                const auto at = static_cast<std::uint32_t>(exam->names.size());
+                if (error != 0) exam->readFailures.push_back({at, error});
+                error = 0;
+                exam->read.push_back(
+                    {at, static_cast<std::uint32_t>(entry.name.size()), entry.attributes});
                 exam->names.append(entry.name);
             }
         } catch (...) {
@@ -134,7 +136,7 @@ bool ReadAhead::readOpen(EntryEnumeration& enumeration, const std::shared_ptr<Ah
     exam->chunks = std::max<std::size_t>(1, (count + kExamineChunk - 1) / kExamineChunk);
     exam->gone.assign(count, 0);
     exam->lines.resize(exam->chunks);
-    exam->errors.assign(exam->chunks, 0);
+    exam->failures.resize(exam->chunks);
     if (exam->chunks == 1 || !active()) {
         // Nobody else sees this folder's entries: no lock needed for them.
         for (std::size_t chunk = 0; chunk < exam->chunks; ++chunk) {
@@ -179,12 +181,12 @@ bool ReadAhead::readOpen(EntryEnumeration& enumeration, const std::shared_ptr<Ah
     }
     children.resize(subFolders.size());
     for (const std::string& piece : exam->lines) bytes += piece.size();
-    if (error == 0) {
-        for (const int e : exam->errors) {
-            if (e != 0) {
-                error = e;
-                break;
-            }
+    std::vector<EntryFailure> failedEntries;
+    for (const auto& chunkFailures : exam->failures) {
+        for (const Examination::Failure& failure : chunkFailures) {
+            if (!rules_.tellsFailureOf(exam->nameOf(failure.at))) continue;
+            failedEntries.push_back({std::string(exam->nameOf(failure.at)), failure.error});
+            bytes += failedEntries.back().name.size() + 32;
         }
     }
 
@@ -198,6 +200,7 @@ bool ReadAhead::readOpen(EntryEnumeration& enumeration, const std::shared_ptr<Ah
     folder->lines = std::move(exam->lines);
     folder->identity = identity;
     folder->error = error;
+    folder->failedEntries = std::move(failedEntries);
     folder->bytes = bytes;
     moveLocked(*folder, AheadState::kRead);
     ++readFolders_;
@@ -257,12 +260,20 @@ void ReadAhead::examineChunk(EntryEnumeration& enumeration, Examination& exam, s
             entry.size = 0;
             entry.lastWrite = LocalTime{};
             if (rules_.details() != EntryDetails::kKindOnly) {
+                // Examined again here: a link the read could not follow fails again.
                 const int result = enumeration.examine(exam.handle, entry, rules_.details());
                 if (result == EntryEnumeration::kEntryGone) {
                     exam.gone[i] = 1;
                     continue;
                 }
-                if (result != 0 && exam.errors[chunk] == 0) exam.errors[chunk] = result;
+                if (result != 0)
+                    exam.failures[chunk].push_back({static_cast<std::uint32_t>(i), result});
+            } else if (!exam.readFailures.empty()) {
+                const auto it = std::lower_bound(
+                    exam.readFailures.begin(), exam.readFailures.end(), exam.read[i].offset,
+                    [](const Examination::Failure& f, std::uint32_t at) { return f.at < at; });
+                if (it != exam.readFailures.end() && it->at == exam.read[i].offset)
+                    exam.failures[chunk].push_back({static_cast<std::uint32_t>(i), it->error});
             }
             if (!rules_.shows(entry)) continue;
             // Made in place: a length, then the line.

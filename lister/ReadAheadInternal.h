@@ -36,10 +36,11 @@ struct AheadFolder {
     int depth = 0;       // of the folder itself; 1 is the start folder
 
     AheadState state = AheadState::kQueued;
-    FolderIdentity identity;              // kRead, kNotToEnter
-    std::vector<std::string> lines;       // kRead: packed in pieces
-    int error = 0;                        // kRead
-    std::vector<std::string> subFolders;  // kRead: names of the sub-folders to walk
+    FolderIdentity identity;                  // kRead, kNotToEnter
+    std::vector<std::string> lines;           // kRead: packed in pieces
+    int error = 0;                            // kRead
+    std::vector<EntryFailure> failedEntries;  // kRead
+    std::vector<std::string> subFolders;      // kRead: names of the sub-folders to walk
     // One per sub-folder (null: the writer reads it itself). Set while kReading, as
     // soon as the folder's names are read, before its entries are examined.
     std::vector<std::shared_ptr<AheadFolder>> children;
@@ -78,8 +79,17 @@ struct Examination {
     }
     std::vector<unsigned char> gone;  // per entry: went away since it was read
     std::vector<std::string> lines;   // per chunk, packed
-    std::vector<int> errors;          // per chunk: its first entry that could not be examined
-    WalkPosition order;               // the folder's walking position
+    // Entries that could not be examined: by the read (kinds of links), by the
+    // offset of their names, in the order read; and per chunk, by their index in
+    // `read`, in chunk order (each with the read's failure of the entry, when only
+    // kinds are asked for, or its own examination's).
+    struct Failure {
+        std::uint32_t at;
+        int error;
+    };
+    std::vector<Failure> readFailures;
+    std::vector<std::vector<Failure>> failures;
+    WalkPosition order;  // the folder's walking position
     std::size_t chunks = 0;
 
     // Guarded by the read-ahead lock:

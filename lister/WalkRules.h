@@ -39,6 +39,9 @@ class WalkRules {
     // Whether `entry` gets a line: its kind is shown, its name matches a name pattern
     // (when there are any) and no excluding one.
     bool shows(const FolderEntry& entry) const;
+    // Whether an entry `name` that could not be examined is told: not when the
+    // request excludes it (it is neither listed nor entered).
+    bool tellsFailureOf(std::string_view name) const { return !excluded(name); }
     // The order of each folder's entries, lines and sub-folders alike; null: the
     // order read. Made once, with the locale of the walk's start.
     const NameOrder* nameOrder() const { return order_.get(); }

@@ -133,6 +133,18 @@
         <source>…and %1 more</source>
         <translation>… und %1 weitere</translation>
     </message>
+    <message>
+        <source>, 1 entry could not be accessed</source>
+        <translation>, 1 Eintrag war nicht zugänglich</translation>
+    </message>
+    <message>
+        <source>, %1 entries could not be accessed</source>
+        <translation>, %1 Einträge waren nicht zugänglich</translation>
+    </message>
+    <message>
+        <source>Entries that could not be accessed:</source>
+        <translation>Einträge, die nicht zugänglich waren:</translation>
+    </message>
 </context>
 <context>
     <name>OutputView</name>

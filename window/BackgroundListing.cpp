@@ -94,7 +94,8 @@ class BatchingSink final : public LineSink {
     std::size_t given_ = 0;
 };
 
-// Keeps what the walk tells of folders it cannot read (on the walking thread).
+// Keeps what the walk tells of folders it cannot read and entries it cannot examine
+// (on the walking thread).
 template <typename State>
 class Recorder final : public WalkObserver {
   public:
@@ -111,6 +112,14 @@ class Recorder final : public WalkObserver {
         if (findings.firstUnreadable.size() < BackgroundListing::Findings::kKeptUnreadable)
             findings.firstUnreadable.push_back({std::string(folder), error});
         ++findings.unreadableCount;
+    }
+
+    void cannotExamine(std::string_view entry, int error) override {
+        const std::lock_guard lock(state_.mutex);
+        auto& findings = state_.findings;
+        if (findings.firstInaccessible.size() < BackgroundListing::Findings::kKeptUnreadable)
+            findings.firstInaccessible.push_back({std::string(entry), error});
+        ++findings.inaccessibleCount;
     }
 
   private:
@@ -132,6 +141,7 @@ void ProbeStartFolder(State& state, const std::stop_token& stop) {
     };
     class Silent final : public WalkObserver {
         void cannotRead(std::string_view, int) override {}
+        void cannotExamine(std::string_view, int) override {}
     };
     ListingRequest probe = state.request;
     probe.show = kShowFilesAndFolders;

@@ -27,9 +27,9 @@ namespace tavrin {
 
 class BackgroundListing final {
   public:
-    // The walk to run: lines of `request` to `sink`, folders it cannot read to
-    // `observer`, returning how it ended; it must stop soon after `stop` is
-    // requested. Runs on the walking thread.
+    // The walk to run: lines of `request` to `sink`, folders it cannot read and
+    // entries it cannot examine to `observer`, returning how it ended; it must stop
+    // soon after `stop` is requested. Runs on the walking thread.
     using Walk = std::function<WalkEnd(const ListingRequest& request, LineSink& sink,
                                        WalkObserver& observer, std::stop_token stop)>;
     // Finds the folder a typed text names (see ResolveStartFolder). Runs on the
@@ -48,11 +48,19 @@ class BackgroundListing final {
         std::string folder;
         int error = 0;
     };
+    // An entry the walk could not examine (see WalkObserver::cannotExamine): its full
+    // path and the errno.
+    struct Inaccessible {
+        std::string entry;
+        int error = 0;
+    };
     // What the walk met besides its lines.
     struct Findings {
         static constexpr std::size_t kKeptUnreadable = 5;
         std::size_t unreadableCount = 0;
         std::vector<Unreadable> firstUnreadable;  // the first kKeptUnreadable, in walk order
+        std::size_t inaccessibleCount = 0;
+        std::vector<Inaccessible> firstInaccessible;  // the first kKeptUnreadable, in walk order
         int startError = 0;  // the errno when the start folder itself could not be read
         // Only for a complete walk that gave no line (the start folder read, an entry
         // kind asked for): what the start folder itself holds, from a second walk of

@@ -37,6 +37,13 @@ QString ListingSummary::statusText() const {
         text += tr(", %1 folders could not be read")
                     .arg(QLocale().toString(static_cast<qulonglong>(unreadable)));
     }
+    const std::size_t inaccessible = findings_.inaccessibleCount;
+    if (inaccessible == 1) {
+        text += tr(", 1 entry could not be accessed");
+    } else if (inaccessible > 1) {
+        text += tr(", %1 entries could not be accessed")
+                    .arg(QLocale().toString(static_cast<qulonglong>(inaccessible)));
+    }
     return text;
 }
 
@@ -78,18 +85,24 @@ QString ListingSummary::boxDetails() const {
     QStringList lines{countText()};
     const QString reason = emptyReason();
     if (!reason.isEmpty()) lines << reason;
-    if (findings_.unreadableCount > 0) {
-        lines << QString() << tr("Folders that could not be read:");
-        for (const BackgroundListing::Unreadable& folder : findings_.firstUnreadable) {
+    // The first few by name, then how many more.
+    const auto name = [&lines](std::size_t count, const QString& heading, const auto& first,
+                               auto path) {
+        if (count == 0) return;
+        lines << QString() << heading;
+        for (const auto& one : first) {
             lines << tr("'%1': %2")
-                         .arg(QFile::decodeName(QByteArray::fromStdString(folder.folder)),
-                              reasonOf(folder.error));
+                         .arg(QFile::decodeName(QByteArray::fromStdString(one.*path)),
+                              reasonOf(one.error));
         }
-        const std::size_t more = findings_.unreadableCount - findings_.firstUnreadable.size();
-        if (more > 0) {
+        if (const std::size_t more = count - first.size(); more > 0) {
             lines << tr("…and %1 more").arg(QLocale().toString(static_cast<qulonglong>(more)));
         }
-    }
+    };
+    name(findings_.unreadableCount, tr("Folders that could not be read:"),
+         findings_.firstUnreadable, &BackgroundListing::Unreadable::folder);
+    name(findings_.inaccessibleCount, tr("Entries that could not be accessed:"),
+         findings_.firstInaccessible, &BackgroundListing::Inaccessible::entry);
     return lines.join(QStringLiteral("\r\n"));
 }
 

@@ -3,15 +3,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -154,6 +158,190 @@ INSTANTIATE_TEST_SUITE_P(Threads, OutOfMemory,
                          ::testing::Values(MemoryCase{"one_thread", {"-j", "1"}},
                                            MemoryCase{"default_threads", {}}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------
+// The program itself under the limits `prlimit --as` and `ulimit -u` set.
+
+struct ProgramLimits {
+    std::optional<rlim_t> addressSpace;  // RLIMIT_AS
+    std::optional<rlim_t> processes;     // RLIMIT_NPROC; the run is then uid 65534, which
+                                         // it binds (root is exempt)
+};
+
+struct ProgramRun {
+    int status = -1;  // exit code, or 128 + signal
+    std::string out, err;
+};
+
+std::string Contents(int fd) {
+    std::string text;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = pread(fd, buffer, sizeof buffer, at);
+        if (n <= 0) return text;
+        text.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
+// Runs `program` with `args` under `limits`, its output kept in memory files.
+ProgramRun RunLimited(const std::string& program, const std::vector<std::string>& args,
+                      const ProgramLimits& limits) {
+    const int out = memfd_create("out", MFD_CLOEXEC), err = memfd_create("err", MFD_CLOEXEC);
+    std::vector<std::string> all{program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto body = [&]() -> int {
+        alarm(120);
+        if (dup2(out, 1) < 0 || dup2(err, 2) < 0) return 125;
+        if (limits.processes) {
+            const struct rlimit rl { *limits.processes, *limits.processes };
+            if (setrlimit(RLIMIT_NPROC, &rl) != 0) return 124;
+        }
+        if (limits.addressSpace) {
+            const struct rlimit rl { *limits.addressSpace, *limits.addressSpace };
+            if (setrlimit(RLIMIT_AS, &rl) != 0) return 124;
+        }
+        execv(program.c_str(), argv.data());
+        return 127;
+    };
+    ProgramRun run;
+    if (limits.processes) {
+        run.status = tavrin::test::RunUnprivileged(body);
+    } else {
+        const pid_t pid = fork();
+        if (pid == 0) _exit(body());
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    run.out = Contents(out);
+    run.err = Contents(err);
+    close(out);
+    close(err);
+    return run;
+}
+
+// A tree whose walk on one thread needs memory of its own (the names of a folder's
+// many sub-folders, kept until they are walked) and keeps workers busy (sizes asked).
+class ProgramUnderLimits : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // Folders come and go far faster in memory than on a journaling disk.
+        const char* old = std::getenv("TMPDIR");
+        const std::string saved = old != nullptr ? old : "";
+        if (access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
+        tree_ = new TestTree;
+        if (old != nullptr) {
+            setenv("TMPDIR", saved.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+        for (int i = 0; i < 1000; ++i) tree_->file("f" + std::to_string(i), i);
+        tree_->folder("many");
+        for (int i = 0; i < kFolders; ++i) {
+            std::string name(200, 'm');
+            const std::string number = std::to_string(i);
+            name.replace(0, number.size(), number);
+            tree_->folder("many/" + name);
+            if (i % 50 == 0) tree_->file("many/" + name + "/inside", 1);
+        }
+        // A copy that uid 65534 may run, wherever the build folder is.
+        bin_ = new TestTree;
+        program_ = bin_->path("tavrin-list");
+        std::filesystem::copy_file(TAVRIN_LIST_PATH, program_);
+        chmod(program_.c_str(), 0755);
+        whole_ = RunLimited(program_, Args("1"), {}).out;
+    }
+    static void TearDownTestSuite() {
+        delete tree_;
+        delete bin_;
+    }
+    static std::vector<std::string> Args(const char* threads) {
+        return {"-r", "--show", "both", "--size", "-j", threads, tree_->root()};
+    }
+
+    static constexpr int kFolders = 20000;
+    static TestTree* tree_;
+    static TestTree* bin_;
+    static std::string program_;
+    static std::string whole_;  // the listing on one thread, without limits
+};
+
+TestTree* ProgramUnderLimits::tree_ = nullptr;
+TestTree* ProgramUnderLimits::bin_ = nullptr;
+std::string ProgramUnderLimits::program_;
+std::string ProgramUnderLimits::whole_;
+
+// Under an address-space limit, rung by rung: every run either lists everything or
+// says it ran out of memory after the lines it made (or, below what loading the
+// program takes, cannot start at all); and with workers it lists everything
+// wherever one thread does: their stacks and read-ahead must not cost it the
+// listing.
+TEST_F(ProgramUnderLimits, AddressSpaceLadder) {
+#ifdef TAVRIN_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit here";
+#else
+    ASSERT_EQ(std::count(whole_.begin(), whole_.end(), '\n'), 1000 + 1 + kFolders + kFolders / 50);
+    bool started = false;  // a run on one thread got as far as the command itself
+    int rungsListedByOne = 0;
+    for (rlim_t mib = 4; mib <= 40; mib += 2) {
+        SCOPED_TRACE(std::to_string(mib) + " MiB");
+        bool oneListed = false;
+        for (const char* threads : {"1", "0", "8"}) {
+            SCOPED_TRACE(std::string("-j ") + threads);
+            const ProgramRun run = RunLimited(program_, Args(threads), {mib << 20, std::nullopt});
+            if (run.status == 0) {
+                EXPECT_EQ(run.err, "");
+                EXPECT_TRUE(run.out == whole_) << "a listing that differs";
+            } else if (run.status == 2) {
+                EXPECT_EQ(run.err, "tavrin-list: out of memory\n");
+                EXPECT_EQ(whole_.compare(0, run.out.size(), run.out), 0) << "not the start";
+            } else {
+                // Not even started: the loader could not map the program (127), or a
+                // library's start-up ran out before main (abort); never later on.
+                EXPECT_FALSE(started) << run.status << ": " << run.err;
+                EXPECT_TRUE(run.status == 127 || run.status == 128 + SIGABRT) << run.status;
+                EXPECT_EQ(run.out, "");
+            }
+            if (std::string(threads) == "1") {
+                started = started || run.status == 0 || run.status == 2;
+                oneListed = run.status == 0;
+                rungsListedByOne += oneListed ? 1 : 0;
+            } else if (oneListed) {
+                EXPECT_EQ(run.status, 0) << "one thread lists everything here: " << run.err;
+            }
+        }
+    }
+    EXPECT_GT(rungsListedByOne, 10);
+#endif
+}
+
+// Threads that cannot be had (`ulimit -u`, which counts threads too, as uid 65534):
+// the walk goes on with those it has, down to the calling thread alone, and lists
+// everything.
+TEST_F(ProgramUnderLimits, ThreadLimit) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's run-time starts a thread of its own";
+#else
+    for (const rlim_t processes : {1, 2, 4}) {
+#ifdef TAVRIN_UNDER_ASAN
+        // The leak check at the end needs a task of its own besides the command's
+        // and its signal thread, which these refuse.
+        if (processes < 3) continue;
+#endif
+        for (const char* threads : {"0", "8"}) {
+            SCOPED_TRACE("ulimit -u " + std::to_string(processes) + ", -j " + threads);
+            const ProgramRun run = RunLimited(program_, Args(threads), {std::nullopt, processes});
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            EXPECT_TRUE(run.out == whole_) << "a listing that differs";
+        }
+    }
+#endif
+}
 
 // A parent that set O_NONBLOCK on the pipe: once the pipe is full the command waits
 // for the reader instead of failing with EAGAIN, and the whole listing arrives.

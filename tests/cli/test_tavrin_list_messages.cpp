@@ -198,9 +198,12 @@ TEST_P(Unprivileged, ReportsAndExits) {
     const UnprivilegedCase& c = GetParam();
     TestTree tree(
         "d t\nd t/locked\nf t/locked/secret 1\nd t/open\nf t/open/visible 1\n"
-        "d t/closed\nd t/closed/inner\nd io\n");
+        "d t/closed\nd t/closed/inner\nd io\n"
+        "d u\nf u/plain 1\nl u/link-into-locked ../t/locked/secret\nd u/nosearch\n"
+        "f u/nosearch/a 1\n");
     ASSERT_EQ(chmod(tree.path("t/locked").c_str(), 0), 0);
     ASSERT_EQ(chmod(tree.path("t/closed").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(tree.path("u/nosearch").c_str(), 0644), 0);
     const std::string outPath = tree.path("io/out"), errPath = tree.path("io/err");
     TestTree bin;
     const std::string program = bin.path("tavrin-list");
@@ -252,7 +255,25 @@ INSTANTIATE_TEST_SUITE_P(
                          2,
                          {},
                          "tavrin-list: cannot read folder '$R/t/locked': Permission denied\n"
-                         "tavrin-list: cannot access '$R/none': No such file or directory\n"}),
+                         "tavrin-list: cannot access '$R/none': No such file or directory\n"},
+        // An entry that cannot be examined is named itself, not the folder it is in.
+        UnprivilegedCase{"link_into_locked_folder",
+                         {"$R/u"},
+                         1,
+                         {"link-into-locked", "plain"},
+                         "tavrin-list: cannot access '$R/u/link-into-locked': Permission denied\n"},
+        UnprivilegedCase{"entries_of_a_folder_without_search_permission",
+                         {"--size", "-r", "$R/u"},
+                         1,
+                         {"a\t0", "link-into-locked\t18", "plain\t1"},
+                         "tavrin-list: cannot access '$R/u/link-into-locked': Permission denied\n"
+                         "tavrin-list: cannot access '$R/u/nosearch/a': Permission denied\n"},
+        UnprivilegedCase{"entries_of_a_folder_without_search_permission_one_thread",
+                         {"--size", "-r", "-j", "1", "$R/u"},
+                         1,
+                         {"a\t0", "link-into-locked\t18", "plain\t1"},
+                         "tavrin-list: cannot access '$R/u/link-into-locked': Permission denied\n"
+                         "tavrin-list: cannot access '$R/u/nosearch/a': Permission denied\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The current folder deleted under the command: a relative folder names nothing

@@ -68,14 +68,17 @@ class SerializingSink final : public LineSink {
 class SerializingObserver final : public WalkObserver {
   public:
     explicit SerializingObserver(SerializingSink& sink) : sink_(sink) {}
-    void cannotRead(std::string_view folder, int error) override {
-        std::string text = "R" + std::to_string(error) + "\t";
-        AppendEscaped(text, folder);
+    void cannotRead(std::string_view folder, int error) override { say('R', folder, error); }
+    void cannotExamine(std::string_view entry, int error) override { say('A', entry, error); }
+
+  private:
+    void say(char kind, std::string_view path, int error) {
+        std::string text = kind + std::to_string(error) + "\t";
+        AppendEscaped(text, path);
         text.push_back('\n');
         sink_.raw(text);
     }
 
-  private:
     SerializingSink& sink_;
 };
 
@@ -181,10 +184,11 @@ WalkOutcome WalkInChild(const ChildSetup& setup, const WalkBody& walk) {
         if (record.empty()) continue;
         if (record[0] == 'L') {
             outcome.lines.emplace_back(record.substr(1));
-        } else if (record[0] == 'R') {
+        } else if (record[0] == 'R' || record[0] == 'A') {
             const std::size_t tab = record.find('\t');
             outcome.reports.push_back({std::string(record.substr(tab + 1)),
-                                       std::atoi(std::string(record.substr(1, tab - 1)).c_str())});
+                                       std::atoi(std::string(record.substr(1, tab - 1)).c_str()),
+                                       record[0] == 'A'});
         } else if (record == "E") {
             ended = true;
         } else {

@@ -128,6 +128,7 @@ TEST_P(SystemFolder, WalkEnds) {
         class CountingObserver final : public WalkObserver {
           public:
             void cannotRead(std::string_view, int) override { ++count; }
+            void cannotExamine(std::string_view, int) override { ++count; }
             std::size_t count = 0;
         };
         ListingRequest request;

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 #include "tests/faults/FaultSupport.h"
 #include "tests/support/TestTree.h"
@@ -305,6 +307,7 @@ d a/locked/inner
 f a/locked/inner/x 1
 d a/open
 f a/open/o 2
+l a/open/link-into-locked ../locked/secret
 d b
 f b/2 4
 f top 7
@@ -316,20 +319,35 @@ const std::vector<std::string> kAlwaysListed = {"a/",         "a/1|3", "a/locked
 struct LockedCase {
     const char* name;
     mode_t mode;
-    std::vector<std::string> alsoListed;  // from inside the locked folder
-    std::vector<Report> reports;          // relative to the tree
+    std::vector<std::string> alsoListed;  // from inside the locked folder, and the link
+    std::vector<Report> reports;          // relative to the tree; in any order
 };
 
+// Where the link into the locked folder cannot be followed, it is listed as a file
+// with its own size, and named itself, not the folder it is in (which was read).
 const LockedCase kLockedCases[] = {
-    {"NoPermissionAtAll", 0000, {}, {{"a/locked", EACCES}}},
-    {"SearchWithoutRead", 0111, {}, {{"a/locked", EACCES}}},
+    {"NoPermissionAtAll",
+     0000,
+     {"a/open/link-into-locked|16"},
+     {{"a/locked", EACCES}, {"a/open/link-into-locked", EACCES, true}}},
+    {"SearchWithoutRead", 0111, {"a/open/link-into-locked|5"}, {{"a/locked", EACCES}}},
     // Its names can be read, but nothing inside can be examined or entered.
     {"ReadWithoutSearch",
      0444,
-     {"a/locked/secret|*", "a/locked/inner/"},
-     // The names are kept, but sizes it could not read make the folder reported.
-     {{"a/locked", EACCES}, {"a/locked/inner", EACCES}}},
+     {"a/locked/secret|0", "a/locked/inner/", "a/open/link-into-locked|16"},
+     // The names are kept, each entry that could not be examined named.
+     {{"a/locked/secret", EACCES, true},
+      {"a/locked/inner", EACCES, true},
+      {"a/locked/inner", EACCES},
+      {"a/open/link-into-locked", EACCES, true}}},
 };
+
+std::vector<Report> Sorted(std::vector<Report> reports) {
+    std::sort(reports.begin(), reports.end(), [](const Report& a, const Report& b) {
+        return std::tie(a.folder, a.entry) < std::tie(b.folder, b.entry);
+    });
+    return reports;
+}
 
 void PrintTo(const LockedCase& c, std::ostream* os) { *os << c.name; }
 
@@ -355,8 +373,8 @@ TEST_P(UnreadableFolder, SiblingsAndTheRestAreListedWhole) {
     const auto [actual, wanted] = Comparable(walk.lines, expected);
     EXPECT_EQ(actual, wanted);
     std::vector<Report> reports;
-    for (const Report& r : c.reports) reports.push_back({tree.path(r.folder), r.error});
-    EXPECT_EQ(walk.reports, reports);
+    for (const Report& r : c.reports) reports.push_back({tree.path(r.folder), r.error, r.entry});
+    EXPECT_EQ(Sorted(walk.reports), Sorted(reports));
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, UnreadableFolder, testing::ValuesIn(kLockedCases),
@@ -380,8 +398,18 @@ TEST(UnreadableFolderCommand, PrintsTheRestNamesTheFolderAndExitsOne) {
     run.stderrFd = err.fd();
     const int status = RunProgramUnprivileged(run);
     EXPECT_EQ(status, 1) << DescribeStatus(status);
-    EXPECT_EQ(err.contents(), "tavrin-list: cannot read folder '" + tree.path("a/locked") +
-                                  "': Permission denied\n");
+    // In walking order, which is the file system's.
+    std::string messages;
+    for (const std::string& name : tree.readdirOrder("a")) {
+        if (name == "locked") {
+            messages += "tavrin-list: cannot read folder '" + tree.path("a/locked") +
+                        "': Permission denied\n";
+        } else if (name == "open") {
+            messages += "tavrin-list: cannot access '" + tree.path("a/open/link-into-locked") +
+                        "': Permission denied\n";
+        }
+    }
+    EXPECT_EQ(err.contents(), messages);
 
     std::vector<std::string> lines;
     const std::string text = out.contents();
@@ -394,6 +422,7 @@ TEST(UnreadableFolderCommand, PrintsTheRestNamesTheFolderAndExitsOne) {
     }
     std::vector<std::string> expected;
     for (const auto& item : kAlwaysListed) expected.push_back(ExpectedLine(tree.root(), item));
+    expected.push_back(ExpectedLine(tree.root(), "a/open/link-into-locked|16"));
     const auto [actual, wanted] = Comparable(lines, expected);
     EXPECT_EQ(actual, wanted);
 }

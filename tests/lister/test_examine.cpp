@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@ namespace {
 
 struct Read {
     std::vector<FolderEntry> entries;
+    std::vector<int> entryErrors;  // per entry: 0, or why it could not be examined
     int error = 0;
 };
 
@@ -35,19 +38,26 @@ Read ReadFolder(const std::string& folder, EntryDetails details, bool examineAft
     }
     read.error = enumeration.start(handle, examineAfter ? EntryDetails::kKindOnly : details, true);
     FolderEntry entry;
-    while (read.error == 0 && enumeration.next(entry, read.error)) read.entries.push_back(entry);
+    for (int error = 0; read.error == 0;) {
+        if (!enumeration.next(entry, error)) {
+            read.error = error;
+            break;
+        }
+        read.entries.push_back(entry);
+        read.entryErrors.push_back(error);
+    }
     enumeration.close();
     if (examineAfter) {
-        int firstFailure = 0;
         std::vector<FolderEntry> kept;
+        std::vector<int> errors;
         for (FolderEntry& e : read.entries) {
             const int result = enumeration.examine(handle, e, details);
             if (result == EntryEnumeration::kEntryGone) continue;
-            if (result != 0 && firstFailure == 0) firstFailure = result;
             kept.push_back(e);
+            errors.push_back(result);
         }
         read.entries = kept;
-        if (read.error == 0) read.error = firstFailure;
+        read.entryErrors = errors;
     }
     enumeration.closeFolder(handle);
     return read;
@@ -58,6 +68,7 @@ std::string Compare(const Read& a, const Read& b) {
     if (a.error != b.error)
         return "errors " + std::to_string(a.error) + " vs " + std::to_string(b.error);
     if (a.entries.size() != b.entries.size()) return "entry counts differ";
+    if (a.entryErrors != b.entryErrors) return "entry errors differ";
     for (std::size_t i = 0; i < a.entries.size(); ++i) {
         const FolderEntry& x = a.entries[i];
         const FolderEntry& y = b.entries[i];
@@ -132,10 +143,18 @@ TEST(Examine, FillsSizeAndTimeFollowingLinks) {
     enumeration.closeFolder(handle);
 }
 
-// An entry behind a folder without search permission cannot be examined: its
-// error belongs to the read, as with a read with details. As root every entry can
-// be examined, so this runs as an unprivileged user.
-TEST(Examine, EntryThatCannotBeExaminedGivesTheReadsError) {
+// An entry that cannot be examined (in a folder without search permission, or a
+// link whose way leads through one) is given with its own error; the read of its
+// folder, which went fine, has none. Examined after a names-only read it fails the
+// same. As root every entry can be examined, so this runs as an unprivileged user.
+struct EntryErrorCase {
+    const char* label;
+    const char* folder;  // in the tree
+    EntryDetails details;
+    std::map<std::string, int> errors;  // entry name -> error; every entry is there
+};
+
+TEST(Examine, EntryThatCannotBeExaminedGivesItsOwnError) {
     test::TestTree tree(R"(
 d locked
 f locked/secret 5
@@ -143,16 +162,35 @@ l through locked/secret
 f plain 3
 )");
     ASSERT_EQ(chmod(tree.path("locked").c_str(), 0444), 0);
-    const std::string root = tree.root();
-    const std::string locked = tree.path("locked");
+    const EntryErrorCase cases[] = {
+        // Only a link's kind needs a stat when names alone are asked for.
+        {"names", "", EntryDetails::kKindOnly, {{"locked", 0}, {"through", EACCES}, {"plain", 0}}},
+        {"details",
+         "",
+         EntryDetails::kSizeAndTime,
+         {{"locked", 0}, {"through", EACCES}, {"plain", 0}}},
+        {"names_inside", "locked", EntryDetails::kKindOnly, {{"secret", 0}}},
+        {"sizes_inside", "locked", EntryDetails::kSize, {{"secret", EACCES}}},
+    };
     const int rc = test::RunUnprivileged([&] {
-        for (const std::string& folder : {root, locked}) {
-            const Read whole = ReadFolder(folder, EntryDetails::kSizeAndTime, false);
-            if (whole.error != EACCES) return 1;
-            if (!Compare(whole, ReadFolder(folder, EntryDetails::kSizeAndTime, true)).empty())
-                return 2;
+        int failed = 0;
+        for (const EntryErrorCase& c : cases) {
+            const std::string folder = *c.folder ? tree.path(c.folder) : tree.root();
+            const Read whole = ReadFolder(folder, c.details, false);
+            std::map<std::string, int> errors;
+            for (std::size_t i = 0; i < whole.entries.size(); ++i)
+                errors[whole.entries[i].name] = whole.entryErrors[i];
+            std::string problem;
+            if (whole.error != 0) problem = "the read failed: " + std::to_string(whole.error);
+            if (errors != c.errors) problem += " entry errors differ;";
+            if (c.details != EntryDetails::kKindOnly)
+                problem += Compare(whole, ReadFolder(folder, c.details, true));
+            if (!problem.empty()) {
+                std::fprintf(stderr, "%s: %s\n", c.label, problem.c_str());
+                ++failed;
+            }
         }
-        return 0;
+        return failed;
     });
     EXPECT_EQ(rc, 0);
 }

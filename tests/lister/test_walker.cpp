@@ -25,6 +25,9 @@ struct Problems final : WalkObserver {
     void cannotRead(std::string_view folder, int error) override {
         seen.emplace_back(std::string(folder), error);
     }
+    void cannotExamine(std::string_view entry, int error) override {
+        seen.emplace_back("entry " + std::string(entry), error);
+    }
     std::vector<std::pair<std::string, int>> seen;
 };
 
@@ -335,11 +338,12 @@ TEST(Walker, LinkThatCannotBeFollowedIsListedAndReported) {
                                     WalkLimits{16, threads, threads});
             const std::multiset<std::string> got(lines.begin(), lines.end());
             if (got != std::multiset<std::string>{"through\t12", "nowhere\t4"}) return 1;
-            if (problems.seen.size() != 2) return 2;  // locked itself, and the link
-            for (const auto& [folder, error] : problems.seen) {
-                if (error != EACCES) return 3;
-                if (folder != r && folder != r + "/locked") return 4;
-            }
+            // locked itself, and the link named itself (not the folder it is in)
+            const std::multiset<std::pair<std::string, int>> seen(problems.seen.begin(),
+                                                                  problems.seen.end());
+            if (seen != std::multiset<std::pair<std::string, int>>{
+                            {r + "/locked", EACCES}, {"entry " + r + "/through", EACCES}})
+                return 2;
         }
         return 0;
     });

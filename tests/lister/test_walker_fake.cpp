@@ -130,6 +130,120 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"/fake", EACCES}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// An entry that cannot be examined is named itself, not the folder that was read
+// fine: it keeps its line (by its kind alone, size 0), and the walk goes on. The
+// same lines and reports at every thread count, in the folder's order (name order
+// when sorted), before a failure of the folder's own read.
+struct EntryFailureCase {
+    const char* label;
+    std::string tree;
+    void (*script)(ScriptedEnumeration&);
+    void (*ask)(ListingRequest&);
+    std::vector<std::string> expected;
+    std::vector<Report> reports;
+};
+
+void PrintTo(const EntryFailureCase& c, std::ostream* os) { *os << c.label; }
+
+constexpr std::string_view kLinkTree = R"(
+d top
+f top/b 7
+l top/link-into-locked locked
+f top/a 5
+d locked
+f locked/x 1
+)";
+
+std::string ManyFiles() {
+    std::string tree = "d top\n";
+    for (int i = 0; i < 100; ++i) tree += "f top/f" + std::to_string(i) + " 1\n";
+    return tree;
+}
+
+const EntryFailureCase kEntryFailureCases[] = {
+    {"link_into_locked_folder_names_only",
+     std::string(kLinkTree),
+     [](ScriptedEnumeration& e) { e.failExamine("top/link-into-locked", EACCES); },
+     [](ListingRequest&) {},
+     {"top/", "locked/", "b", "link-into-locked", "a", "x"},
+     {{"/fake/top/link-into-locked", EACCES, true}}},
+    {"link_into_locked_folder_with_sizes",
+     std::string(kLinkTree),
+     [](ScriptedEnumeration& e) { e.failExamine("top/link-into-locked", EACCES); },
+     [](ListingRequest& r) { r.columns.size = true; },
+     {"top/\t-", "locked/\t-", "b\t7", "link-into-locked\t0", "a\t5", "x\t1"},
+     {{"/fake/top/link-into-locked", EACCES, true}}},
+    {"files_without_search_permission_in_name_order",
+     std::string(kLinkTree),
+     [](ScriptedEnumeration& e) {
+         e.failExamine("top/b", EACCES);
+         e.failExamine("top/a", EACCES);
+     },
+     [](ListingRequest& r) {
+         r.columns.size = true;
+         r.sortByName = true;
+     },
+     {"locked/\t-", "top/\t-", "x\t1", "a\t0", "b\t0", "link-into-locked/\t-"},
+     {{"/fake/top/a", EACCES, true}, {"/fake/top/b", EACCES, true}}},
+    {"excluded_entry_is_not_told",
+     std::string(kLinkTree),
+     [](ScriptedEnumeration& e) { e.failExamine("top/b", EACCES); },
+     [](ListingRequest& r) {
+         r.columns.size = true;
+         r.excludePatterns.push_back({"b", false});
+     },
+     {"top/\t-", "locked/\t-", "link-into-locked/\t-", "a\t5", "x\t1"},
+     {}},
+    {"entry_then_the_folders_read_error",
+     std::string(kLinkTree),
+     [](ScriptedEnumeration& e) {
+         e.failExamine("top/b", EIO);
+         e.failNextAfter("top", 2, EIO);
+     },
+     [](ListingRequest& r) { r.columns.size = true; },
+     {"top/\t-", "locked/\t-", "b\t0", "link-into-locked/\t-", "x\t1"},
+     {{"/fake/top/b", EIO, true}, {"/fake/top", EIO}}},
+    {"many_in_a_big_folder_shared_out",
+     ManyFiles(),
+     [](ScriptedEnumeration& e) {
+         e.failExamine("top/f3", EACCES);
+         e.failExamine("top/f40", EACCES);
+         e.failExamine("top/f99", EACCES);
+     },
+     [](ListingRequest& r) {
+         r.columns.size = true;
+         r.show = kShowNothing;
+     },
+     {},
+     {{"/fake/top/f3", EACCES, true},
+      {"/fake/top/f40", EACCES, true},
+      {"/fake/top/f99", EACCES, true}}},
+};
+
+class FakeEntryFailure : public ::testing::TestWithParam<EntryFailureCase> {};
+
+TEST_P(FakeEntryFailure, NamesTheEntry) {
+    const EntryFailureCase& c = GetParam();
+    for (const int threads : kThreadCounts) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        ScriptedEnumeration e(c.tree);
+        c.script(e);
+        ListingRequest request = Request();
+        c.ask(request);
+        CollectingSink sink;
+        RecordingObserver observer;
+        ListFolder(
+            request, sink,
+            {.enumeration = &e, .observer = &observer, .limits = WalkLimits{16, threads, threads}});
+        EXPECT_EQ(sink.lines, c.expected);
+        EXPECT_EQ(observer.reports, c.reports);
+        ExpectBalanced(e);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FakeEntryFailure, ::testing::ValuesIn(kEntryFailureCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 TEST(FakeWalk, WithoutScanningNoSubFolderIsOpened) {
     for (const int threads : kThreadCounts) {
         ScriptedEnumeration e(kSmallTree);

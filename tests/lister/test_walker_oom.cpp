@@ -1,6 +1,7 @@
 // Memory running out at any allocation of a walk: the walk throws std::bad_alloc
-// (or copes), and no folder handle and no read is left behind, whatever the
-// thread count. Every allocation of the walk fails in turn.
+// (or copes, with the whole listing, each line once), and no folder handle and no
+// read is left behind, whatever the thread count. Every allocation of the walk
+// fails in turn.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -76,8 +77,14 @@ TEST_P(OutOfMemory, AtAnyAllocationLeavesNoHandleOpen) {
     request.show = kShowFilesAndFolders;
     request.scanSubFolders = true;
     request.columns = {true, true, true};
+    // The whole walk, for the walks that cope.
+    test::ScriptedEnumeration whole(kTree);
+    test::CollectingSink reference;
+    ListFolder(request, reference, {.enumeration = &whole, .limits = WalkLimits{2, 1, 1}});
+    ASSERT_EQ(reference.lines.size(), 12u);
     bool completed = false;
     int failures = 0;
+    int coped = 0;
     for (long at = 0; !completed && at < 20000; ++at) {
         test::ScriptedEnumeration enumeration(kTree);
         test::CollectingSink sink;
@@ -95,13 +102,30 @@ TEST_P(OutOfMemory, AtAnyAllocationLeavesNoHandleOpen) {
         const bool armed = allocationsLeft.exchange(-1) < 0;  // the failure happened
         completed = !threw && !armed;
         failures += threw ? 1 : 0;
+        // With workers, only a failure before they are set to start (before the
+        // first line) reaches the caller; any later one is coped with.
+        if (threads > 1 && threw) ASSERT_EQ(sink.lines, std::vector<std::string>{}) << at;
+        if (!threw && armed) {
+            // Coped (on one thread, after the workers' walk ran out): every line
+            // once, in order, as if nothing had happened.
+            ++coped;
+            ASSERT_EQ(sink.lines, reference.lines) << "allocation " << at;
+            ASSERT_EQ(observer.reports, std::vector<test::Report>{}) << "allocation " << at;
+        }
         ASSERT_EQ(enumeration.openHandles(), 0) << "allocation " << at;
         ASSERT_FALSE(enumeration.reading()) << "allocation " << at;
         ASSERT_EQ(enumeration.misuses(), std::vector<std::string>{}) << "allocation " << at;
         if (completed) EXPECT_EQ(sink.lines.size(), 12u);
     }
     EXPECT_TRUE(completed);
-    EXPECT_GT(failures, 10);
+    // One thread has nothing to fall back on; with workers, a failure anywhere but
+    // in the walk on one thread that follows is coped with.
+    if (threads == 1) {
+        EXPECT_GT(failures, 10);
+        EXPECT_EQ(coped, 0);
+    } else {
+        EXPECT_GT(coped, 10);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, OutOfMemory, ::testing::Values(1, 2, 8));

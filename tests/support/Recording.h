@@ -30,21 +30,27 @@ class CollectingSink final : public LineSink {
     long throwAt = -1;
 };
 
-// One unreadable folder as told to a WalkObserver.
+// One unreadable folder, or one entry that could not be examined, as told to a
+// WalkObserver.
 struct Report {
-    std::string folder;
+    std::string folder;  // the folder's or the entry's full path
     int error = 0;
+    bool entry = false;  // told by cannotExamine
     friend bool operator==(const Report&, const Report&) = default;
 };
 
 inline void PrintTo(const Report& report, std::ostream* os) {
-    *os << "{" << report.folder << ", errno " << report.error << "}";
+    *os << "{" << (report.entry ? "entry " : "") << report.folder << ", errno " << report.error
+        << "}";
 }
 
 class RecordingObserver final : public WalkObserver {
   public:
     void cannotRead(std::string_view folder, int error) override {
         reports.push_back({std::string(folder), error});
+    }
+    void cannotExamine(std::string_view entry, int error) override {
+        reports.push_back({std::string(entry), error, true});
     }
     std::vector<Report> reports;
     std::string diagnostics;  // anything else a walk in a child said (an exception's text)

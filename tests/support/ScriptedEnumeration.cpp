@@ -53,7 +53,7 @@ ScriptedEnumeration::ScriptedEnumeration(std::string_view description)
             std::string target;
             words >> target;
             if (target == ".") target.clear();
-            folders[parent].items.push_back({name, true, -1, 4096});
+            folders[parent].items.push_back({name, true, -1, 4096, true});
             links.emplace_back(path, target);
         } else {
             throw std::invalid_argument("unknown line: " + line);
@@ -133,6 +133,10 @@ std::vector<std::string> ScriptedEnumeration::ownOpens() const {
 void ScriptedEnumeration::vanishBeforeExamined(std::string_view path) {
     std::lock_guard lock(shared_->mutex);
     shared_->vanishing.emplace_back(path);
+}
+void ScriptedEnumeration::failExamine(std::string_view path, int error) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->examineErrors[std::string(path)] = error;
 }
 void ScriptedEnumeration::failOpenParent() {
     std::lock_guard lock(shared_->mutex);
@@ -287,7 +291,7 @@ void ScriptedEnumeration::closeFolder(int handle) {
     }
 }
 
-int ScriptedEnumeration::start(int handle, EntryDetails, bool) {
+int ScriptedEnumeration::start(int handle, EntryDetails details, bool) {
     wait();
     std::lock_guard lock(shared_->mutex);
     if (reading_) shared_->misuses.push_back("start while another read runs");
@@ -298,6 +302,7 @@ int ScriptedEnumeration::start(int handle, EntryDetails, bool) {
     ++shared_->readingCopies;
     readPosition_ = 0;
     readFailed_ = false;
+    readDetails_ = details;
     if (it == shared_->handles.end()) {
         shared_->misuses.push_back("start on a handle that is not open");
         readFolder_ = -1;
@@ -348,6 +353,15 @@ bool ScriptedEnumeration::next(FolderEntry& entry, int& error) {
     entry.attributes = item.folder ? kFolderAttribute : 0;
     entry.size = item.size;
     entry.lastWrite = kTime;
+    if (readDetails_ != EntryDetails::kKindOnly || item.link) {
+        const std::string path = folder.path.empty() ? item.name : folder.path + "/" + item.name;
+        if (const auto e = shared_->examineErrors.find(path); e != shared_->examineErrors.end()) {
+            if (item.link) entry.attributes = 0;
+            entry.size = 0;
+            entry.lastWrite = LocalTime{};
+            error = e->second;
+        }
+    }
     return true;
 }
 
@@ -364,6 +378,11 @@ int ScriptedEnumeration::examine(int handle, FolderEntry& entry, EntryDetails) {
     const std::string path = folder.empty() ? entry.name : folder + "/" + entry.name;
     const auto& vanishing = shared_->vanishing;
     if (std::find(vanishing.begin(), vanishing.end(), path) != vanishing.end()) return kEntryGone;
+    if (const auto e = shared_->examineErrors.find(path); e != shared_->examineErrors.end()) {
+        entry.size = 0;
+        entry.lastWrite = LocalTime{};
+        return e->second;
+    }
     for (const Item& item : shared_->folders[it->second].items) {
         if (item.name != entry.name) continue;
         entry.size = item.size;

@@ -45,6 +45,11 @@ class ScriptedEnumeration final : public EntryEnumeration {
     // examine() finds the entry at `path` gone (kEntryGone), as if it was deleted
     // after its folder's names were read.
     void vanishBeforeExamined(std::string_view path);
+    // The entry at `path` cannot be examined (`error`, as EACCES in a folder without
+    // search permission): examine() fails, and so does next() where a real read
+    // examines it, with details asked or for a link (to know its kind), giving it by
+    // its kind alone (a link as a file) with size 0 and the epoch as its time.
+    void failExamine(std::string_view path, int error);
     // openParent always fails (EACCES), or leads to a folder outside the tree, as
     // across a link whose ".." is elsewhere.
     void failOpenParent();
@@ -100,6 +105,7 @@ class ScriptedEnumeration final : public EntryEnumeration {
         bool folder = false;
         int target = -1;  // the folder an entry that is a folder (or a link to one) leads to
         std::int64_t size = 0;
+        bool link = false;
     };
     struct Folder {
         std::string path;
@@ -118,6 +124,7 @@ class ScriptedEnumeration final : public EntryEnumeration {
         std::map<std::string, int> startErrors;
         std::map<std::string, NextError> nextErrors;
         std::vector<std::string> vanishing;
+        std::map<std::string, int> examineErrors;
         bool openParentFails = false;
         bool parentsElsewhere = false;
         bool refuseWorkers = false;
@@ -160,6 +167,7 @@ class ScriptedEnumeration final : public EntryEnumeration {
     int readFolder_ = -1;
     std::size_t readPosition_ = 0;
     bool readFailed_ = false;
+    EntryDetails readDetails_ = EntryDetails::kKindOnly;
 };
 
 }  // namespace tavrin::test

@@ -194,6 +194,71 @@ class ListingSummaryTest : public QObject, tavrin::test::WindowFixture {
                                 "1 folder could not be read")
                      .arg(denied, QString::fromStdString(tree.path("locked"))));
     }
+
+    // An entry that cannot be examined (a link into a locked folder, a file in a
+    // folder that may be read but not searched) is named itself, apart from the
+    // folders, and is no reason for an empty listing: its folder was read.
+    void inaccessibleEntriesAreNamed_data() {
+        QTest::addColumn<QString>("folder");  // in the tree, listed
+        QTest::addColumn<int>("show");
+        QTest::addColumn<bool>("sizes");
+        QTest::addColumn<QString>("expected");  // $T: the tree's root; $D: the errno's text
+        QTest::newRow("link into a locked folder")
+            << "top" << int(tavrin::kShowFiles) << false
+            << "1 entry listed\r\n\r\nEntries that could not be accessed:\r\n"
+               "'$T/top/link-into-locked': $D|1 entry listed, 1 entry could not be accessed";
+        QTest::newRow("no sub-folder besides a link into a locked folder")
+            << "top" << int(tavrin::kShowFolders) << false
+            << "0 entries listed\r\nThe folder holds no sub-folders: choose \"Files\" or "
+               "\"Files and Folders\" in \"Show:\".\r\n\r\nEntries that could not be accessed:\r\n"
+               "'$T/top/link-into-locked': $D|0 entries listed, 1 entry could not be accessed";
+        // The names in the folder without search permission are listed: no sizes asked.
+        QTest::newRow("a folder and an entry")
+            << "" << int(tavrin::kShowFiles) << false
+            << "8 entries listed\r\n\r\nFolders that could not be read:\r\n'$T/locked': $D\r\n\r\n"
+               "Entries that could not be accessed:\r\n'$T/top/link-into-locked': $D|8 entries "
+               "listed, 1 folder could not be read, 1 entry could not be accessed";
+        QTest::newRow("sizes in a folder without search permission")
+            << "nosearch" << int(tavrin::kShowFiles) << true
+            << "7 entries listed\r\n\r\nEntries that could not be accessed:\r\n$FIRST5\r\n"
+               "\u2026and 2 more|7 entries listed, 7 entries could not be accessed";
+    }
+
+    void inaccessibleEntriesAreNamed() {
+#if defined(__SANITIZE_THREAD__)
+        QSKIP("a forked child cannot run under ThreadSanitizer");
+#endif
+        QFETCH(QString, folder);
+        QFETCH(int, show);
+        QFETCH(bool, sizes);
+        QFETCH(QString, expected);
+        tavrin::test::TestTree tree(
+            "d locked\nf locked/x 1\nd top\nl top/link-into-locked ../locked/x\nd nosearch\n");
+        for (int i = 0; i < 7; ++i) tree.file("nosearch/f" + std::to_string(i), 1);
+        QCOMPARE(::chmod(tree.root().c_str(), 0755), 0);
+        QCOMPARE(::chmod(tree.path("top").c_str(), 0755), 0);
+        QCOMPARE(::chmod(tree.path("locked").c_str(), 0), 0);
+        QCOMPARE(::chmod(tree.path("nosearch").c_str(), 0644), 0);
+        const QString root = QString::fromStdString(tree.root());
+        const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+        QStringList first;
+        for (const std::string& name : tree.readdirOrder("nosearch")) {
+            if (first.size() < 5)
+                first << QStringLiteral("'%1/nosearch/%2': %3")
+                             .arg(root, QString::fromStdString(name), denied);
+        }
+
+        tavrin::ListingRequest request;
+        request.folder = folder.isEmpty() ? tree.root() : tree.path(folder.toStdString());
+        request.show = show;
+        request.scanSubFolders = folder.isEmpty();
+        request.columns.size = sizes;
+        QCOMPARE(summarizeUnprivileged(request),
+                 QString(expected)
+                     .replace(QStringLiteral("$FIRST5"), first.join(QStringLiteral("\r\n")))
+                     .replace(QStringLiteral("$T"), root)
+                     .replace(QStringLiteral("$D"), denied));
+    }
 };
 
 QTEST_MAIN(ListingSummaryTest)
