@@ -134,7 +134,9 @@ TEST(Examine, FillsSizeAndTimeFollowingLinks) {
         EXPECT_EQ(enumeration.examine(handle, entry, EntryDetails::kSizeAndTime), c.result)
             << c.name;
         EXPECT_EQ(entry.isFolder(), c.folder) << c.name;
-        if (c.size >= 0) EXPECT_EQ(entry.size, c.size) << c.name;
+        if (c.size >= 0) {
+            EXPECT_EQ(entry.size, c.size) << c.name;
+        }
     }
     FolderEntry plain;
     plain.name = "plain";

@@ -104,7 +104,9 @@ TEST_P(OutOfMemory, AtAnyAllocationLeavesNoHandleOpen) {
         failures += threw ? 1 : 0;
         // With workers, only a failure before they are set to start (before the
         // first line) reaches the caller; any later one is coped with.
-        if (threads > 1 && threw) ASSERT_EQ(sink.lines, std::vector<std::string>{}) << at;
+        if (threads > 1 && threw) {
+            ASSERT_EQ(sink.lines, std::vector<std::string>{}) << at;
+        }
         if (!threw && armed) {
             // Coped (on one thread, after the workers' walk ran out): every line
             // once, in order, as if nothing had happened.
@@ -115,7 +117,9 @@ TEST_P(OutOfMemory, AtAnyAllocationLeavesNoHandleOpen) {
         ASSERT_EQ(enumeration.openHandles(), 0) << "allocation " << at;
         ASSERT_FALSE(enumeration.reading()) << "allocation " << at;
         ASSERT_EQ(enumeration.misuses(), std::vector<std::string>{}) << "allocation " << at;
-        if (completed) EXPECT_EQ(sink.lines.size(), 12u);
+        if (completed) {
+            EXPECT_EQ(sink.lines.size(), 12u);
+        }
     }
     EXPECT_TRUE(completed);
     // One thread has nothing to fall back on; with workers, a failure anywhere but
