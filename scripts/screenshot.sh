@@ -10,7 +10,9 @@
 #                     and size columns;
 #                   columns: files and folders of lister/, every column, a wider window;
 #                   find: the same, the find bar open on a match;
-#                   empty: the box of a listing that found no files
+#                   empty: the box of a listing that found no files;
+#                   started: the folder given as the program's argument, listed
+#                     with the first-start choices (keys of no language needed)
 # QT_SCALE_FACTOR and QT_FONT_DPI from the environment are passed on (e.g.
 # QT_FONT_DPI=149 for text the size of a 14 point font on a 96 dpi screen), and so
 # are LANG and LC_ALL (LANG=de_DE.UTF-8 for the German window).
@@ -95,18 +97,26 @@ dismiss() {
     die "the \"$1\" box did not close"
 }
 
+folder=${TAVRIN_SCREENSHOT_FOLDER:-$root/lister}
+# The title of the box at the end of a listing, in English or German.
+complete='(Listing Complete|Auflistung abgeschlossen)'
+# The folder as the program's argument (the window lists it as it opens, with the
+# first-start choices), else typed in.
+arguments=()
+[[ $scene == started ]] && arguments=("$folder")
+
 start_xvfb
 mkdir -m 700 "$work/runtime"
 mkdir -m 700 "$work/config"
-env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" "$app" \
-    >"$work/app.log" 2>&1 &
+env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
+    "$app" "${arguments[@]}" >"$work/app.log" 2>&1 &
 pids+=("$!")
 
 win=$(wait_window '^Tavrin Utility 2$')
 [[ -n $win ]] || die "the window did not appear"
 
-folder=${TAVRIN_SCREENSHOT_FOLDER:-$root/lister}
 case $scene in
+    started) options=() ;;
     listing) options=(alt+p alt+z) ;;                              # full path, size
     columns | find) options=(alt+s Down Down alt+p alt+z alt+m) ;; # both kinds, every column
     empty)
@@ -120,21 +130,23 @@ esac
 if [[ $scene == columns || $scene == find ]]; then
     xdotool windowsize --sync "$win" 980 520
 fi
-keys alt+d ctrl+a
-xdotool type --delay 5 -- "$folder"
-[[ ${#options[@]} -eq 0 ]] || keys "${options[@]}"
-keys alt+l
+if [[ $scene != started ]]; then
+    keys alt+d ctrl+a
+    xdotool type --delay 5 -- "$folder"
+    [[ ${#options[@]} -eq 0 ]] || keys "${options[@]}"
+    keys alt+l
+fi
 
 mkdir -p "$(dirname "$output")"
 if [[ $scene == empty ]]; then
-    box=$(wait_window '^Listing Complete$')
+    box=$(wait_window "^$complete\$")
     [[ -n $box ]] || die "no \"Listing Complete\" box"
     sleep 1
     import -window "$box" "$output"
     echo "$output"
     exit 0
 fi
-dismiss 'Listing Complete'
+dismiss "$complete"
 if [[ $scene == find ]]; then
     keys ctrl+f
     xdotool type --delay 5 -- "walk"
