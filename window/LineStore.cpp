@@ -1,9 +1,12 @@
 #include "window/LineStore.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <QByteArrayView>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -51,8 +54,68 @@ qsizetype decodedLength(std::string_view bytes) {
     return length;
 }
 
-struct FreeDeleter {
-    void operator()(char* p) const { std::free(p); }
+// A chunk's bytes. A chunk of whole huge pages is mapped on its own, aligned, so
+// that it holds no more address space than it uses: an aligned malloc keeps up to a
+// huge page in front of the block, and keeps it when the block is trimmed, which
+// under a limit on address space (a chunk per hand-over) ends a listing early.
+// Anything else comes from malloc.
+class ChunkBytes {
+  public:
+    explicit ChunkBytes(std::size_t bytes) {
+        if (bytes >= std::size_t(kHugePage) && bytes % std::size_t(kHugePage) == 0) {
+            const std::size_t reserved = bytes + std::size_t(kHugePage);
+            void* mapped = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped != MAP_FAILED) {
+                const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+                const std::uintptr_t aligned =
+                    (start + std::uintptr_t(kHugePage) - 1) & ~(std::uintptr_t(kHugePage) - 1);
+                if (aligned > start) ::munmap(mapped, aligned - start);
+                const std::uintptr_t end = aligned + bytes;
+                if (start + reserved > end)
+                    ::munmap(reinterpret_cast<void*>(end), start + reserved - end);
+                data_ = reinterpret_cast<char*>(aligned);
+                mapped_ = bytes;
+                // Whole huge pages where they can be had: filling a chunk then takes
+                // one page fault instead of 512.
+                ::madvise(data_, bytes, MADV_HUGEPAGE);
+                return;
+            }
+        }
+        data_ = static_cast<char*>(std::malloc(bytes));
+        if (data_ == nullptr) throw std::bad_alloc();
+    }
+    ~ChunkBytes() {
+        if (mapped_ > 0) {
+            ::munmap(data_, mapped_);
+        } else {
+            std::free(data_);
+        }
+    }
+    ChunkBytes(const ChunkBytes&) = delete;
+    ChunkBytes& operator=(const ChunkBytes&) = delete;
+
+    char* get() const { return data_; }
+
+    // Gives back what lies past the first `used` bytes (whole pages of a mapped
+    // chunk), the bytes staying where they are; false when nothing was given back.
+    bool shrink(std::size_t used) noexcept {
+        if (mapped_ > 0) {
+            static const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+            const std::size_t kept = (std::max<std::size_t>(used, 1) + page - 1) / page * page;
+            if (kept >= mapped_ || ::munmap(data_ + kept, mapped_ - kept) != 0) return false;
+            mapped_ = kept;
+            return true;
+        }
+        void* smaller = std::realloc(data_, used);  // glibc shrinks in place
+        if (smaller == nullptr) return false;
+        data_ = static_cast<char*>(smaller);
+        return true;
+    }
+
+  private:
+    char* data_ = nullptr;
+    std::size_t mapped_ = 0;  // the length of our own mapping; 0: from malloc
 };
 
 }  // namespace
@@ -63,25 +126,12 @@ struct LineStore::Chunk {
         qsizetype cumulativeShortfall;  // of the chunk's lines up to and including it
     };
 
-    explicit Chunk(qsizetype bytes) : capacity(bytes) {
-        // Whole huge pages where they can be had: filling a chunk then takes one page
-        // fault instead of 512, which is most of the cost of storing a big listing.
-        if (bytes >= kHugePage && bytes % kHugePage == 0) {
-            data.reset(static_cast<char*>(std::aligned_alloc(kHugePage, std::size_t(bytes))));
-            if (data) ::madvise(data.get(), std::size_t(bytes), MADV_HUGEPAGE);
-        }
-        if (!data) data.reset(static_cast<char*>(std::malloc(static_cast<std::size_t>(bytes))));
-        if (!data) throw std::bad_alloc();
-    }
+    explicit Chunk(qsizetype bytes) : data(std::size_t(bytes)), capacity(bytes) {}
 
     // Gives back the unused end of a chunk that will not grow any more.
     void trim() noexcept {
         if (size == capacity || size == 0) return;
-        if (void* smaller = std::realloc(data.get(), static_cast<std::size_t>(size))) {
-            (void)data.release();
-            data.reset(static_cast<char*>(smaller));
-            capacity = size;
-        }
+        if (data.shrink(static_cast<std::size_t>(size))) capacity = size;
     }
 
     qsizetype start(std::size_t local) const { return local == 0 ? 0 : ends[local - 1]; }
@@ -102,7 +152,7 @@ struct LineStore::Chunk {
         return it == nonAscii.begin() ? 0 : std::prev(it)->cumulativeShortfall;
     }
 
-    std::unique_ptr<char[], FreeDeleter> data;
+    ChunkBytes data;
     qsizetype size = 0;
     qsizetype capacity = 0;
     std::vector<std::uint32_t> ends;  // end offset of each line within `data`
