@@ -13,7 +13,7 @@ entries=${3:-200000}
 pastes=10
 
 e2e_require_display_tools
-e2e_require xclip cmp python3
+e2e_require xclip cmp python3 ldd
 
 # One folder of long-named empty files: about 29 MB of listing.
 tree="$E2E_TMP/tree"
@@ -30,10 +30,10 @@ text_bytes=$(stat -c %s "$E2E_TMP/expected")
 
 # Under AddressSanitizer the peak holds the sanitizer's own memory too: a shadow
 # byte for every eight the program touches, and freed blocks it keeps unused
-# (its quarantine, turned off here so that freed memory is reused as usual).
+# (its quarantine, turned off here).
 shadow=0
-if ldd "$app" | grep -q libasan; then
-    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0"
+if [[ $(e2e_sanitizer "$app") == asan ]]; then
+    e2e_asan_reuse_freed
     shadow=$((text_bytes / 8))
 fi
 

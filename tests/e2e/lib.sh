@@ -52,6 +52,18 @@ e2e_require() {
     done
 }
 
+# Prints the sanitizer PROGRAM is linked with ("asan" or "tsan"), or nothing.
+e2e_sanitizer() {
+    ldd "$1" | grep -Eo 'lib(asan|tsan)\.' | head -n 1 | sed 's/^lib//; s/\.$//' || true
+}
+
+# Under AddressSanitizer freed blocks are kept unused for a while (its quarantine),
+# so a test that bounds the program's memory turns that off: freed memory is then
+# reused as with the usual allocator. Call before e2e_start_app.
+e2e_asan_reuse_freed() {
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0"
+}
+
 # Starts an X server of our own on the first free display from :90 and exports
 # DISPLAY. A display counts as taken when its lock file or socket exists; if two
 # tests still race for one, the loser's server exits and it tries the next.

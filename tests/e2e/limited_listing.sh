@@ -14,7 +14,7 @@ entries=${3:-1000000}
 e2e_require_display_tools
 e2e_require xclip cmp prlimit python3 ldd
 # A sanitizer reserves terabytes of address space for its own bookkeeping.
-if ldd "$app" | grep -Eq 'lib(asan|tsan)'; then
+if [[ -n $(e2e_sanitizer "$app") ]]; then
     echo "SKIP: a sanitizer build's address space says nothing of the program's"
     exit 77
 fi

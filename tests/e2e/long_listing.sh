@@ -14,7 +14,7 @@ app=$1
 lister=$2
 
 e2e_require_display_tools
-e2e_require xclip cmp prlimit
+e2e_require xclip cmp prlimit ldd
 
 # A big listing from few entries: 30,000 files with long names in a deep folder of
 # long names, so each line with its full path is about 3 KB (some 100 MB in all).
@@ -25,6 +25,10 @@ mkdir -p "$deep"
 pad=$(printf 'x%.0s' {1..200})
 (cd "$deep" && seq 1 30000 | sed "s/\$/-$pad.txt/" | xargs touch)
 touch "$deep/caf$(printf '\xc3\xa9').txt"
+
+# The limit below leaves room for two copies of the listing, not for the copies an
+# AddressSanitizer build would keep unused after they are freed.
+[[ $(e2e_sanitizer "$app") != asan ]] || e2e_asan_reuse_freed
 
 e2e_start_xvfb
 e2e_start_app "$app"
