@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "app/TavrinApplication.h"
 #include "app/Translations.h"
 #include "lister/TimeSeparator.h"
+#include "lister/WorkerThread.h"
 #include "tavrin/version.h"
 #include "window/BackgroundListing.h"
 #include "window/MainWindow.h"
@@ -225,6 +227,13 @@ QString NoDisplayMessage(const QProcessEnvironment& environment) {
         .arg(QString::fromLatin1(kProgram), why);
 }
 
+QString NoThreadsMessage(int error) {
+    return StartupText(QT_TRANSLATE_NOOP("tavrin",
+                                         "%1: cannot open the window: the system gives it no more "
+                                         "threads (%2)"))
+        .arg(QString::fromLatin1(kProgram), QString::fromLocal8Bit(std::strerror(error)));
+}
+
 namespace {
 
 // Answers --help, --version and usage errors; none when the window is to run.
@@ -273,6 +282,12 @@ int RunTavrinUtility(int& argc, char** argv) {
     if (const std::optional<QByteArray> platform =
             PreferredPlatform(startEnvironment(), WaylandPluginInstalled()))
         qputenv("QT_QPA_PLATFORM", *platform);
+
+    // Asked beforehand: the toolkit would wait for ever on a thread it could not start.
+    if (const int error = TryThreadsAtOnce(kToolkitThreads); error != 0) {
+        std::fprintf(stderr, "%s\n", NoThreadsMessage(error).toLocal8Bit().constData());
+        return 1;
+    }
 
     std::optional<StartupMessageGuard> guard(std::in_place);
     // Creating the application also applies the user's locale (setlocale).

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <system_error>
+#include <vector>
 
 namespace tavrin {
 namespace {
@@ -86,6 +89,37 @@ void WorkerThread::detach() {
 void WorkerThread::releaseStack() {
     if (stack_ != nullptr) munmap(stack_, stackBytes_);
     stack_ = nullptr;
+}
+
+int TryThreadsAtOnce(int count) noexcept {
+    std::mutex guard;
+    std::condition_variable ended;
+    bool release = false;
+    int error = 0;
+    std::vector<std::unique_ptr<WorkerThread>> threads;
+    try {
+        // Reserved first: a push_back that threw would destroy, and so join, a
+        // thread that waits for the release.
+        threads.reserve(static_cast<std::size_t>(count));
+        // Each waits until all are made, so that they are alive at once.
+        for (int i = 0; i < count; ++i) {
+            threads.push_back(std::make_unique<WorkerThread>([&] {
+                std::unique_lock lock(guard);
+                ended.wait(lock, [&] { return release; });
+            }));
+        }
+    } catch (const std::system_error& e) {
+        error = e.code().value();
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+    }
+    {
+        const std::lock_guard lock(guard);
+        release = true;
+    }
+    ended.notify_all();
+    for (const auto& thread : threads) thread->join();
+    return error;
 }
 
 }  // namespace tavrin

@@ -48,4 +48,10 @@ class WorkerThread {
     std::size_t stackBytes_ = 0;
 };
 
+// Starts `count` threads that all run at the same time, then ends them: 0 when
+// every one could be had, else the error of the first that could not (EAGAIN under
+// RLIMIT_NPROC, ENOMEM). For a program about to hand thread creation to a library
+// that waits for ever on a thread that did not start.
+int TryThreadsAtOnce(int count) noexcept;
+
 }  // namespace tavrin

@@ -30,13 +30,14 @@ group_packages() {
     # xdg-mime (xdg-utils) for the check that folders keep their default opener;
     # the shells whose completions are tested; fonts of known metrics for the layout
     # tests; locale sources for the time-separator tests; lintian and what cpack
-    # needs for the package tests; clang-format for the formatting check.
+    # needs for the package tests; clang-format for the formatting check; FUSE 3
+    # for the end-to-end test on a share that does not answer.
     echo googletest libgtest-dev libgmock-dev \
       xvfb xdotool xclip x11-utils xauth \
       desktop-file-utils appstream groff-base mandoc xdg-utils \
       bash-completion zsh fish \
       fonts-dejavu-core fonts-cantarell \
-      locales lintian clang-format
+      locales lintian clang-format fuse3 libfuse3-dev
     group_packages package ;;
   package)
     # cpack -G DEB computes the dependencies with dpkg-shlibdeps, which uses file.

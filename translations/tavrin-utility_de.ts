@@ -497,5 +497,9 @@ erreichbar war, 2 bei einem Aufruffehler.</translation>
         <source>try &apos;%1 --help&apos; for more information</source>
         <translation>„%1 --help“ gibt weitere Informationen</translation>
     </message>
+    <message>
+        <source>%1: cannot open the window: the system gives it no more threads (%2)</source>
+        <translation>%1: Das Fenster kann nicht geöffnet werden: Das System stellt keine weiteren Threads bereit (%2)</translation>
+    </message>
 </context>
 </TS>

@@ -3,6 +3,9 @@
 //
 //   bench_slowfs SOURCE MOUNTPOINT [--latency-us N] [--stats FILE] [FUSE OPTIONS...]
 //
+// With --interruptible a request that waits is given up when the process that made
+// it is killed (see Wait).
+//
 // With --stats, FILE holds "REQUESTS PEAK THREADS" and is rewritten every 20 ms:
 // the delayed requests served so far, the most that waited at once, and the most
 // libfuse serves at once (its max_threads), so that a benchmark can tell how close
@@ -22,6 +25,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +38,7 @@ namespace {
 std::string source;
 std::string statsFile;
 std::chrono::microseconds latency{200};
+bool interruptible = false;
 
 std::string Real(const char* path) { return source + path; }
 
@@ -43,13 +48,29 @@ std::atomic<long> peak{0};
 // libfuse 3's default for the requests served at once (FUSE_LOOP_MT_DEF_MAX_THREADS).
 constexpr int kThreads = 10;
 
-void Wait() {
+// Waits the delay; false when the caller gave up first. With --interruptible the
+// kernel passes on a waiting process's fatal signal and the library marks the
+// request interrupted: the answer is then "interrupted", as a network share's
+// client gives up on a server that does not answer, and the process can end.
+// Short delays are slept whole, as a benchmark times them.
+bool Wait() {
     requests.fetch_add(1, std::memory_order_relaxed);
     const long now = inFlight.fetch_add(1, std::memory_order_relaxed) + 1;
     for (long seen = peak.load(); now > seen && !peak.compare_exchange_weak(seen, now);) {
     }
-    std::this_thread::sleep_for(latency);
+    constexpr std::chrono::milliseconds kStep{10};
+    bool answered = true;
+    if (latency <= kStep) {
+        std::this_thread::sleep_for(latency);
+    } else {
+        const auto until = std::chrono::steady_clock::now() + latency;
+        while (answered && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(kStep);
+            answered = fuse_interrupted() == 0;
+        }
+    }
     inFlight.fetch_sub(1, std::memory_order_relaxed);
+    return answered;
 }
 
 void WriteStats(const std::string& file) {
@@ -69,16 +90,20 @@ void* Init(struct fuse_conn_info*, struct fuse_config* config) {
     config->attr_timeout = 0;
     config->negative_timeout = 0;
     config->use_ino = 1;  // the source's inode numbers: folders keep their identity
+    // The library wakes the thread serving an interrupted request with this signal
+    // (its handler is set in main).
+    config->intr = interruptible ? 1 : 0;
+    config->intr_signal = SIGUSR1;
     return nullptr;
 }
 
 int GetAttr(const char* path, struct stat* st, struct fuse_file_info*) {
-    Wait();
+    if (!Wait()) return -EINTR;
     return lstat(Real(path).c_str(), st) == 0 ? 0 : -errno;
 }
 
 int ReadLink(const char* path, char* buffer, size_t size) {
-    Wait();
+    if (!Wait()) return -EINTR;
     const ssize_t n = readlink(Real(path).c_str(), buffer, size - 1);
     if (n < 0) return -errno;
     buffer[n] = '\0';
@@ -86,7 +111,7 @@ int ReadLink(const char* path, char* buffer, size_t size) {
 }
 
 int OpenDir(const char* path, struct fuse_file_info* info) {
-    Wait();
+    if (!Wait()) return -EINTR;
     DIR* dir = opendir(Real(path).c_str());
     if (dir == nullptr) return -errno;
     info->fh = reinterpret_cast<std::uint64_t>(dir);
@@ -97,7 +122,7 @@ int OpenDir(const char* path, struct fuse_file_info* info) {
 // as many pieces as the kernel asks for.
 int ReadDir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, struct fuse_file_info* info,
             enum fuse_readdir_flags) {
-    Wait();
+    if (!Wait()) return -EINTR;
     DIR* dir = reinterpret_cast<DIR*>(info->fh);
     rewinddir(dir);
     errno = 0;
@@ -116,7 +141,7 @@ int ReleaseDir(const char*, struct fuse_file_info* info) {
 }
 
 int Open(const char* path, struct fuse_file_info* info) {
-    Wait();
+    if (!Wait()) return -EINTR;
     if ((info->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
     const int fd = open(Real(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -errno;
@@ -125,7 +150,7 @@ int Open(const char* path, struct fuse_file_info* info) {
 }
 
 int Read(const char*, char* buffer, size_t size, off_t offset, struct fuse_file_info* info) {
-    Wait();
+    if (!Wait()) return -EINTR;
     const ssize_t n = pread(static_cast<int>(info->fh), buffer, size, offset);
     return n < 0 ? -errno : static_cast<int>(n);
 }
@@ -140,8 +165,8 @@ int Release(const char*, struct fuse_file_info* info) {
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
-                     "usage: bench_slowfs SOURCE MOUNTPOINT [--latency-us N] [--stats FILE] [FUSE "
-                     "OPTIONS...]\n");
+                     "usage: bench_slowfs SOURCE MOUNTPOINT [--latency-us N] [--interruptible] "
+                     "[--stats FILE] [FUSE OPTIONS...]\n");
         return 2;
     }
     char* real = realpath(argv[1], nullptr);
@@ -160,11 +185,22 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--latency-us") == 0 && i + 1 < argc) {
             latency = std::chrono::microseconds(std::atol(argv[++i]));
+        } else if (std::strcmp(argv[i], "--interruptible") == 0) {
+            interruptible = true;
         } else if (std::strcmp(argv[i], "--stats") == 0 && i + 1 < argc) {
             stats = argv[++i];
         } else {
             args.push_back(argv[i]);
         }
+    }
+
+    if (interruptible) {
+        // Set here, not by the library: the flag is only known to it once mounted.
+        // The signal only wakes the serving thread; Wait looks at the request itself.
+        struct sigaction wake {};
+        wake.sa_handler = [](int) {};
+        sigemptyset(&wake.sa_mask);
+        sigaction(SIGUSR1, &wake, nullptr);
     }
 
     struct fuse_operations operations {};

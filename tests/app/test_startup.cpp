@@ -1,6 +1,10 @@
 // The program's start: its command line, the display platform it asks for, the
 // line and status it ends with when there is no display, and the toolkit's
 // translations for the user's language.
+#include <grp.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -150,6 +154,49 @@ class StartupTest : public QObject {
         QCOMPARE(err, QStringLiteral("tavrin-utility: cannot connect to a display (%1); "
                                      "tavrin-list lists folders without one\n")
                           .arg(reason));
+    }
+
+    // Without the threads the toolkit starts for the window (it would wait for ever
+    // on one that did not start): one line and status 1. RLIMIT_NPROC binds only an
+    // unprivileged user, so the child runs as nobody when the test runs as root.
+    void noThreads_data() {
+        QTest::addColumn<int>("processes");  // RLIMIT_NPROC: the user's threads in all
+        QTest::newRow("the main thread alone") << 1;
+        QTest::newRow("one thread beside it") << 2;
+    }
+
+    void noThreads() {
+        QFETCH(int, processes);
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), QDir::tempPath());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
+        // The leak check at exit needs a thread of its own.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setChildProcessModifier([processes] {
+            if (geteuid() == 0 &&
+                (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(125);
+            const struct rlimit limit {
+                static_cast<rlim_t>(processes), static_cast<rlim_t>(processes)
+            };
+            if (setrlimit(RLIMIT_NPROC, &limit) != 0) _exit(124);
+        });
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kRunProgramFlag)});
+        const bool ended = child.waitForFinished(30000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        QVERIFY2(ended, "the program neither opened its window nor ended");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QString::fromLocal8Bit(child.readAllStandardError()),
+                 QStringLiteral("tavrin-utility: cannot open the window: the system gives it no "
+                                "more threads (Resource temporarily unavailable)\n"));
+        QCOMPARE(child.exitCode(), 1);
     }
 
     // --version and --help need no display.

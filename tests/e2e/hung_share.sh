@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The real programs on a share that does not answer: a FUSE pass-through that holds
+# every request for a minute, and gives a request up only when the process that
+# waits on it is killed (as a network share's client does; a FUSE request a
+# daemon has taken and never answers holds even a killed process). The window stays with the user: Esc while the folder
+# is being opened brings "Listing Stopped" at once and the window takes keys again;
+# Quit during a listing that waits on the share ends the program at once with
+# status 0. tavrin-list on the same share ends on SIGINT with status 130 and on
+# SIGTERM with 143, without waiting for the share.
+# Skips (77) where FUSE cannot be mounted here (no /dev/fuse, no right to mount).
+# Usage: hung_share.sh TAVRIN_UTILITY TAVRIN_LIST SLOW_FILE_SYSTEM
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "$0")/lib.sh"
+
+app=$1
+lister=$2
+slowfs=$3
+
+e2e_require_display_tools
+e2e_require fusermount3 timeout
+[[ -c /dev/fuse ]] || { echo "SKIP: no /dev/fuse"; exit 77; }
+
+# Every step that waits on the share must end well before one request does.
+latency_s=60
+quick_s=3
+
+source_tree="$E2E_TMP/source"
+share="$E2E_TMP/share"
+mkdir -p "$source_tree/inner/deeper" "$share"
+: >"$source_tree/top.txt"
+: >"$source_tree/inner/deeper/file.txt"
+
+# Asked of the kernel's table, not of the mount point, which would wait on the share.
+mounted() { awk -v at="$share" '$5 == at { found = 1 } END { exit !found }' /proc/self/mountinfo; }
+
+# The share's requests never end by themselves: the file system is killed and its
+# mount dropped before the usual clean-up, which waits for the processes it ends.
+share_pid=""
+share_cleanup() {
+    local status=$?
+    [[ -z $share_pid ]] || { kill -KILL "$share_pid" && wait "$share_pid"; } 2>/dev/null || true
+    fusermount3 -u -z "$share" 2>/dev/null || umount -l "$share" 2>/dev/null || true
+    return "$status"
+}
+trap 'share_cleanup; e2e_cleanup' EXIT
+
+"$slowfs" "$source_tree" "$share" --latency-us $((latency_s * 1000000)) --interruptible -f \
+    >"$E2E_TMP/slowfs.log" 2>&1 &
+share_pid=$!
+for ((i = 0; i < 100; i++)); do
+    mounted && break
+    kill -0 "$share_pid" 2>/dev/null || break
+    sleep 0.05
+done
+if ! mounted; then
+    echo "SKIP: the slow file system could not be mounted here: $(head -c 300 "$E2E_TMP/slowfs.log")"
+    exit 77
+fi
+
+# Waits up to the deadline (seconds) for the child to end; sets exit_status to its
+# status, or to "running". (Not a command substitution: its shell has no children.)
+exit_status=""
+wait_exit() {
+    local pid=$1 deadline=$2 i
+    for ((i = 0; i < deadline * 20; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        exit_status=running
+        return 0
+    fi
+    exit_status=0
+    wait "$pid" || exit_status=$?
+}
+
+# The command: a signal ends it while the walk waits on the share. (A background
+# job of a script starts with SIGINT ignored; a terminal's command does not.)
+for row in INT:130 TERM:143; do
+    env --default-signal=INT "$lister" --recursive "$share" >"$E2E_TMP/command.out" 2>&1 &
+    pid=$!
+    sleep 0.5
+    kill -"${row%%:*}" "$pid"
+    wait_exit "$pid" "$quick_s"
+    [[ $exit_status != running ]] || kill -KILL "$pid"
+    [[ $exit_status == "${row#*:}" ]] ||
+        e2e_fail "SIG${row%%:*} to tavrin-list on a share that does not answer: $exit_status within ${quick_s}s, expected ${row#*:}"
+    echo "ok: SIG${row%%:*} ends tavrin-list on the share with $exit_status"
+done
+
+e2e_start_xvfb
+e2e_start_app "$app"
+win=$(e2e_wait_window '^Tavrin Utility 2$') || exit 1
+
+# Esc while the folder is opened: the name is resolved through the share.
+e2e_keys "$win" alt+d ctrl+a
+xdotool type --delay 2 -- "$share/inner/deeper"
+e2e_keys "$win" alt+l
+sleep 0.5
+xdotool key Escape
+box=$(e2e_wait_window '^Listing Stopped$' "$quick_s") || exit 1
+xdotool windowfocus --sync "$box"
+xdotool key Return
+e2e_wait_window_gone '^Listing Stopped$'
+echo "ok: Esc while the share holds the folder's opening stops at once"
+
+# Quit during a listing that waits on the share, with the first walk still held.
+e2e_keys "$win" alt+d ctrl+a
+xdotool type --delay 2 -- "$share"
+e2e_keys "$win" alt+l
+sleep 0.5
+e2e_keys "$win" alt+q
+wait_exit "$E2E_APP_PID" "$quick_s"
+[[ $exit_status == 0 ]] || e2e_fail "Quit while the share does not answer: $exit_status within ${quick_s}s, expected 0"
+echo "PASS: a share that does not answer holds neither the window nor the command"
