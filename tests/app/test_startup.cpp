@@ -173,6 +173,16 @@ class StartupTest : public QObject {
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
         // The leak check at exit needs a thread of its own.
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        // A copy that nobody may run, wherever the build folder is.
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString program = bin.filePath(QStringLiteral("tavrin-utility"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+        const auto runnable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                              QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                              QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(bin.path(), runnable));
+        QVERIFY(QFile::setPermissions(program, runnable));
         QProcess child;
         child.setProcessEnvironment(env);
         child.setChildProcessModifier([processes] {
@@ -184,8 +194,8 @@ class StartupTest : public QObject {
             };
             if (setrlimit(RLIMIT_NPROC, &limit) != 0) _exit(124);
         });
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(kRunProgramFlag)});
+        child.start(program, {QString::fromLatin1(kRunProgramFlag)});
+        QVERIFY2(child.waitForStarted(30000), qPrintable(child.errorString()));
         const bool ended = child.waitForFinished(30000);
         if (!ended) {
             child.kill();

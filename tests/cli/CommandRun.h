@@ -1,28 +1,20 @@
-// How a test starts tavrin-list and reads what it did.
+// How a command test starts tavrin-list and reads what it did, and the small text
+// helpers those tests share.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "tests/support/ProgramRun.h"
+
 namespace tavrin::test {
 
-// What a run of tavrin-list left.
-struct Result {
-    int status = -1;  // exit code, or 128 + signal
-    std::string out, err;
-};
+// The tavrin-list under test (TAVRIN_LIST_PATH).
+std::string ListProgram();
 
-// How the run is started.
-struct RunSetup {
-    std::vector<std::string> env;      // replace (or add to) the test's own environment
-    std::string cwd;                   // the current folder to start in, when given
-    const char* stdoutPath = nullptr;  // standard output opened from this path...
-    int stdoutFd = -1;                 // ...or this descriptor; else captured in `out`
-    const char* stdinPath = nullptr;   // standard input opened from this path, when given
-};
-
-// Runs the tavrin-list under test (TAVRIN_LIST_PATH) with `args` and waits for it.
-Result RunList(const std::vector<std::string>& args, const RunSetup& setup = {});
+// Runs that tavrin-list with `args` as `setup` says (its program and arguments are
+// set here) and waits for it.
+ProgramResult RunList(const std::vector<std::string>& args, ProgramRun setup = {});
 
 // The bytes of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);

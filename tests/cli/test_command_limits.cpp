@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "cli/ListCommand.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestTree.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -33,6 +34,9 @@
 
 namespace {
 
+using tavrin::test::ProgramResult;
+using tavrin::test::ProgramRun;
+using tavrin::test::RunProgram;
 using tavrin::test::TestTree;
 
 std::string ReadFile(const std::string& path) {
@@ -162,68 +166,6 @@ INSTANTIATE_TEST_SUITE_P(Threads, OutOfMemory,
 // ---------------------------------------------------------------------------
 // The program itself under the limits `prlimit --as` and `ulimit -u` set.
 
-struct ProgramLimits {
-    std::optional<rlim_t> addressSpace;  // RLIMIT_AS
-    std::optional<rlim_t> processes;     // RLIMIT_NPROC; the run is then uid 65534, which
-                                         // it binds (root is exempt)
-};
-
-struct ProgramRun {
-    int status = -1;  // exit code, or 128 + signal
-    std::string out, err;
-};
-
-std::string Contents(int fd) {
-    std::string text;
-    char buffer[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = pread(fd, buffer, sizeof buffer, at);
-        if (n <= 0) return text;
-        text.append(buffer, static_cast<std::size_t>(n));
-        at += n;
-    }
-}
-
-// Runs `program` with `args` under `limits`, its output kept in memory files.
-ProgramRun RunLimited(const std::string& program, const std::vector<std::string>& args,
-                      const ProgramLimits& limits) {
-    const int out = memfd_create("out", MFD_CLOEXEC), err = memfd_create("err", MFD_CLOEXEC);
-    std::vector<std::string> all{program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const auto body = [&]() -> int {
-        alarm(120);
-        if (dup2(out, 1) < 0 || dup2(err, 2) < 0) return 125;
-        if (limits.processes) {
-            const struct rlimit rl { *limits.processes, *limits.processes };
-            if (setrlimit(RLIMIT_NPROC, &rl) != 0) return 124;
-        }
-        if (limits.addressSpace) {
-            const struct rlimit rl { *limits.addressSpace, *limits.addressSpace };
-            if (setrlimit(RLIMIT_AS, &rl) != 0) return 124;
-        }
-        execv(program.c_str(), argv.data());
-        return 127;
-    };
-    ProgramRun run;
-    if (limits.processes) {
-        run.status = tavrin::test::RunUnprivileged(body);
-    } else {
-        const pid_t pid = fork();
-        if (pid == 0) _exit(body());
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    run.out = Contents(out);
-    run.err = Contents(err);
-    close(out);
-    close(err);
-    return run;
-}
-
 // A tree whose walk on one thread needs memory of its own (the names of a folder's
 // many sub-folders, kept until they are walked) and keeps workers busy (sizes asked).
 class ProgramUnderLimits : public ::testing::Test {
@@ -253,14 +195,22 @@ class ProgramUnderLimits : public ::testing::Test {
         program_ = bin_->path("tavrin-list");
         std::filesystem::copy_file(TAVRIN_LIST_PATH, program_);
         chmod(program_.c_str(), 0755);
-        whole_ = RunLimited(program_, Args("1"), {}).out;
+        whole_ = RunUnder("1", std::nullopt, std::nullopt).out;
     }
     static void TearDownTestSuite() {
         delete tree_;
         delete bin_;
     }
-    static std::vector<std::string> Args(const char* threads) {
-        return {"-r", "--show", "both", "--size", "-j", threads, tree_->root()};
+    // The copy of the program on the tree with `-j threads`, under the limits given.
+    static ProgramResult RunUnder(const char* threads, std::optional<rlim_t> addressSpace,
+                                  std::optional<rlim_t> processes) {
+        ProgramRun run;
+        run.program = program_;
+        run.arguments = {"-r", "--show", "both", "--size", "-j", threads, tree_->root()};
+        run.addressSpace = addressSpace;
+        run.processes = processes;
+        run.unprivileged = processes.has_value();  // root is exempt from RLIMIT_NPROC
+        return RunProgram(run);
     }
 
     static constexpr int kFolders = 20000;
@@ -292,7 +242,7 @@ TEST_F(ProgramUnderLimits, AddressSpaceLadder) {
         bool oneListed = false;
         for (const char* threads : {"1", "0", "8"}) {
             SCOPED_TRACE(std::string("-j ") + threads);
-            const ProgramRun run = RunLimited(program_, Args(threads), {mib << 20, std::nullopt});
+            const ProgramResult run = RunUnder(threads, mib << 20, std::nullopt);
             if (run.status == 0) {
                 EXPECT_EQ(run.err, "");
                 EXPECT_TRUE(run.out == whole_) << "a listing that differs";
@@ -334,7 +284,7 @@ TEST_F(ProgramUnderLimits, ThreadLimit) {
 #endif
         for (const char* threads : {"0", "8"}) {
             SCOPED_TRACE("ulimit -u " + std::to_string(processes) + ", -j " + threads);
-            const ProgramRun run = RunLimited(program_, Args(threads), {std::nullopt, processes});
+            const ProgramResult run = RunUnder(threads, std::nullopt, processes);
             EXPECT_EQ(run.status, 0) << run.err;
             EXPECT_EQ(run.err, "");
             EXPECT_TRUE(run.out == whole_) << "a listing that differs";

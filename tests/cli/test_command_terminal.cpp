@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,14 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/cli/CommandRun.h"
 #include "tests/support/TestTree.h"
-
-extern char** environ;
 
 namespace tavrin::test {
 namespace {
@@ -73,16 +72,11 @@ TEST_P(Terminal, LinesGoOutAtOnceAndASignalEndsTheRunAfterThem) {
     ::cfmakeraw(&raw);  // the bytes as written, no CR added
     ASSERT_EQ(::tcsetattr(terminal, TCSANOW, &raw), 0);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, terminal, 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const std::string root = tree.root();
-    std::vector<char*> argv{const_cast<char*>(TAVRIN_LIST_PATH), const_cast<char*>(root.c_str()),
-                            nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, TAVRIN_LIST_PATH, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    ProgramRun run;
+    run.program = ListProgram();
+    run.arguments = {tree.root()};
+    run.stdoutFd = terminal;
+    StartedProgram program(run);
     ::close(terminal);
 
     // The first line, then nothing more is read: the command soon waits on the full
@@ -96,34 +90,25 @@ TEST_P(Terminal, LinesGoOutAtOnceAndASignalEndsTheRunAfterThem) {
     for (long long before = -2; writes != before;) {
         before = writes;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        writes = writeCalls(pid);
+        writes = writeCalls(program.pid());
     }
     // A write a line, not one for the whole listing.
     EXPECT_GT(writes, 20);
 
-    ASSERT_EQ(::kill(pid, c.signal), 0);
-    while (std::chrono::steady_clock::now() < deadline &&
-           readSome(master, out, std::chrono::milliseconds(100))) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -status - 1;  // ended; its status kept below
-            break;
-        }
-    }
-    int status = 0;
-    if (pid > 0) {
-        ::waitpid(pid, &status, 0);
-    } else {
-        status = -(pid + 1);
-    }
+    ASSERT_EQ(::kill(program.pid(), c.signal), 0);
+    std::optional<ProgramResult> ended;
+    while (!ended && std::chrono::steady_clock::now() < deadline &&
+           readSome(master, out, std::chrono::milliseconds(100)))
+        ended = program.poll();
+    const ProgramResult result = ended ? *ended : program.finish();
     // What the terminal still holds.
     for (std::size_t had = std::string::npos; had != out.size();) {
         had = out.size();
         if (!readSome(master, out, std::chrono::milliseconds(200))) break;
     }
     ::close(master);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    ASSERT_TRUE(WIFEXITED(result.waitStatus)) << "ended by signal " << WTERMSIG(result.waitStatus);
+    EXPECT_EQ(result.status, c.status);
     // What came out are whole lines of the listing, and fewer than all of them.
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), '\n');

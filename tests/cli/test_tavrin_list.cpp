@@ -54,9 +54,9 @@ TEST_P(Listing, PrintsTheExpectedLines) {
     std::vector<std::string> args, expected;
     for (const auto& a : GetParam().args) args.push_back(Replace(a, "$R", root));
     for (const auto& e : GetParam().expected) expected.push_back(Replace(e, "$R", root));
-    RunSetup setup;
+    ProgramRun setup;
     if (!GetParam().cwd.empty()) setup.cwd = root + "/" + GetParam().cwd;
-    const Result r = RunList(args, setup);
+    const ProgramResult r = RunList(args, setup);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(SortedLines(r.out), expected);
@@ -146,9 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TavrinList, SeveralFoldersComeOneAfterAnother) {
     TestTree tree(kTree);
     const std::string a = tree.path("sub"), b = tree.root();
-    const Result first = RunList({"--show", "both", "--full-path", a});
-    const Result second = RunList({"--show", "both", "--full-path", b});
-    const Result both = RunList({"--show", "both", "--full-path", a, b});
+    const ProgramResult first = RunList({"--show", "both", "--full-path", a});
+    const ProgramResult second = RunList({"--show", "both", "--full-path", b});
+    const ProgramResult both = RunList({"--show", "both", "--full-path", a, b});
     EXPECT_EQ(both.status, 0);
     EXPECT_EQ(both.out, first.out + second.out);
     EXPECT_FALSE(first.out.empty());
@@ -162,7 +162,7 @@ f sub/inner.txt 42 1336122420
 f top.bin 5000000000 1336122479
 )");
     const std::string r = tree.root();
-    const Result result =
+    const ProgramResult result =
         RunList({"--show", "both", "--recursive", "--full-path", "--size", "--date", r});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
@@ -192,12 +192,12 @@ TEST(TavrinList, EveryThreadCountGivesTheBytesOfOneThread) {
                                               "--size", form,   tree.root()};
         std::vector<std::string> args{"-j", "1"};
         args.insert(args.end(), common.begin(), common.end());
-        const Result one = RunList(args);
+        const ProgramResult one = RunList(args);
         ASSERT_EQ(one.status, 0) << one.err;
         EXPECT_GT(std::count(one.out.begin(), one.out.end(), form[1] == '0' ? '\0' : '\n'), 100);
         for (const char* threads : {"2", "8", "16"}) {
             args[1] = threads;
-            const Result many = RunList(args);
+            const ProgramResult many = RunList(args);
             EXPECT_EQ(many.status, 0) << many.err;
             EXPECT_EQ(many.out, one.out) << threads << " threads, " << form;
         }
@@ -206,9 +206,9 @@ TEST(TavrinList, EveryThreadCountGivesTheBytesOfOneThread) {
 
 TEST(TavrinList, ColumnOrderIgnoresOptionOrder) {
     TestTree tree(kTree);
-    const Result a =
+    const ProgramResult a =
         RunList({"--full-path", "--size", "--date", "-r", "--show", "both", tree.root()});
-    const Result b =
+    const ProgramResult b =
         RunList({"--date", tree.root(), "--show", "both", "--size", "--recursive", "--full-path"});
     EXPECT_EQ(a.status, 0);
     EXPECT_FALSE(a.out.empty());
@@ -221,9 +221,9 @@ TEST(TavrinList, DotDotAfterALinkListsTheFolderThePathsName) {
     TestTree tree("d far\nd far/deep\nd far/deep/x\nf far/deep/in-deep 1\nd st\n");
     const std::string root = RealPath(tree.root());
     tree.link("st/farlink", root + "/far/deep/x");
-    RunSetup setup;
+    ProgramRun setup;
     setup.cwd = root + "/st";
-    const Result r = RunList({"--full-path", "--show", "both", "farlink/.."}, setup);
+    const ProgramResult r = RunList({"--full-path", "--show", "both", "farlink/.."}, setup);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "farlink/\t" + root + "/st/farlink\n");
@@ -233,17 +233,18 @@ TEST(TavrinList, DotDotAfterALinkListsTheFolderThePathsName) {
 TEST(TavrinList, RelativeFolderFromTheRoot) {
     TestTree tree("f a 1\n");
     const std::string root = RealPath(tree.root());
-    RunSetup setup;
+    ProgramRun setup;
     setup.cwd = "/";
-    const Result r = RunList({"--full-path", root.substr(1)}, setup);
+    const ProgramResult r = RunList({"--full-path", root.substr(1)}, setup);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "a\t" + root + "/a\n");
 }
 
 // Thousands of separators are the root, however long the text.
 TEST(TavrinList, ThousandsOfSeparatorsAreTheRoot) {
-    const Result plain = RunList({"--show", "folders", "--full-path", "/"});
-    const Result slashes = RunList({"--show", "folders", "--full-path", std::string(5000, '/')});
+    const ProgramResult plain = RunList({"--show", "folders", "--full-path", "/"});
+    const ProgramResult slashes =
+        RunList({"--show", "folders", "--full-path", std::string(5000, '/')});
     EXPECT_EQ(slashes.status, plain.status);
     EXPECT_EQ(slashes.err, "");
     EXPECT_EQ(slashes.out, plain.out);
@@ -258,7 +259,7 @@ TEST(TavrinList, StartFolderPastPathMax) {
     std::string path = RealPath(tree.root());
     for (int i = 0; i < 20; ++i) path += "/" + name;
     ASSERT_GT(path.size(), 4096u);
-    const Result r = RunList({"--full-path", path});
+    const ProgramResult r = RunList({"--full-path", path});
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "end\t" + path + "/end\n");
@@ -270,10 +271,10 @@ TEST(TavrinList, OneFileSystemListsButDoesNotEnterOtherDevices) {
     if (stat(other, &st) != 0) GTEST_SKIP() << other << " is not here";
     TestTree tree("d sub\nf sub/a 1\n");
     tree.link("elsewhere", other);
-    const Result within = RunList({"-x", "-r", "--show", "both", tree.root()});
+    const ProgramResult within = RunList({"-x", "-r", "--show", "both", tree.root()});
     EXPECT_EQ(within.status, 0);
     EXPECT_EQ(SortedLines(within.out), (std::vector<std::string>{"a", "elsewhere/", "sub/"}));
-    const Result across = RunList({"-r", "--show", "both", tree.root()});
+    const ProgramResult across = RunList({"-r", "--show", "both", tree.root()});
     EXPECT_NE(across.out.find("\nboot_id\n"), std::string::npos) << across.out;
 }
 
@@ -285,7 +286,7 @@ TEST(TavrinList, TextFormEscapesControlBytesOnly) {
     tree.file("new\nline", 1);
     tree.file("looks\\011escaped", 1);
     tree.file("back\\slash", 1);
-    const Result r = RunList({tree.root()});
+    const ProgramResult r = RunList({tree.root()});
     EXPECT_EQ(SortedLines(r.out), (std::vector<std::string>{"back\\slash", "looks\\011escaped",
                                                             "new\\012line", "tab\\011here"}));
 }
@@ -336,7 +337,7 @@ TEST_P(NulSeparated, FieldsSplitBackIntoTheRealBytes) {
     std::vector<std::string> args{"-0", "--show", "both", "-r"};
     args.insert(args.end(), columns.begin(), columns.end());
     args.push_back(root);
-    const Result r = RunList(args);
+    const ProgramResult r = RunList(args);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_FALSE(r.out.empty());
     ASSERT_EQ(r.out.back(), '\0');
@@ -381,8 +382,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TavrinList, NulSeparatedLongFormAndNoLineBreaks) {
     TestTree tree("f a 1\nf b 2\n");
-    const Result shortForm = RunList({"-0", "--size", tree.root()});
-    const Result longForm = RunList({"--null", "--size", tree.root()});
+    const ProgramResult shortForm = RunList({"-0", "--size", tree.root()});
+    const ProgramResult longForm = RunList({"--null", "--size", tree.root()});
     EXPECT_EQ(shortForm.out, longForm.out);
     const bool aFirst = tree.readdirOrder("")[0] == "a";
     const std::string a(
@@ -398,9 +399,9 @@ TEST(TavrinList, NulSeparatedLongFormAndNoLineBreaks) {
 // A folder whose name looks like a switch, after "--".
 TEST(TavrinList, FolderNamedLikeASwitch) {
     TestTree tree("d -r\nf -r/in-r 1\n");
-    RunSetup setup;
+    ProgramRun setup;
     setup.cwd = tree.root();
-    const Result r = RunList({"--", "-r"}, setup);
+    const ProgramResult r = RunList({"--", "-r"}, setup);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "in-r\n");
 }

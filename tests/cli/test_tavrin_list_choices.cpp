@@ -57,12 +57,12 @@ TEST_P(Choices, TextAndNulSeparated) {
     std::vector<std::string> args;
     for (const auto& a : GetParam().args) args.push_back(Replace(a, "$R", root));
     const std::string expected = Replace(GetParam().expected, "$R", root);
-    const Result text = RunList(args);
+    const ProgramResult text = RunList(args);
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.err, "");
     EXPECT_EQ(text.out, expected);
     args.insert(args.begin(), "-0");
-    const Result nul = RunList(args);
+    const ProgramResult nul = RunList(args);
     EXPECT_EQ(nul.status, 0) << nul.err;
     EXPECT_EQ(nul.out, Nul(expected));
 }
@@ -123,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
 // --sort=none (the default) keeps the file system's order.
 TEST(Sort, NoneIsTheDefault) {
     TestTree tree(kTree);
-    const Result plain = RunList({"-r", "--show", "both", tree.root()});
-    const Result none = RunList({"--sort=none", "-r", "--show", "both", tree.root()});
+    const ProgramResult plain = RunList({"-r", "--show", "both", tree.root()});
+    const ProgramResult none = RunList({"--sort=none", "-r", "--show", "both", tree.root()});
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.out, plain.out);
     EXPECT_FALSE(plain.out.empty());
@@ -144,7 +144,7 @@ TEST(Sort, SameBytesAtEveryThreadCount) {
         args.push_back(tree.root());
         std::vector<std::string> one = args;
         one.insert(one.begin(), {"-j", "1"});
-        const Result reference = RunList(one);
+        const ProgramResult reference = RunList(one);
         ASSERT_EQ(reference.status, 0);
         for (const char* threads : {"2", "8"}) {
             std::vector<std::string> many = args;
@@ -190,14 +190,14 @@ TEST_F(FolderList, OddNamesFromAFileAndFromStandardInput) {
                             root_ + "/bad\xff/in" + '\0' + "in" + '\0' + root_ + "/sp ace/in" +
                             '\0' + "in" + '\0' + root_ + "/-dash/in" + '\0';
     for (const bool fromStdin : {false, true}) {
-        RunSetup setup;
+        ProgramRun setup;
         if (fromStdin) setup.stdinPath = path.c_str();
         const std::string from = fromStdin ? "-" : path;
-        const Result r = RunList({"--full-path", "--files0-from", from}, setup);
+        const ProgramResult r = RunList({"--full-path", "--files0-from", from}, setup);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.out, text) << (fromStdin ? "standard input" : "file");
-        const Result nul = RunList({"-0", "--full-path", "--files0-from", from}, setup);
+        const ProgramResult nul = RunList({"-0", "--full-path", "--files0-from", from}, setup);
         EXPECT_EQ(nul.status, 0);
         EXPECT_EQ(nul.out, raw) << (fromStdin ? "standard input" : "file");
     }
@@ -207,7 +207,9 @@ TEST_F(FolderList, AnEmptyListListsNothing) {
     for (const bool nul : {false, true}) {
         std::vector<std::string> args{"--files0-from", list("")};
         if (nul) args.push_back("-0");
-        const Result r = RunList(args, {{}, root_});  // not even the current folder
+        ProgramRun setup;
+        setup.cwd = root_;
+        const ProgramResult r = RunList(args, setup);  // not even the current folder
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
@@ -219,7 +221,7 @@ TEST_F(FolderList, AnEmptyListListsNothing) {
 TEST_F(FolderList, BadEntriesAreReportedAndTheRestListed) {
     const std::string content =
         std::string("\0", 1) + root_ + "/missing" + '\0' + root_ + "/sp ace" + '\0';
-    const Result r = RunList({"--files0-from", list(content)});
+    const ProgramResult r = RunList({"--files0-from", list(content)});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "in\n");
     EXPECT_EQ(r.err,
@@ -229,12 +231,12 @@ TEST_F(FolderList, BadEntriesAreReportedAndTheRestListed) {
 }
 
 TEST_F(FolderList, AListThatCannotBeReadEndsTheCommand) {
-    const Result missing = RunList({"--files0-from", root_ + "/no-list"});
+    const ProgramResult missing = RunList({"--files0-from", root_ + "/no-list"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.err, "tavrin-list: cannot read the folder list '" + root_ +
                                "/no-list': No such file or directory\n");
-    const Result folder = RunList({"--files0-from", root_});
+    const ProgramResult folder = RunList({"--files0-from", root_});
     EXPECT_EQ(folder.status, 2);
     EXPECT_EQ(folder.err,
               "tavrin-list: cannot read the folder list '" + root_ + "': Is a directory\n");

@@ -43,7 +43,7 @@ TEST_P(Errors, ExitTwoWithAMessageAndNoOutput) {
     std::vector<std::string> args;
     for (const auto& a : c.args)
         args.push_back(Replace(Replace(a, "$FILE", tree.path("afile")), "$R", tree.root()));
-    const Result r = RunList(args);
+    const ProgramResult r = RunList(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     if (!c.usage) {
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Several folders: each is listed; the exit status is the worst of them.
 TEST(TavrinList, WorstStatusOfSeveralFolders) {
     TestTree tree("f a 1\n");
-    const Result r = RunList({"/no/such", tree.root(), "/no/such/either"});
+    const ProgramResult r = RunList({"/no/such", tree.root(), "/no/such/either"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "a\n");
     EXPECT_EQ(r.err,
@@ -130,7 +130,7 @@ TEST(TavrinList, WorstStatusOfSeveralFolders) {
 }
 
 TEST(TavrinList, HelpAndVersion) {
-    const Result help = RunList({"--help"});
+    const ProgramResult help = RunList({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: tavrin-list"), std::string::npos);
     for (const char* option :
@@ -138,7 +138,7 @@ TEST(TavrinList, HelpAndVersion) {
           "--one-file-system", "--null", "--threads", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     for (const char* flag : {"-V", "--version"}) {
-        const Result version = RunList({flag});
+        const ProgramResult version = RunList({flag});
         EXPECT_EQ(version.status, 0);
         EXPECT_EQ(version.out, std::string("tavrin-list ") + tavrin::kVersion + "\n");
     }
@@ -150,9 +150,9 @@ TEST(TavrinList, LocaleTimeSeparator) {
     locale_t finnish = newlocale(LC_TIME_MASK, "fi_FI.UTF-8", nullptr);
     if (finnish == nullptr) GTEST_SKIP() << "fi_FI.UTF-8 not generated";
     freelocale(finnish);
-    RunSetup setup;
+    ProgramRun setup;
     setup.env = {"LC_ALL=fi_FI.UTF-8", "TZ=UTC"};
-    const Result r = RunList({"--date", tree.root()}, setup);
+    const ProgramResult r = RunList({"--date", tree.root()}, setup);
     EXPECT_EQ(r.out, "a\t2012-05-04 09.07\n");
 }
 
@@ -171,9 +171,9 @@ TEST(TavrinList, MultibyteLocaleTimeSeparator) {
     } else {
         freelocale(korean);
     }
-    RunSetup setup;
+    ProgramRun setup;
     setup.env = env;
-    const Result r = RunList({"--date", tree.root()}, setup);
+    const ProgramResult r = RunList({"--date", tree.root()}, setup);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               "a\t2012-05-04 09\xbd\xc3"
@@ -198,37 +198,24 @@ TEST_P(Unprivileged, ReportsAndExits) {
     const UnprivilegedCase& c = GetParam();
     TestTree tree(
         "d t\nd t/locked\nf t/locked/secret 1\nd t/open\nf t/open/visible 1\n"
-        "d t/closed\nd t/closed/inner\nd io\n"
+        "d t/closed\nd t/closed/inner\n"
         "d u\nf u/plain 1\nl u/link-into-locked ../t/locked/secret\nd u/nosearch\n"
         "f u/nosearch/a 1\n");
     ASSERT_EQ(chmod(tree.path("t/locked").c_str(), 0), 0);
     ASSERT_EQ(chmod(tree.path("t/closed").c_str(), 0700), 0);
     ASSERT_EQ(chmod(tree.path("u/nosearch").c_str(), 0644), 0);
-    const std::string outPath = tree.path("io/out"), errPath = tree.path("io/err");
+    // A copy that uid 65534 may run, wherever the build folder is.
     TestTree bin;
-    const std::string program = bin.path("tavrin-list");
-    std::filesystem::copy_file(TAVRIN_LIST_PATH, program);
-    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
-    for (const auto& p : {outPath, errPath}) {
-        tree.file(p.substr(tree.root().size() + 1), 0);
-        ASSERT_EQ(chmod(p.c_str(), 0666), 0);
-    }
-    std::vector<std::string> args{program};
-    for (const auto& a : c.args) args.push_back(Replace(a, "$R", tree.root()));
-    const int status = tavrin::test::RunUnprivileged([&] {
-        const int out = open(outPath.c_str(), O_WRONLY | O_TRUNC);
-        const int err = open(errPath.c_str(), O_WRONLY | O_TRUNC);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        return 127;
-    });
-    EXPECT_EQ(status, c.status);
-    EXPECT_EQ(SortedLines(ReadFile(outPath)), c.lines);
-    EXPECT_EQ(ReadFile(errPath), Replace(c.err, "$R", tree.root()));
+    ProgramRun run;
+    run.program = bin.path("tavrin-list");
+    std::filesystem::copy_file(ListProgram(), run.program);
+    ASSERT_EQ(chmod(run.program.c_str(), 0755), 0);
+    for (const auto& a : c.args) run.arguments.push_back(Replace(a, "$R", tree.root()));
+    run.unprivileged = true;
+    const ProgramResult result = RunProgram(run);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(SortedLines(result.out), c.lines);
+    EXPECT_EQ(result.err, Replace(c.err, "$R", tree.root()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -291,31 +278,16 @@ class CurrentFolderGone : public ::testing::TestWithParam<GoneCase> {};
 
 TEST_P(CurrentFolderGone, SaysSoAndExitsTwo) {
     TestTree tree("d g\nd kept\nf kept/k 1\n");
-    std::vector<std::string> args{TAVRIN_LIST_PATH};
+    std::vector<std::string> args;
     for (const auto& a : GetParam().args) args.push_back(Replace(a, "$R", tree.root()));
-    TestTree io;
-    const std::string outPath = io.path("out"), errPath = io.path("err");
     const std::string gone = tree.path("g");
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) _exit(125);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_EQ(ReadFile(outPath), GetParam().out);
-    EXPECT_EQ(ReadFile(errPath), GetParam().err);
+    ProgramRun setup;
+    setup.cwd = gone;
+    setup.beforeStart = [&gone] { return rmdir(gone.c_str()) == 0; };
+    const ProgramResult result = RunList(args, setup);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, GetParam().out);
+    EXPECT_EQ(result.err, GetParam().err);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -341,9 +313,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TavrinList, FullDiskIsAnError) {
     TestTree tree("f a 1\n");
-    RunSetup setup;
+    ProgramRun setup;
     setup.stdoutPath = "/dev/full";
-    const Result r = RunList({tree.root()}, setup);
+    const ProgramResult r = RunList({tree.root()}, setup);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "tavrin-list: write error: No space left on device\n");
 }
@@ -354,9 +326,9 @@ TEST(TavrinList, ClosedPipeEndsQuietly) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     close(fds[0]);  // nobody will read
-    RunSetup setup;
+    ProgramRun setup;
     setup.stdoutFd = fds[1];
-    const Result r = RunList({"--full-path", tree.root()}, setup);
+    const ProgramResult r = RunList({"--full-path", tree.root()}, setup);
     close(fds[1]);
     EXPECT_EQ(r.status, 128 + SIGPIPE);
     EXPECT_EQ(r.err, "");

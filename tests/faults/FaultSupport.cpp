@@ -242,59 +242,11 @@ std::pair<std::vector<std::string>, std::vector<std::string>> Comparable(
 
 std::string ListProgramPath() { return TAVRIN_LIST_PROGRAM; }
 
-namespace {
-
-// In the child: standard streams as asked, SIGPIPE as asked, a watchdog, then exec.
-[[noreturn]] void ExecProgram(const ProgramRun& run) {
-    std::signal(SIGPIPE, run.ignoreSigpipe ? SIG_IGN : SIG_DFL);
-    if (run.openFileLimit) {
-        const rlimit limit{*run.openFileLimit, *run.openFileLimit};
-        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
-    }
-    const int devNull = open("/dev/null", O_RDONLY);
-    if (devNull >= 0) dup2(devNull, 0);
-    if (run.stdoutFd >= 0) {
-        dup2(run.stdoutFd, 1);
-    } else {
-        ::close(1);
-    }
-    if (run.stderrFd >= 0) {
-        dup2(run.stderrFd, 2);
-    } else {
-        ::close(2);
-    }
-    if (devNull > 2) ::close(devNull);
-    std::vector<std::string> words{run.program.empty() ? ListProgramPath() : run.program};
-    words.insert(words.end(), run.arguments.begin(), run.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    alarm(run.watchdogSeconds);  // a pending alarm survives exec
-    execv(argv[0], argv.data());
-    _exit(127);
-}
-
-}  // namespace
-
-pid_t StartProgram(const ProgramRun& run) {
-    const pid_t pid = fork();
-    if (pid < 0) fail("fork");
-    if (pid == 0) ExecProgram(run);
-    return pid;
-}
-
-int WaitProgram(pid_t pid) {
-    int raw = 0;
-    while (waitpid(pid, &raw, 0) < 0) {
-        if (errno != EINTR) fail("waitpid");
-    }
-    return raw;
-}
-
-int RunProgram(const ProgramRun& run) { return WaitProgram(StartProgram(run)); }
-
-int RunProgramUnprivileged(const ProgramRun& run) {
-    return test::RunUnprivileged([&]() -> int { ExecProgram(run); });
+ProgramRun ListRun(std::vector<std::string> arguments) {
+    ProgramRun run;
+    run.program = ListProgramPath();
+    run.arguments = std::move(arguments);
+    return run;
 }
 
 }  // namespace tavrin::faults

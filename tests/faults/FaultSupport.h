@@ -1,7 +1,7 @@
 // Helpers shared by the fault tests: sinks and observers that record a walk,
 // walks run in a watched child process (so that a hang or a crash fails one test
 // instead of the whole run), very deep trees made and removed by descriptor, and
-// the tavrin-list program started with chosen standard streams.
+// runs of the tavrin-list program.
 #pragma once
 
 #include <sys/resource.h>
@@ -18,6 +18,7 @@
 
 #include "lister/ListFolder.h"
 #include "lister/Listing.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/Recording.h"
 #include "tests/support/ScriptedEnumeration.h"
 #include "tests/support/TestTree.h"
@@ -25,11 +26,16 @@
 namespace tavrin::faults {
 
 using test::CollectingSink;
+using test::kClosed;
 using test::MakeChain;
+using test::ProgramResult;
+using test::ProgramRun;
 using test::RecordingObserver;
 using test::RemoveTree;
 using test::Report;
+using test::RunProgram;
 using test::ScriptedEnumeration;
+using test::StartedProgram;
 
 // How a watched child process is set up before its body runs.
 struct ChildSetup {
@@ -106,24 +112,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> Comparable(
 // The tavrin-list program under test.
 std::string ListProgramPath();
 
-// How to start tavrin-list.
-struct ProgramRun {
-    std::string program;                 // empty: ListProgramPath()
-    std::vector<std::string> arguments;  // without the program name
-    int stdoutFd = -1;                   // -1: a closed standard output
-    int stderrFd = -1;
-    bool ignoreSigpipe = false;           // started with SIGPIPE ignored, as some parents do
-    std::optional<rlim_t> openFileLimit;  // RLIMIT_NOFILE, as `ulimit -n` sets it
-    unsigned watchdogSeconds = 120;
-};
-
-// Starts the program and returns at once; WaitProgram gives its raw wait status
-// (for WIFSIGNALED and friends).
-pid_t StartProgram(const ProgramRun& run);
-int WaitProgram(pid_t pid);
-// Runs it to the end: the raw wait status.
-int RunProgram(const ProgramRun& run);
-// Runs it as nobody (when root): exit code, or 128 + signal.
-int RunProgramUnprivileged(const ProgramRun& run);
+// A run of that program with `arguments` (see tests/support/ProgramRun.h).
+ProgramRun ListRun(std::vector<std::string> arguments);
 
 }  // namespace tavrin::faults

@@ -172,11 +172,10 @@ TEST_F(BigFolder, EveryEntryListedOnce) {
 
     SCOPED_TRACE("Command");
     MemoryFile out, err;
-    ProgramRun run;
-    run.arguments = {"--size", tree_->path("big")};
+    ProgramRun run = ListRun({"--size", tree_->path("big")});
     run.stdoutFd = out.fd();
     run.stderrFd = err.fd();
-    const int status = RunProgram(run);
+    const int status = RunProgram(run).waitStatus;
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(err.contents(), "");

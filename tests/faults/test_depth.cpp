@@ -121,12 +121,11 @@ class DeepChainCommand : public DeepChain {};
 
 TEST_F(DeepChainCommand, ListsWholeUnderUlimit32) {
     MemoryFile out, err;
-    ProgramRun run;
-    run.arguments = {"--show", "both", "--recursive", tree_->root()};
+    ProgramRun run = ListRun({"--show", "both", "--recursive", tree_->root()});
     run.stdoutFd = out.fd();
     run.stderrFd = err.fd();
-    run.openFileLimit = 32;
-    const int status = RunProgram(run);
+    run.openFiles = 32;
+    const int status = RunProgram(run).waitStatus;
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(err.contents(), "");
@@ -176,11 +175,10 @@ TEST_F(LongPath, WalkListsWhole) {
 
 TEST_F(LongPath, CommandPrintsWhole) {
     MemoryFile out, err;
-    ProgramRun run;
-    run.arguments = {"--show", "both", "--recursive", "--full-path", tree_.root()};
+    ProgramRun run = ListRun({"--show", "both", "--recursive", "--full-path", tree_.root()});
     run.stdoutFd = out.fd();
     run.stderrFd = err.fd();
-    const int status = RunProgram(run);
+    const int status = RunProgram(run).waitStatus;
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(err.contents(), "");

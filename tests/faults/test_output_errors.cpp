@@ -102,13 +102,12 @@ TEST_P(ClosedPipe, EndsAtOnceAndQuietly) {
     ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
     if (!c.readFirstLine) close(fds[0]);
     MemoryFile err;
-    ProgramRun run;
-    run.arguments = {"--show", "both", "--recursive", "--full-path", tree.root()};
+    ProgramRun run = ListRun({"--show", "both", "--recursive", "--full-path", tree.root()});
     run.stdoutFd = fds[1];
     run.stderrFd = err.fd();
     run.ignoreSigpipe = c.ignoreSigpipe;
     run.watchdogSeconds = 60;
-    const pid_t pid = StartProgram(run);
+    StartedProgram program(run);
     close(fds[1]);
     if (c.readFirstLine) {
         std::string got;
@@ -121,7 +120,7 @@ TEST_P(ClosedPipe, EndsAtOnceAndQuietly) {
         close(fds[0]);
         EXPECT_NE(got.find('\n'), std::string::npos) << "no first line came";
     }
-    const int status = WaitProgram(pid);
+    const int status = program.finish().waitStatus;
 
     EXPECT_TRUE(EndedByBrokenPipe(status)) << Describe(status);
     EXPECT_EQ(err.contents(), "") << "a broken pipe is not worth a message";
@@ -196,11 +195,10 @@ TEST_P(WriteError, ClearMessageAndFailure) {
     const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
     MemoryFile err;
-    ProgramRun run;
-    run.arguments = {"--show", "both", "--recursive", "--full-path", root};
-    run.stdoutFd = c.output == Output::kFullDisk ? full : -1;
+    ProgramRun run = ListRun({"--show", "both", "--recursive", "--full-path", root});
+    run.stdoutFd = c.output == Output::kFullDisk ? full : kClosed;
     run.stderrFd = err.fd();
-    const int status = RunProgram(run);
+    const int status = RunProgram(run).waitStatus;
     close(full);
     ASSERT_TRUE(WIFEXITED(status)) << Describe(status);
     EXPECT_EQ(WEXITSTATUS(status), c.exitStatus);
@@ -216,11 +214,10 @@ TEST(WriteError, EmptyListingIntoFullDiskSucceeds) {
     const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
     MemoryFile err;
-    ProgramRun run;
-    run.arguments = {"--show", "both", tree.root()};
+    ProgramRun run = ListRun({"--show", "both", tree.root()});
     run.stdoutFd = full;
     run.stderrFd = err.fd();
-    const int status = RunProgram(run);
+    const int status = RunProgram(run).waitStatus;
     close(full);
     ASSERT_TRUE(WIFEXITED(status)) << Describe(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -235,11 +232,10 @@ TEST(WriteError, HelpAndVersionIntoFullDiskFail) {
         const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
         ASSERT_GE(full, 0);
         MemoryFile err;
-        ProgramRun run;
-        run.arguments = {option};
+        ProgramRun run = ListRun({option});
         run.stdoutFd = full;
         run.stderrFd = err.fd();
-        const int status = RunProgram(run);
+        const int status = RunProgram(run).waitStatus;
         close(full);
         ASSERT_TRUE(WIFEXITED(status)) << Describe(status);
         EXPECT_NE(WEXITSTATUS(status), 0);

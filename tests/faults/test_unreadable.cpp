@@ -396,7 +396,8 @@ TEST(UnreadableFolderCommand, PrintsTheRestNamesTheFolderAndExitsOne) {
     run.arguments = {"--show", "both", "--recursive", "--size", "--full-path", tree.root()};
     run.stdoutFd = out.fd();
     run.stderrFd = err.fd();
-    const int status = RunProgramUnprivileged(run);
+    run.unprivileged = true;
+    const int status = RunProgram(run).status;
     EXPECT_EQ(status, 1) << DescribeStatus(status);
     // In walking order, which is the file system's.
     std::string messages;

@@ -1,0 +1,149 @@
+#include "tests/support/ProgramRun.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <string_view>
+#include <system_error>
+
+extern char** environ;
+
+namespace tavrin::test {
+namespace {
+
+// The test's environment with `given` replacing variables of the same name (the
+// first of two would win).
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& given) {
+    const auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> merged;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        const bool replaced = std::any_of(given.begin(), given.end(), [&](const std::string& v) {
+            return nameOf(v) == nameOf(entry);
+        });
+        if (!replaced) merged.emplace_back(entry);
+    }
+    merged.insert(merged.end(), given.begin(), given.end());
+    return merged;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    for (std::string& w : words) pointers.push_back(w.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+std::string Contents(int fd) {
+    std::string text;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = pread(fd, buffer, sizeof buffer, at);
+        if (n <= 0) return text;
+        text.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
+bool SetLimit(int resource, const std::optional<rlim_t>& value) {
+    if (!value) return true;
+    const rlimit limit{*value, *value};
+    return setrlimit(resource, &limit) == 0;
+}
+
+// Standard output or error as asked: `captured` is the memory file for kCaptured.
+bool SetStream(int target, int wanted, int captured) {
+    if (wanted == kClosed) return ::close(target) == 0 || errno == EBADF;
+    return dup2(wanted == kCaptured ? captured : wanted, target) == target;
+}
+
+// In the new process: everything the run asks for, then the program; never returns.
+[[noreturn]] void Become(const ProgramRun& run, char* const* argv, char* const* envp, int out,
+                         int err) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);  // not the forking thread's mask
+    std::signal(SIGPIPE, run.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+    const int in = open(run.stdinPath.empty() ? "/dev/null" : run.stdinPath.c_str(), O_RDONLY);
+    if (in < 0 || dup2(in, 0) != 0) _exit(125);
+    if (in != 0) ::close(in);
+    if (!run.stdoutPath.empty()) {
+        const int file = open(run.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (file < 0 || dup2(file, 1) != 1) _exit(125);
+        if (file != 1) ::close(file);
+    } else if (!SetStream(1, run.stdoutFd, out)) {
+        _exit(125);
+    }
+    if (!SetStream(2, run.stderrFd, err)) _exit(125);
+    if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(125);
+    if (run.beforeStart && !run.beforeStart()) _exit(125);
+    if (run.unprivileged && geteuid() == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+    }
+    // After the change of user: RLIMIT_NPROC counts the processes of the user it binds.
+    if (!SetLimit(RLIMIT_NOFILE, run.openFiles) || !SetLimit(RLIMIT_AS, run.addressSpace) ||
+        !SetLimit(RLIMIT_NPROC, run.processes))
+        _exit(125);
+    alarm(run.watchdogSeconds);  // a pending alarm survives exec
+    execve(argv[0], argv, envp);
+    _exit(127);
+}
+
+}  // namespace
+
+StartedProgram::StartedProgram(const ProgramRun& run) {
+    std::vector<std::string> words{run.program};
+    words.insert(words.end(), run.arguments.begin(), run.arguments.end());
+    std::vector<std::string> environment = MergedEnvironment(run.env);
+    const std::vector<char*> argv = Pointers(words);
+    const std::vector<char*> envp = Pointers(environment);
+    out_ = memfd_create("out", MFD_CLOEXEC);
+    err_ = memfd_create("err", MFD_CLOEXEC);
+    if (out_ < 0 || err_ < 0) throw std::system_error(errno, std::generic_category(), "memfd");
+    pid_ = fork();
+    if (pid_ < 0) throw std::system_error(errno, std::generic_category(), "fork");
+    if (pid_ == 0) Become(run, argv.data(), envp.data(), out_, err_);
+}
+
+StartedProgram::~StartedProgram() {
+    if (pid_ > 0 && !result_) finish();
+    if (out_ >= 0) ::close(out_);
+    if (err_ >= 0) ::close(err_);
+}
+
+std::optional<ProgramResult> StartedProgram::poll() {
+    if (result_) return result_;
+    int status = 0;
+    const pid_t ended = waitpid(pid_, &status, WNOHANG);
+    if (ended != pid_) return std::nullopt;
+    return collect(status);
+}
+
+ProgramResult StartedProgram::finish() {
+    if (result_) return *result_;
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0) {
+        if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
+    }
+    return collect(status);
+}
+
+ProgramResult StartedProgram::collect(int waitStatus) {
+    ProgramResult result;
+    result.waitStatus = waitStatus;
+    result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+    result.out = Contents(out_);
+    result.err = Contents(err_);
+    result_ = result;
+    return result;
+}
+
+ProgramResult RunProgram(const ProgramRun& run) { return StartedProgram(run).finish(); }
+
+}  // namespace tavrin::test
