@@ -16,6 +16,7 @@
 #include "app/TavrinApplication.h"
 #include "tavrin/version.h"
 #include "tests/support/TestTree.h"
+#include "tests/support/WindowFixture.h"
 #include "window/MainWindow.h"
 #include "window/MessageBoxes.h"
 #include "window/OutputView.h"
@@ -84,22 +85,14 @@ int runCancelChild(int argc, char** argv) {
 
 Q_DECLARE_METATYPE(Failure)
 
-class AppShellTest : public QObject {
+class AppShellTest : public QObject, public tavrin::test::WindowFixture {
     Q_OBJECT
 
-  private:
-    std::vector<tavrin::MessageBoxRequest> boxes_;
-
   private slots:
-    void init() {
-        boxes_.clear();
-        tavrin::SetMessageBoxHandler([this](const tavrin::MessageBoxRequest& request) {
-            boxes_.push_back(request);
-            return tavrin::MessageBoxAnswer::Ok;
-        });
-    }
+    // Boxes recorded; the tests that need the window open it themselves.
+    void init() { openWindow(false); }
 
-    void cleanup() { tavrin::SetMessageBoxHandler({}); }
+    void cleanup() { closeWindow(); }
 
     void names() {
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tavrin Utility"));
@@ -161,32 +154,23 @@ class AppShellTest : public QObject {
     // An error escaping a button's handler leaves the window as it was and working.
     void windowSurvivesAnEscapedError() {
         tavrin::test::TestTree tree("f one.txt 1\nf two.txt 2\n");
-        TtavForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QApplication::setActiveWindow(&form);
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        auto* memo = form.findChild<OutputView*>("tavMemo1");
-        auto* folder = form.findChild<QLineEdit*>("tavDirectoryEdit1");
-        auto* copy = form.findChild<QPushButton*>("tavCopy");
-        folder->setText(QString::fromStdString(tree.root()));
-        QTest::mouseClick(form.findChild<QPushButton*>("tavList"), Qt::LeftButton);
-        QTRY_COMPARE(memo->lineCount(), 2);
-        QTRY_VERIFY(!form.isListing());
+        openWindow();
+        listFolder(QString::fromStdString(tree.root()));
+        QCOMPARE(listing()->lineCount(), 2);
         boxes_.clear();
 
-        connect(copy, &QPushButton::clicked, &form, [] { throw std::runtime_error("copy broke"); });
+        auto* copy = control<QPushButton>("tavCopy");
+        connect(copy, &QPushButton::clicked, form_.get(),
+                [] { throw std::runtime_error("copy broke"); });
         QTest::mouseClick(copy, Qt::LeftButton);
-        QCOMPARE(boxes_.size(), std::size_t(2));
-        QCOMPARE(boxes_[0].caption, QStringLiteral("Copy Complete"));
-        QCOMPARE(boxes_[1].caption, QStringLiteral("Tavrin Utility"));
+        QCOMPARE(boxCaptions(), (QStringList{"Copy Complete", "Tavrin Utility"}));
         QCOMPARE(boxes_[1].text, QStringLiteral("copy broke") + kButtonsHelp);
-        QCOMPARE(boxes_[1].owner, &form);
+        QCOMPARE(boxes_[1].owner, form_.get());
 
-        QVERIFY(form.isVisible());
-        QCOMPARE(memo->lineCount(), 2);
-        QCOMPARE(folder->text(), QString::fromStdString(tree.root()));
-        QTest::mouseClick(form.findChild<QPushButton*>("tavAbout"), Qt::LeftButton);
+        QVERIFY(form_->isVisible());
+        QCOMPARE(listing()->lineCount(), 2);
+        QCOMPARE(folderBox()->text(), QString::fromStdString(tree.root()));
+        QTest::mouseClick(control<QPushButton>("tavAbout"), Qt::LeftButton);
         QCOMPARE(boxes_.size(), std::size_t(3));
         QCOMPARE(boxes_[2].caption, QStringLiteral("About Tavrin Utility 2"));
     }
