@@ -1,9 +1,8 @@
 // The program's start: its command line, the display platform it asks for, the
 // line and status it ends with when there is no display, and the toolkit's
 // translations for the user's language.
-#include <grp.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -17,11 +16,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 
 #include "app/ReadMe.h"
 #include "app/Startup.h"
 #include "app/Translations.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TestTree.h"
 
 Q_DECLARE_METATYPE(tavrin::CommandLine::Action)
 
@@ -167,46 +170,28 @@ class StartupTest : public QObject {
 
     void noThreads() {
         QFETCH(int, processes);
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HOME"), QDir::tempPath());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
-        // The leak check at exit needs a thread of its own.
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         // A copy that nobody may run, wherever the build folder is.
-        QTemporaryDir bin;
-        QVERIFY(bin.isValid());
-        const QString program = bin.filePath(QStringLiteral("tavrin-utility"));
-        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
-        const auto runnable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                              QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                              QFile::ExeOther;
-        QVERIFY(QFile::setPermissions(bin.path(), runnable));
-        QVERIFY(QFile::setPermissions(program, runnable));
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.setChildProcessModifier([processes] {
-            if (geteuid() == 0 &&
-                (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-                _exit(125);
-            const struct rlimit limit {
-                static_cast<rlim_t>(processes), static_cast<rlim_t>(processes)
-            };
-            if (setrlimit(RLIMIT_NPROC, &limit) != 0) _exit(124);
-        });
-        child.start(program, {QString::fromLatin1(kRunProgramFlag)});
-        QVERIFY2(child.waitForStarted(30000), qPrintable(child.errorString()));
-        const bool ended = child.waitForFinished(30000);
-        if (!ended) {
-            child.kill();
-            child.waitForFinished();
-        }
-        QVERIFY2(ended, "the program neither opened its window nor ended");
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(QString::fromLocal8Bit(child.readAllStandardError()),
+        tavrin::test::TestTree bin;
+        tavrin::test::ProgramRun run;
+        run.program = bin.path("tavrin-utility");
+        std::filesystem::copy_file(QCoreApplication::applicationFilePath().toStdString(),
+                                   run.program);
+        QCOMPARE(chmod(run.program.c_str(), 0755), 0);
+        run.arguments = {kRunProgramFlag};
+        const std::string temporary = QDir::tempPath().toStdString();
+        // The leak check at exit needs a thread of its own.
+        run.env = {"QT_QPA_PLATFORM=offscreen", "HOME=" + temporary, "XDG_RUNTIME_DIR=" + temporary,
+                   "ASAN_OPTIONS=detect_leaks=0"};
+        run.unprivileged = true;
+        run.processes = processes;
+        run.watchdogSeconds = 30;
+        const tavrin::test::ProgramResult result = tavrin::test::RunProgram(run);
+        QVERIFY2(result.status != 128 + SIGALRM, "the program neither opened its window nor ended");
+        QVERIFY(WIFEXITED(result.waitStatus));  // no abort, no core
+        QCOMPARE(QString::fromStdString(result.err),
                  QStringLiteral("tavrin-utility: cannot open the window: the system gives it no "
                                 "more threads (Resource temporarily unavailable)\n"));
-        QCOMPARE(child.exitCode(), 1);
+        QCOMPARE(result.status, 1);
     }
 
     // --version and --help need no display.
