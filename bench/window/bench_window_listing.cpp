@@ -143,10 +143,15 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     const long copiedRss = peakRssKib();
 
+    // The page painted where a real paint goes, the window's backing store: a grab
+    // would time a fresh pixmap's page faults too (half a megabyte, more than the
+    // painting itself on the machines we measure on). The grab after it checks that
+    // the page is drawn at all.
     clock.restart();
     memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
-    const QPixmap screen = memo->viewport()->grab();
+    memo->viewport()->repaint();
     const qint64 scrollNs = clock.nsecsElapsed();
+    const QPixmap screen = memo->viewport()->grab();
 
     // Find: a full path near the end (unique in the tree), from the first line on.
     qint64 findNs = -1;
