@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +22,16 @@ int openDirectoryAt(int at, const char* name, FolderIdentity& identity) {
     // O_NONBLOCK: never wait on a FIFO or device that a race put in a folder's place.
     const int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return -errno;
+    // The identity of the folder just opened: its device and inode number never
+    // change, so the attributes the kernel holds for it are exact, and asking a
+    // share for them again would cost a request for every folder.
+    struct statx sx {};
+    if (statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &sx) == 0 &&
+        (sx.stx_mask & STATX_INO) != 0) {
+        identity.device = static_cast<std::uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+        identity.inode = static_cast<std::uint64_t>(sx.stx_ino);
+        return fd;
+    }
     struct stat st {};
     if (fstat(fd, &st) != 0) {
         const int error = errno;

@@ -197,5 +197,58 @@ f plain 3
     EXPECT_EQ(rc, 0);
 }
 
+// A folder's identity (device and inode) is what stat gives for it, on the file
+// systems a walk may cross: walked-once and one-file-system compare identities from
+// opens with devices from elsewhere, so a device coded another way would go unseen.
+TEST(OpenFolder, IdentityIsTheFoldersDeviceAndInode) {
+    test::TestTree tree(R"(
+d folder
+d folder/inner
+l way folder/inner
+)");
+    struct Case {
+        const char* label;
+        std::string parent;  // empty: the name is a whole path
+        std::string name;
+        std::string statPath;
+    };
+    const Case cases[] = {
+        {"in_a_tree", "", tree.path("folder"), tree.path("folder")},
+        {"by_name_in_its_parent", tree.path("folder"), "inner", tree.path("folder/inner")},
+        {"through_a_link", "", tree.path("way"), tree.path("folder/inner")},
+        {"root", "", "/", "/"},
+        {"proc", "", "/proc", "/proc"},  // a device of major number 0
+        {"devices", "", "/dev", "/dev"},
+    };
+    PosixEnumeration enumeration;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FolderIdentity parentId;
+        int parent = EntryEnumeration::kCurrentFolder;
+        if (!c.parent.empty()) {
+            parent = enumeration.openFolder(EntryEnumeration::kCurrentFolder, c.parent, parentId);
+            ASSERT_GE(parent, 0);
+        }
+        FolderIdentity id;
+        const int handle = enumeration.openFolder(parent, c.name, id);
+        ASSERT_GE(handle, 0);
+        struct stat st {};
+        ASSERT_EQ(stat(c.statPath.c_str(), &st), 0);
+        EXPECT_EQ(id.device, static_cast<std::uint64_t>(st.st_dev));
+        EXPECT_EQ(id.inode, static_cast<std::uint64_t>(st.st_ino));
+        // The way back up gives the parent's identity the same way.
+        FolderIdentity up;
+        const int back = enumeration.openParent(handle, up);
+        ASSERT_GE(back, 0);
+        struct stat parentSt {};
+        ASSERT_EQ(stat((c.statPath + "/..").c_str(), &parentSt), 0);
+        EXPECT_EQ(up.device, static_cast<std::uint64_t>(parentSt.st_dev));
+        EXPECT_EQ(up.inode, static_cast<std::uint64_t>(parentSt.st_ino));
+        enumeration.closeFolder(back);
+        enumeration.closeFolder(handle);
+        if (parent >= 0) enumeration.closeFolder(parent);
+    }
+}
+
 }  // namespace
 }  // namespace tavrin
