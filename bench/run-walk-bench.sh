@@ -150,15 +150,20 @@ if [[ " $parts " == *" share "* ]]; then
         limit_of() {
             local name=$1; shift
             sleep 0.1
-            read -r before _ _ < "$stats"
-            read -r wall _ _ < <(timed "$@")
+            local before cpu_before after peak threads cpu_after wall cpu
+            read -r before _ _ cpu_before < "$stats"
+            read -r wall cpu _ < <(timed "$@")
             sleep 0.1
-            read -r after peak threads < "$stats"
+            read -r after peak threads cpu_after < "$stats"
             local requests=$((after - before))
-            local limit
+            local limit daemon machine
             limit=$(awk -v r="$requests" -v l="$latency" -v t="$threads" 'BEGIN { printf "%.2f", r * l / 1e6 / t }')
-            echo "  $name: $requests requests, limit $limit s ($threads served at once), took $wall s = $(ratio "$wall" "$limit")x the limit"
-            rows+=("| share 20k, $name against the share's limit | $wall s | limit $limit s ($requests requests x $latency us / $threads) | $(ratio "$wall" "$limit") | - |")
+            # The other bound: the processor time of the walk and of the daemon serving
+            # it, spread over the machine's cores.
+            daemon=$(awk -v a="$cpu_before" -v b="$cpu_after" 'BEGIN { printf "%.2f", (b - a) / 1000 }')
+            machine=$(awk -v c="$cpu" -v d="$daemon" -v n="$(nproc)" 'BEGIN { printf "%.2f", (c + d) / n }')
+            echo "  $name: $requests requests, limit $limit s ($threads served at once), took $wall s = $(ratio "$wall" "$limit")x the limit; processor time $cpu s + the daemon's $daemon s over $(nproc) cores: at least $machine s"
+            rows+=("| share 20k, $name against the share's limit | $wall s | limit $limit s ($requests requests x $latency us / $threads); processors $machine s ($cpu s + daemon $daemon s over $(nproc) cores) | $(ratio "$wall" "$limit") | - |")
         }
         limit_of "default" "${lister[@]}" "${all_columns[@]}" "$mnt"
         if [[ -n ${TAVRIN_BENCH_BFS4:-} ]]; then

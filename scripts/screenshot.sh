@@ -10,6 +10,8 @@
 #                     and size columns;
 #                   columns: files and folders of lister/, every column, a wider window;
 #                   find: the same, the find bar open on a match;
+#                   running: the same two seconds into the listing (give a big
+#                     folder, such as a tree made by bench_gen_tree);
 #                   empty: the box of a listing that found no files;
 #                   started: the folder given as the program's argument, listed
 #                     with the first-start choices (keys of no language needed)
@@ -118,7 +120,7 @@ win=$(wait_window '^Tavrin Utility 2$')
 case $scene in
     started) options=() ;;
     listing) options=(alt+p alt+z) ;;                              # full path, size
-    columns | find) options=(alt+s Down Down alt+p alt+z alt+m) ;; # both kinds, every column
+    columns | find | running) options=(alt+s Down Down alt+p alt+z alt+m) ;; # both kinds, every column
     empty)
         # Only a sub-folder, and "Show:" at Files: nothing to list.
         folder="$work/Holiday photos"
@@ -127,7 +129,7 @@ case $scene in
         ;;
     *) die "unknown scene $scene" ;;
 esac
-if [[ $scene == columns || $scene == find ]]; then
+if [[ $scene == columns || $scene == find || $scene == running ]]; then
     xdotool windowsize --sync "$win" 980 520
 fi
 if [[ $scene != started ]]; then
@@ -138,6 +140,14 @@ if [[ $scene != started ]]; then
 fi
 
 mkdir -p "$(dirname "$output")"
+if [[ $scene == running ]]; then
+    # While it lists: the status bar counts, Stop is the default button.
+    xdotool mousemove --sync 0 0
+    sleep 2
+    import -window "$win" "$output"
+    echo "$output"
+    exit 0
+fi
 if [[ $scene == empty ]]; then
     box=$(wait_window "^$complete\$")
     [[ -n $box ]] || die "no \"Listing Complete\" box"

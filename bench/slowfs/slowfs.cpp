@@ -6,10 +6,12 @@
 // With --interruptible a request that waits is given up when the process that made
 // it is killed (see Wait).
 //
-// With --stats, FILE holds "REQUESTS PEAK THREADS" and is rewritten every 20 ms:
-// the delayed requests served so far, the most that waited at once, and the most
-// libfuse serves at once (its max_threads), so that a benchmark can tell how close
-// a walk comes to the share's own limit (requests x delay / THREADS).
+// With --stats, FILE holds "REQUESTS PEAK THREADS CPU_MS" and is rewritten every
+// 20 ms: the delayed requests served so far, the most that waited at once, the most
+// libfuse serves at once (its max_threads), and the processor time this daemon has
+// used, so that a benchmark can tell how close a walk comes to the share's own limit
+// (requests x delay / THREADS) and whether serving the requests takes the machine's
+// processors instead (on a machine with few cores the daemon competes with the walk).
 //
 // Written against libfuse 3's high-level interface. Nothing is cached by the
 // kernel (entry, attribute and negative timeouts are 0), so every system call of a
@@ -19,6 +21,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fuse.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,7 +80,11 @@ void WriteStats(const std::string& file) {
     const std::string temporary = file + ".new";
     for (;;) {
         if (FILE* out = std::fopen(temporary.c_str(), "w")) {
-            std::fprintf(out, "%ld %ld %d\n", requests.load(), peak.load(), kThreads);
+            struct rusage usage {};
+            getrusage(RUSAGE_SELF, &usage);
+            const long cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L +
+                               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000L;
+            std::fprintf(out, "%ld %ld %d %ld\n", requests.load(), peak.load(), kThreads, cpuMs);
             std::fclose(out);
             std::rename(temporary.c_str(), file.c_str());
         }
