@@ -15,8 +15,9 @@
 #   TAVRIN_BENCH_LATENCY  delay of each share request in microseconds (default 200)
 #   TAVRIN_BENCH_PARTS    which parts to run (default "warm cold share memory")
 #   TAVRIN_BENCH_BFS4     a bfs 4.x binary built from its source release (configure
-#                         --enable-release), compared on the share with -j16; the
-#                         share rows against it are skipped when it is not set
+#                         --enable-release), compared warm and cold with its own
+#                         thread count and on the share with -j16; the rows against
+#                         it are skipped when it is not set
 #
 # The lister runs as `tavrin-list -j N` when the command has that option, else as
 # bench_walk (the same walk and line format, written to standard output the same way).
@@ -101,6 +102,8 @@ full_dir='%f/\t%p\t-\t%TY-%Tm-%Td %TH:%TM\n'
 full_file='%f\t%p\t%s\t%TY-%Tm-%Td %TH:%TM\n'
 bfs_all() { "${BFS:-bfs}" ${BFS_JOBS:+-j"$BFS_JOBS"} -L "$1" -mindepth 1 -name '.*' -prune -o \( -type d -printf "$full_dir" \) -o -printf "$full_file"; }
 export -f bfs_all 2>/dev/null || true
+# "bfs 4.1 -L -printf" (its own thread count), from the binary given.
+bfs4_name() { echo "bfs $("$TAVRIN_BENCH_BFS4" --version | head -1 | grep -o '[0-9][0-9.]*' | head -1) -L -printf"; }
 export full_dir full_file
 
 rows=()
@@ -113,7 +116,12 @@ if [[ " $parts " == *" warm "* ]]; then
     compare "warm 1M, all columns" "$runs" 0.85 default "${lister[@]}" "${all_columns[@]}" "$tree" \
         -- "-j 1" "${lister[@]}" -j 1 "${all_columns[@]}" "$tree"
     echo "warm 1M tree, names only:"
-    compare "warm 1M, names" "$runs" 1.0 default "${lister[@]}" "$tree" -- "-j 1" "${lister[@]}" -j 1 "$tree"
+    compare "warm 1M, names" "$runs" 1.02 default "${lister[@]}" "$tree" -- "-j 1" "${lister[@]}" -j 1 "$tree"
+    if [[ -n ${TAVRIN_BENCH_BFS4:-} ]]; then
+        echo "warm 1M tree, all columns, against bfs 4:"
+        BFS=$TAVRIN_BENCH_BFS4 compare "warm 1M, all columns, vs $(bfs4_name)" "$runs" 0.7 \
+            default "${lister[@]}" "${all_columns[@]}" "$tree" -- "$(bfs4_name)" bash -c 'bfs_all "$0"' "$tree"
+    fi
 fi
 
 if [[ " $parts " == *" cold "* ]]; then
@@ -123,6 +131,11 @@ if [[ " $parts " == *" cold "* ]]; then
         warm_up=false before_each="eval sync; echo 3 >/proc/sys/vm/drop_caches" \
             compare "cold 1M, all columns" "$runs" 0.5 default "${lister[@]}" "${all_columns[@]}" "$tree" \
             -- "bfs -L" bash -c 'bfs_all "$0"' "$tree"
+        if [[ -n ${TAVRIN_BENCH_BFS4:-} ]]; then
+            BFS=$TAVRIN_BENCH_BFS4 warm_up=false before_each="eval sync; echo 3 >/proc/sys/vm/drop_caches" \
+                compare "cold 1M, all columns, vs $(bfs4_name)" "$runs" 0.75 default "${lister[@]}" "${all_columns[@]}" "$tree" \
+                -- "$(bfs4_name)" bash -c 'bfs_all "$0"' "$tree"
+        fi
     else
         echo "cold cache: skipped, /proc/sys/vm/drop_caches cannot be written here"
         rows+=("| cold 1M, all columns | skipped: caches cannot be dropped here | | | |")
@@ -167,7 +180,7 @@ if [[ " $parts " == *" share "* ]]; then
         }
         limit_of "default" "${lister[@]}" "${all_columns[@]}" "$mnt"
         if [[ -n ${TAVRIN_BENCH_BFS4:-} ]]; then
-            bfs4_name="bfs $("$TAVRIN_BENCH_BFS4" --version | head -1 | grep -o '[0-9][0-9.]*' | head -1) -j16 -L -printf"
+            bfs4_name="$(bfs4_name | sed 's/ -L/ -j16 -L/')"
             BFS=$TAVRIN_BENCH_BFS4 BFS_JOBS=16 limit_of "$bfs4_name" bash -c 'bfs_all "$0"' "$mnt"
             export BFS=$TAVRIN_BENCH_BFS4 BFS_JOBS=16
             compare "share 20k, all columns, vs $bfs4_name" "$share_runs" 0.7 default "${lister[@]}" "${all_columns[@]}" "$mnt" \

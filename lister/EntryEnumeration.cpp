@@ -156,13 +156,19 @@ bool PosixEnumeration::next(FolderEntry& entry, int& error) {
         entry.attributes = type == DT_DIR ? kFolderAttribute : 0;
         entry.size = 0;
         entry.lastWrite = LocalTime{};
+        entry.examined = false;
 
         // Unfollowed, a link is a file by its type alone.
         const bool needStat = details_ != EntryDetails::kKindOnly ||
                               (type == DT_LNK && followLinks_) || type == DT_UNKNOWN;
         if (!needStat) return true;
-        const int result = examineAt(fd_, name, true, entry, details_);
+        // A stat made only for the kind gives every detail too: kept, so that the
+        // entry is not examined a second time (on a share, several requests each).
+        const bool forKind = details_ == EntryDetails::kKindOnly;
+        const int result =
+            examineAt(fd_, name, true, entry, forKind ? EntryDetails::kSizeAndTime : details_);
         if (result == kEntryGone) continue;
+        entry.examined = forKind;
         error = result;
         return true;
     }

@@ -64,6 +64,8 @@ class EntryEnumeration {
     // ELOOP, ENOTDIR) is no failure: it is reported as a file.
     // "." and ".." are never reported, other names starting with "." only when the
     // read was started with `hidden`; the order is the file system's own.
+    // `entry.examined` tells whether size and time were filled in although the
+    // read asked for kinds only (see FolderEntry); an enumeration may leave it false.
     virtual bool next(FolderEntry& entry, int& error) = 0;
 
     // Ends the current read; called once per start, also after a failed start.

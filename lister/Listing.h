@@ -46,6 +46,11 @@ struct FolderEntry {
     std::uint32_t attributes = 0;  // only kFolderAttribute is consulted
     std::int64_t size = 0;         // bytes; meaningful when details were asked for
     LocalTime lastWrite;           // local last-write time; meaningful when details were asked for
+    // Set by a read of names and kinds only (EntryEnumeration::next) for an entry it
+    // had to examine anyway to learn its kind (a link followed, a kind the folder
+    // does not record): size and time are then filled in as a read with every
+    // detail fills them, and the entry needs no examination of its own.
+    bool examined = false;
 
     bool isFolder() const { return (attributes & kFolderAttribute) != 0; }
 };

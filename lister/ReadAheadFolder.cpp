@@ -74,6 +74,8 @@ bool ReadAhead::readOpen(EntryEnumeration& enumeration, const std::shared_ptr<Ah
                 const auto at = static_cast<std::uint32_t>(exam->names.size());
                 if (error != 0) exam->readFailures.push_back({at, error});
                 error = 0;
+                if (entry.examined && examine)
+                    exam->examinedByRead.push_back({at, entry.size, entry.lastWrite});
                 exam->read.push_back(
                     {at, static_cast<std::uint32_t>(entry.name.size()), entry.attributes});
                 exam->names.append(entry.name);
@@ -259,8 +261,12 @@ void ReadAhead::examineChunk(EntryEnumeration& enumeration, Examination& exam, s
             entry.attributes = exam.read[i].attributes;
             entry.size = 0;
             entry.lastWrite = LocalTime{};
-            if (rules_.details() != EntryDetails::kKindOnly) {
-                // Examined again here: a link the read could not follow fails again.
+            const std::uint32_t nameAt = exam.read[i].offset;
+            const auto examined = std::lower_bound(
+                exam.examinedByRead.begin(), exam.examinedByRead.end(), nameAt,
+                [](const Examination::Examined& e, std::uint32_t offset) { return e.at < offset; });
+            if (rules_.details() != EntryDetails::kKindOnly &&
+                (examined == exam.examinedByRead.end() || examined->at != nameAt)) {
                 const int result = enumeration.examine(exam.handle, entry, rules_.details());
                 if (result == EntryEnumeration::kEntryGone) {
                     exam.gone[i] = 1;
@@ -268,12 +274,20 @@ void ReadAhead::examineChunk(EntryEnumeration& enumeration, Examination& exam, s
                 }
                 if (result != 0)
                     exam.failures[chunk].push_back({static_cast<std::uint32_t>(i), result});
-            } else if (!exam.readFailures.empty()) {
-                const auto it = std::lower_bound(
-                    exam.readFailures.begin(), exam.readFailures.end(), exam.read[i].offset,
-                    [](const Examination::Failure& f, std::uint32_t at) { return f.at < at; });
-                if (it != exam.readFailures.end() && it->at == exam.read[i].offset)
-                    exam.failures[chunk].push_back({static_cast<std::uint32_t>(i), it->error});
+            } else {
+                // Kinds only, or an entry the read examined already (a link): its
+                // details and failure are the read's.
+                if (rules_.details() != EntryDetails::kKindOnly) {
+                    entry.size = examined->size;
+                    entry.lastWrite = examined->lastWrite;
+                }
+                const auto failure =
+                    std::lower_bound(exam.readFailures.begin(), exam.readFailures.end(), nameAt,
+                                     [](const Examination::Failure& f, std::uint32_t offset) {
+                                         return f.at < offset;
+                                     });
+                if (failure != exam.readFailures.end() && failure->at == nameAt)
+                    exam.failures[chunk].push_back({static_cast<std::uint32_t>(i), failure->error});
             }
             if (!rules_.shows(entry)) continue;
             // Made in place: a length, then the line.

@@ -89,6 +89,14 @@ struct Examination {
     };
     std::vector<Failure> readFailures;
     std::vector<std::vector<Failure>> failures;
+    // Entries the read examined to learn their kinds, by the offset of their names,
+    // in the order read: their details, kept so that they are not examined again.
+    struct Examined {
+        std::uint32_t at;
+        std::int64_t size;
+        LocalTime lastWrite;
+    };
+    std::vector<Examined> examinedByRead;
     WalkPosition order;  // the folder's walking position
     std::size_t chunks = 0;
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,33 @@ TEST(Examine, SameAsAReadWithDetails) {
         ASSERT_EQ(whole.entries.size(), 11u);
         EXPECT_EQ(Compare(whole, ReadFolder(tree.root(), details, true)), "");
     }
+}
+
+// A read of kinds only examines links to learn what they lead to: those entries, and
+// only those, come with the details a read with every detail gives, so that the
+// parallel walk need not examine them again.
+TEST(Examine, KindsOnlyReadKeepsTheDetailsOfWhatItExamined) {
+    test::ScopedTimeZone tz("Australia/Adelaide");
+    test::TestTree tree(kTree);
+    const Read kinds = ReadFolder(tree.root(), EntryDetails::kKindOnly, false);
+    const Read whole = ReadFolder(tree.root(), EntryDetails::kSizeAndTime, false);
+    ASSERT_EQ(kinds.entries.size(), whole.entries.size());
+    std::set<std::string> examined;
+    for (std::size_t i = 0; i < kinds.entries.size(); ++i) {
+        const FolderEntry& entry = kinds.entries[i];
+        SCOPED_TRACE(entry.name);
+        ASSERT_EQ(entry.name, whole.entries[i].name);
+        EXPECT_EQ(kinds.entryErrors[i], whole.entryErrors[i]);
+        EXPECT_EQ(entry.attributes, whole.entries[i].attributes);
+        if (!entry.examined) continue;
+        examined.insert(entry.name);
+        EXPECT_EQ(entry.size, whole.entries[i].size);
+        EXPECT_TRUE(entry.lastWrite == whole.entries[i].lastWrite);
+    }
+    EXPECT_EQ(examined,
+              (std::set<std::string>{"to_file", "to_folder", "dangling", "loop", "through_file"}));
+    // A read that examines every entry marks none: nothing is left to examine.
+    for (const FolderEntry& entry : whole.entries) EXPECT_FALSE(entry.examined) << entry.name;
 }
 
 TEST(Examine, FillsSizeAndTimeFollowingLinks) {
