@@ -120,7 +120,8 @@ win=$(wait_window '^Tavrin Utility 2$')
 case $scene in
     started) options=() ;;
     listing) options=(alt+p alt+z) ;;                              # full path, size
-    columns | find | running) options=(alt+s Down Down alt+p alt+z alt+m) ;; # both kinds, every column
+    columns | find) options=(alt+s Down Down alt+p alt+z alt+m) ;; # both kinds, every column
+    running) options=(alt+s Down Down alt+f alt+p alt+z alt+m) ;; # and the sub-folders
     empty)
         # Only a sub-folder, and "Show:" at Files: nothing to list.
         folder="$work/Holiday photos"
