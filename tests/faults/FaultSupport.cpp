@@ -134,7 +134,9 @@ ChildOutcome RunInChild(const ChildSetup& setup, const std::function<void(int ou
         } catch (const std::exception& e) {
             std::string text = "\nexception: ";
             text += e.what();
-            ::write(out.fd(), text.data(), text.size());
+            // The status tells the test what happened; the text is only a help, so a
+            // failed write of it changes nothing.
+            [[maybe_unused]] const ssize_t written = ::write(out.fd(), text.data(), text.size());
             return 3;
         }
         return 0;
