@@ -102,8 +102,8 @@ full_dir='%f/\t%p\t-\t%TY-%Tm-%Td %TH:%TM\n'
 full_file='%f\t%p\t%s\t%TY-%Tm-%Td %TH:%TM\n'
 bfs_all() { "${BFS:-bfs}" ${BFS_JOBS:+-j"$BFS_JOBS"} -L "$1" -mindepth 1 -name '.*' -prune -o \( -type d -printf "$full_dir" \) -o -printf "$full_file"; }
 export -f bfs_all 2>/dev/null || true
-# "bfs 4.1 -L -printf" (its own thread count), from the binary given.
-bfs4_name() { echo "bfs $("$TAVRIN_BENCH_BFS4" --version | head -1 | grep -o '[0-9][0-9.]*' | head -1) -L -printf"; }
+# "bfs 4.1 [OPTION] -L -printf" from the binary given (no option: its own thread count).
+bfs4_name() { echo "bfs $("$TAVRIN_BENCH_BFS4" --version | head -1 | grep -o '[0-9][0-9.]*' | head -1) ${1:+$1 }-L -printf"; }
 export full_dir full_file
 
 rows=()
@@ -180,7 +180,7 @@ if [[ " $parts " == *" share "* ]]; then
         }
         limit_of "default" "${lister[@]}" "${all_columns[@]}" "$mnt"
         if [[ -n ${TAVRIN_BENCH_BFS4:-} ]]; then
-            bfs4_name="$(bfs4_name | sed 's/ -L/ -j16 -L/')"
+            bfs4_name=$(bfs4_name -j16)
             BFS=$TAVRIN_BENCH_BFS4 BFS_JOBS=16 limit_of "$bfs4_name" bash -c 'bfs_all "$0"' "$mnt"
             export BFS=$TAVRIN_BENCH_BFS4 BFS_JOBS=16
             compare "share 20k, all columns, vs $bfs4_name" "$share_runs" 0.7 default "${lister[@]}" "${all_columns[@]}" "$mnt" \

@@ -8,6 +8,19 @@
 #include "lister/ReadAheadInternal.h"
 
 namespace tavrin::detail {
+namespace {
+
+// The record of the entry whose name is at `at` in a list kept in the order read
+// (so by name offset), or nullptr when the entry has none.
+template <typename Record>
+const Record* RecordAt(const std::vector<Record>& records, std::uint32_t at) {
+    const auto it =
+        std::lower_bound(records.begin(), records.end(), at,
+                         [](const Record& r, std::uint32_t offset) { return r.at < offset; });
+    return it != records.end() && it->at == at ? &*it : nullptr;
+}
+
+}  // namespace
 
 void ReadAhead::readOne(EntryEnumeration& enumeration, const std::shared_ptr<AheadFolder>& folder) {
     // Whatever goes wrong here (no descriptor left, no memory), the writer reads the
@@ -262,11 +275,8 @@ void ReadAhead::examineChunk(EntryEnumeration& enumeration, Examination& exam, s
             entry.size = 0;
             entry.lastWrite = LocalTime{};
             const std::uint32_t nameAt = exam.read[i].offset;
-            const auto examined = std::lower_bound(
-                exam.examinedByRead.begin(), exam.examinedByRead.end(), nameAt,
-                [](const Examination::Examined& e, std::uint32_t offset) { return e.at < offset; });
-            if (rules_.details() != EntryDetails::kKindOnly &&
-                (examined == exam.examinedByRead.end() || examined->at != nameAt)) {
+            const Examination::Examined* examined = RecordAt(exam.examinedByRead, nameAt);
+            if (rules_.details() != EntryDetails::kKindOnly && examined == nullptr) {
                 const int result = enumeration.examine(exam.handle, entry, rules_.details());
                 if (result == EntryEnumeration::kEntryGone) {
                     exam.gone[i] = 1;
@@ -277,16 +287,11 @@ void ReadAhead::examineChunk(EntryEnumeration& enumeration, Examination& exam, s
             } else {
                 // Kinds only, or an entry the read examined already (a link): its
                 // details and failure are the read's.
-                if (rules_.details() != EntryDetails::kKindOnly) {
+                if (examined != nullptr) {
                     entry.size = examined->size;
                     entry.lastWrite = examined->lastWrite;
                 }
-                const auto failure =
-                    std::lower_bound(exam.readFailures.begin(), exam.readFailures.end(), nameAt,
-                                     [](const Examination::Failure& f, std::uint32_t offset) {
-                                         return f.at < offset;
-                                     });
-                if (failure != exam.readFailures.end() && failure->at == nameAt)
+                if (const Examination::Failure* failure = RecordAt(exam.readFailures, nameAt))
                     exam.failures[chunk].push_back({static_cast<std::uint32_t>(i), failure->error});
             }
             if (!rules_.shows(entry)) continue;
