@@ -5,7 +5,8 @@
 #include <exception>
 
 #include "tavrin/version.h"
-#include "window/MessageBoxes.h"
+#include "window/dialogs/MessageBoxes.h"
+#include "window/view/OutputViewAccessible.h"
 
 namespace tavrin {
 
@@ -14,6 +15,8 @@ TavrinApplication::TavrinApplication(int& argc, char** argv) : QApplication(argc
     setApplicationName(QString::fromLatin1(kApplicationTitle));
     setApplicationVersion(QString::fromLatin1(kVersion));
     setDesktopFileName(QString::fromLatin1(kApplicationId));
+    // The listing to assistive technology: a text with a text interface.
+    InstallOutputViewAccessibleFactory();
 }
 
 bool TavrinApplication::notify(QObject* receiver, QEvent* event) {

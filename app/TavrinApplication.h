@@ -6,7 +6,7 @@
 #include <QIcon>
 #include <QString>
 
-#include "window/MessageBoxes.h"
+#include "window/dialogs/MessageBoxes.h"
 
 namespace tavrin {
 

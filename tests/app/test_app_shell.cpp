@@ -17,9 +17,9 @@
 #include "tavrin/version.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/WindowFixture.h"
-#include "window/MainWindow.h"
-#include "window/MessageBoxes.h"
-#include "window/OutputView.h"
+#include "window/dialogs/MessageBoxes.h"
+#include "window/form/MainWindow.h"
+#include "window/view/OutputView.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "window/FolderBox.h"
-#include "window/MainWindow.h"
-#include "window/MessageBoxes.h"
-#include "window/OutputView.h"
+#include "window/dialogs/MessageBoxes.h"
+#include "window/form/MainWindow.h"
+#include "window/input/FolderBox.h"
+#include "window/view/OutputView.h"
 
 namespace tavrin::test {
 
