@@ -1,49 +1,64 @@
 #include "window/form/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QLocale>
+#include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStringList>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
-#include <chrono>
-#include <limits>
-#include <new>
-#include <stdexcept>
-#include <utility>
+#include <optional>
 
-#include "lister/ListFolder.h"
-#include "lister/NameMatch.h"
-#include "lister/Paths.h"
 #include "tavrin/version.h"
 #include "window/commands/ListingCommands.h"
 #include "window/dialogs/MessageBoxes.h"
 #include "window/form/HintButton.h"
 #include "window/form/ProportionalRowLayout.h"
-#include "window/input/FileSystemQueries.h"
+#include "window/form/ScreenFit.h"
 #include "window/input/FolderBox.h"
-#include "window/input/FolderBrowser.h"
+#include "window/input/FolderDrops.h"
 #include "window/input/FreeTextComboBox.h"
-#include "window/session/BackgroundListing.h"
-#include "window/session/ListingSummary.h"
+#include "window/options/OptionControls.h"
+#include "window/options/WindowOptions.h"
 #include "window/view/FindBar.h"
 #include "window/view/OutputView.h"
 
 namespace {
 
-// How often a running listing's lines are taken and its end looked for, and how
-// many such ticks go by between two refreshes of the progress text.
-constexpr std::chrono::milliseconds kListingTick(20);
-constexpr int kTicksPerProgress = 5;
+// The places in the keyboard order of the form's own controls, among those of the
+// options (WindowOptions.cpp): the folder box, the four buttons, the listing (not a
+// tab stop: a click or F6 takes the focus there), the "Additional Options", "Show:"
+// and "Scan Sub-folders".
+constexpr int kListPlace = 1;
+constexpr int kCopyPlace = 2;
+constexpr int kAboutPlace = 3;
+constexpr int kQuitPlace = 4;
+constexpr int kListingPlace = 5;
+
+// The homes laid out by the form itself.
+bool onTheForm(const tavrin::WindowOption& option) {
+    return option.home == tavrin::OptionHome::kFolderRow ||
+           option.home == tavrin::OptionHome::kShowRow ||
+           option.home == tavrin::OptionHome::kOptionsGroup;
+}
+
+// A bold label that still follows the window's font family and size.
+void makeBold(QLabel* label) {
+    QFont bold;
+    bold.setBold(true);
+    bold.setResolveMask(QFont::WeightResolved);
+    label->setFont(bold);
+}
 
 // `readMe`: the installed README's path, on a line of its own under the line that
 // points to it; left out when empty.
@@ -68,32 +83,114 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(tr("Tavrin Utility 2"));
+    session_ = new tavrin::ListingSession(*this, this);
     createControls();
     commands_ = new tavrin::ListingCommands(tavMemo1);
     findBar_ = new FindBar(tavMemo1, centralWidget());
-    connect(findBar_, &FindBar::shownChanged, this, &TtavForm1::placeListing);
+    connect(findBar_, &FindBar::shownChanged, this, &TtavForm1::placeControls);
+    drops_ = new tavrin::FolderDrops(this);
     connectHandlers();
     setKeyboardOrder();
     createShortcuts();
     arrangeForFont();
 
-    // The running listing's tick: lines to the view, the count to the status bar,
-    // and the end of the walk noticed within a tick.
-    listingTimer_ = new QTimer(this);
-    listingTimer_->setInterval(kListingTick);
-    connect(listingTimer_, &QTimer::timeout, this, &TtavForm1::takeListedLines);
     stopAction_ = new QAction(this);
     stopAction_->setShortcut(QKeySequence(Qt::Key_Escape));
     stopAction_->setEnabled(false);
     addAction(stopAction_);
-    connect(stopAction_, &QAction::triggered, this, &TtavForm1::stopListing);
+    connect(stopAction_, &QAction::triggered, session_, &tavrin::ListingSession::stop);
 }
 
-// Lets go of a running walk without waiting (the BackgroundListing member's destructor).
+// A running walk is let go of without waiting (the session's destructor).
 TtavForm1::~TtavForm1() = default;
 
+void TtavForm1::createControls() {
+    setGeometry(tavrin::kDesignedClientArea);
+    setAcceptDrops(true);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("tavClientArea"));
+    setCentralWidget(client);
+    // Its size follows the window: the listing follows it; and a control whose size
+    // hint changes (a font or style change) asks it for a new arrangement.
+    client->installEventFilter(this);
+
+    tavStatusBar = new QStatusBar(this);
+    tavStatusBar->setObjectName(QStringLiteral("tavStatusBar"));
+    tavStatusBar->setSizeGripEnabled(false);
+    tavStatusBar->setMinimumHeight(tavrin::kDesignedStatusBarHeight);
+    tavStatusBar->showMessage(restingText());
+    setStatusBar(tavStatusBar);
+
+    tavMemo1 = new OutputView(client);
+    tavMemo1->setObjectName(QStringLiteral("tavMemo1"));
+    tavMemo1->setAccessibleName(tr("Folder listing"));
+    tavMemo1->setAccessibleDescription(tr("Press F6 to move into the listing and back"));
+    // Both scroll bars, click focus only: the view's own.
+    tavMemo1->setGeometry(tavrin::kDesignedListing);
+
+    const auto makeButton = [client](const char* name, const QString& caption,
+                                     const QString& hint) {
+        auto* button = new HintButton(caption, client);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAutoDefault(false);
+        button->setHint(hint);
+        return button;
+    };
+    tavList = makeButton("tavList", tr("&List"), tr("List the contents of the selected folder"));
+    tavCopy = makeButton("tavCopy", tr("&Copy"), tr("Copy the folder listing to the clipboard"));
+    tavAbout = makeButton("tavAbout", tr("&About"), tr("About Tavrin Utility"));
+    tavQuit = makeButton("tavQuit", tr("&Quit"), tr("Quit Tavrin Utility"));
+
+    tavCheckGroup2 = new QGroupBox(tr("Additional &Options"), client);
+    tavCheckGroup2->setObjectName(QStringLiteral("tavCheckGroup2"));
+    tavCheckGroup2->setGeometry(tavrin::kDesignedOptionsGroup);
+    createOptions(client);
+
+    tavDirectoryEdit1->installEventFilter(this);  // dropped folders
+    tavDirectoryEdit1Button = new QToolButton(client);
+    tavDirectoryEdit1Button->setObjectName(QStringLiteral("tavDirectoryEdit1Button"));
+    tavDirectoryEdit1Button->setAccessibleName(tr("Browse for a folder"));
+    tavDirectoryEdit1Button->setToolTip(
+        tr("Browse for a folder (Ctrl+O, or F4 in the folder box)"));
+    tavDirectoryEdit1Button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    // Part of the folder box: the box is the keyboard stop, the button is for the
+    // mouse; the keyboard reaches the browser with Ctrl+O or F4.
+    tavDirectoryEdit1Button->setFocusPolicy(Qt::NoFocus);
+
+    tavLabel1 = new QLabel(tr("&Directory:"), client);
+    tavLabel1->setObjectName(QStringLiteral("tavLabel1"));
+    makeBold(tavLabel1);
+    tavLabel1->setBuddy(tavDirectoryEdit1);
+    tavLabel2 = new QLabel(tr("&Show:"), client);
+    tavLabel2->setObjectName(QStringLiteral("tavLabel2"));
+    makeBold(tavLabel2);
+    tavLabel2->setBuddy(tavComboBox1);
+}
+
+void TtavForm1::createOptions(QWidget* client) {
+    auto* row = new ProportionalRowLayout(tavCheckGroup2);
+    row->setContentsMargins(tavrin::kOptionsGroupMargin, 0, tavrin::kOptionsGroupMargin, 0);
+    for (const tavrin::WindowOption& option : tavrin::WindowOptions()) {
+        if (!onTheForm(option)) continue;
+        const bool inGroup = option.home == tavrin::OptionHome::kOptionsGroup;
+        QWidget* control = tavrin::MakeOptionControl(option, inGroup ? tavCheckGroup2 : client);
+        if (inGroup) row->addWidget(control);
+        // The designed rows: the folder box alone in the first, the drop-down and
+        // its check box in the second.
+        if (option.home == tavrin::OptionHome::kFolderRow)
+            tavDirectoryEdit1 = qobject_cast<FolderBox*>(control);
+        if (option.home == tavrin::OptionHome::kShowRow &&
+            option.kind == tavrin::OptionKind::kChoice)
+            tavComboBox1 = qobject_cast<FreeTextComboBox*>(control);
+        if (option.home == tavrin::OptionHome::kShowRow &&
+            option.kind == tavrin::OptionKind::kCheck)
+            tavCheckBox1 = qobject_cast<QCheckBox*>(control);
+    }
+}
+
 void TtavForm1::connectHandlers() {
-    connect(tavDirectoryEdit1Button, &QToolButton::clicked, this, &TtavForm1::browseForFolder);
+    connect(tavDirectoryEdit1Button, &QToolButton::clicked, tavDirectoryEdit1, &FolderBox::browse);
 
     connect(tavList, &HintButton::clicked, this, &TtavForm1::tavListClick);
     connect(tavCopy, &HintButton::clicked, this, &TtavForm1::tavCopyClick);
@@ -106,8 +203,105 @@ void TtavForm1::connectHandlers() {
     connect(tavQuit, &HintButton::entered, this, &TtavForm1::tavQuitMouseEnter);
     for (HintButton* button : {tavList, tavCopy, tavAbout, tavQuit})
         connect(button, &HintButton::left, this, &TtavForm1::tavMouseLeave);
-    connect(tavComboBox1, &FreeTextComboBox::entered, this, &TtavForm1::showBoxEntered);
+    connect(tavComboBox1, &FreeTextComboBox::entered, this,
+            [this] { showHint(tavComboBox1, tavComboBox1->hint()); });
     connect(tavComboBox1, &FreeTextComboBox::left, this, &TtavForm1::tavMouseLeave);
+
+    connect(session_, &tavrin::ListingSession::started, this, &TtavForm1::enterListingState);
+    connect(session_, &tavrin::ListingSession::progressChanged, this, &TtavForm1::showProgress);
+    connect(session_, &tavrin::ListingSession::ended, this, &TtavForm1::listingEnded);
+    connect(drops_, &tavrin::FolderDrops::folderFound, this, [this](const QByteArray& folder) {
+        if (!isListing()) tavDirectoryEdit1->setFolderBytes(folder);
+    });
+}
+
+void TtavForm1::setKeyboardOrder() {
+    std::vector<std::pair<int, QWidget*>> order{{kListPlace, tavList},
+                                                {kCopyPlace, tavCopy},
+                                                {kAboutPlace, tavAbout},
+                                                {kQuitPlace, tavQuit},
+                                                {kListingPlace, tavMemo1}};
+    for (const tavrin::WindowOption& option : tavrin::WindowOptions()) {
+        if (onTheForm(option))
+            order.emplace_back(option.tabPlace, tavrin::OptionControl(*this, option));
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1].second, order[i].second);
+}
+
+void TtavForm1::createShortcuts() {
+    // Enter in the folder box does what the List button does.
+    connect(tavDirectoryEdit1, &QLineEdit::returnPressed, tavList, &HintButton::click);
+
+    auto* browse = new QShortcut(QKeySequence::Open, this);
+    connect(browse, &QShortcut::activated, tavDirectoryEdit1, &FolderBox::browse);
+    // F4 opens the browser from the folder box; Down and Alt+Down open its list of
+    // folders listed last (the box's own keys), Alt+Down the browser while there is
+    // none.
+    auto* browseKey = new QShortcut(QKeySequence(Qt::Key_F4), tavDirectoryEdit1, nullptr, nullptr,
+                                    Qt::WidgetShortcut);
+    connect(browseKey, &QShortcut::activated, tavDirectoryEdit1, &FolderBox::browse);
+
+    // The listing is not a tab stop (the keyboard order passes it by), so F6 moves
+    // into it to scroll, select and copy, and back out again.
+    auto* listing = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    connect(listing, &QShortcut::activated, this, &TtavForm1::toggleListingFocus);
+}
+
+void TtavForm1::arrangeForFont() {
+    tavrin::FormHints hints;
+    for (const HintButton* button : {tavList, tavCopy, tavAbout, tavQuit})
+        hints.buttons = hints.buttons.expandedTo(button->sizeHint());
+    hints.folderLabel = tavLabel1->sizeHint();
+    hints.folderBox = tavDirectoryEdit1->sizeHint();
+    hints.showLabel = tavLabel2->sizeHint();
+    hints.showBox = tavComboBox1->sizeHint();
+    hints.scanBox = tavCheckBox1->sizeHint();
+    hints.optionsGroup = tavCheckGroup2->minimumSizeHint();
+    hints.listingMinimumHeight = tavMemo1->minimumSizeHint().height();
+    arranged_ = tavrin::ArrangeForm(hints);
+    // The window grows to it when the font grows.
+    centralWidget()->setMinimumSize(arranged_.minimumClient);
+    placeControls();
+}
+
+void TtavForm1::placeControls() {
+    const QWidget* client = centralWidget();
+    const tavrin::FormGeometry g = tavrin::FollowWidth(arranged_, client->width());
+    tavLabel1->setGeometry(g.folderLabel);
+    tavDirectoryEdit1->setGeometry(g.folderBox);
+    tavDirectoryEdit1Button->setGeometry(g.browseButton);
+    tavList->setGeometry(g.list);
+    tavCopy->setGeometry(g.copy);
+    tavLabel2->setGeometry(g.showLabel);
+    tavComboBox1->setGeometry(g.showBox);
+    tavCheckBox1->setGeometry(g.scanBox);
+    tavAbout->setGeometry(g.about);
+    tavQuit->setGeometry(g.quit);
+    tavCheckGroup2->setGeometry(g.optionsGroup);
+    const bool findOpen = findBar_ && !findBar_->isHidden();
+    const tavrin::ListingPlaces places = tavrin::PlaceListing(
+        client->size(), g.listingTop, findOpen ? findBar_->sizeHint().height() : 0);
+    if (findOpen) findBar_->setGeometry(places.findBar);
+    tavMemo1->setGeometry(places.listing);
+}
+
+void TtavForm1::keepOnScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    QMargins frame(geometry().left() - frameGeometry().left(),
+                   geometry().top() - frameGeometry().top(),
+                   frameGeometry().right() - geometry().right(),
+                   frameGeometry().bottom() - geometry().bottom());
+    // Not shown yet: no frame known; a title bar is the usual part of it.
+    if (!isVisible() && frame.isNull())
+        frame.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QRect wanted = geometry().marginsAdded(frame);
+    const QSize minimum = minimumSizeHint().expandedTo(minimumSize()).grownBy(frame);
+    const QRect fitted = tavrin::FitOnScreen(wanted, screen->availableGeometry(), minimum);
+    if (fitted != wanted) setGeometry(fitted.marginsRemoved(frame));
 }
 
 bool TtavForm1::event(QEvent* event) {
@@ -117,281 +311,116 @@ bool TtavForm1::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
-void TtavForm1::browseForFolder() {
-    // The browser knows paths as text only: a byte that is not UTF-8 comes back as
-    // U+FFFD, so such a name is looked up again among its folder's names.
-    const QString chosen = tavrin::ChooseFolder(
-        this, tr("Select Folder To List"), QFile::decodeName(tavDirectoryEdit1->folderBytes()));
-    if (chosen.isEmpty()) return;
-    if (!chosen.contains(QChar::ReplacementCharacter)) {
-        tavDirectoryEdit1->setFolderBytes(QFile::encodeName(chosen));
-        return;
+bool TtavForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget()) {
+        if (event->type() == QEvent::Resize) placeControls();
+        if (event->type() == QEvent::LayoutRequest) arrangeForFont();
+    } else if (watched == tavDirectoryEdit1) {
+        if (folderBoxDropEvent(event)) return true;
     }
-    if (!browserQueries_) browserQueries_ = new tavrin::FileSystemQueries(this);
-    browserQueries_->ask([this, chosen]() -> tavrin::FileSystemQueries::Answer {
-        const tavrin::DecodedPath found = tavrin::FindDecodedPath(chosen);
-        return [this, chosen, found] { takeChosenFolder(chosen, found.bytes, found.ambiguous); };
-    });
+    return QMainWindow::eventFilter(watched, event);
 }
 
-void TtavForm1::takeChosenFolder(const QString& chosen, const QByteArray& bytes, bool ambiguous) {
-    if (ambiguous) {
-        tavrin::ShowMessage(
-            this, tr("Folder Name Not Clear"),
-            tr("More than one name in the folder is shown as \"%1\": they differ only in "
-               "bytes that are not UTF-8, which the folder browser cannot tell apart."
-               "\r\n\r\nDrop the folder on the window or give it on the command line.")
-                .arg(tavrin::ShownBytes(bytes).text()));
-        return;
+void TtavForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        if (tavLabel1) arrangeForFont();
     }
-    Q_UNUSED(chosen);
-    tavDirectoryEdit1->setFolderBytes(bytes);
 }
 
-tavrin::ListingRequest TtavForm1::listingRequest() const {
-    tavrin::ListingRequest request;
-    // The folder box's bytes, unchanged but for a leading "~" (the home folder): not
-    // trimmed, not decoded.
-    request.folder = ExpandHome(tavDirectoryEdit1->folderBytes()).toStdString();
-    readShowChoice(request);
-    request.scanSubFolders = tavCheckBox1->isChecked();
-    request.columns.fullPath = tavCheckGroup2Items[0]->isChecked();
-    request.columns.size = tavCheckGroup2Items[1]->isChecked();
-    request.columns.date = tavCheckGroup2Items[2]->isChecked();
-    request.sortByName = tavCheckGroup2Items[3]->isChecked();
-    request.timeSeparator = timeSeparator_;
-    return request;
-}
-
-bool TtavForm1::readShowChoice(tavrin::ListingRequest& request) const {
-    request.show = tavComboBox1->currentIndex();
-    request.namePatterns.clear();
-    if (request.show >= 0) return true;
-    const QString typed = tavComboBox1->currentText().trimmed();
-    for (int i = 0; i < tavComboBox1->count(); ++i) {
-        if (typed.compare(tavComboBox1->itemText(i), Qt::CaseInsensitive) == 0) {
-            request.show = i;
-            return true;
-        }
-    }
-    // Patterns are matched against the names' bytes, in the file system's encoding.
-    for (const std::string& glob : tavrin::SplitPatternList(QFile::encodeName(typed).toStdString()))
-        request.namePatterns.push_back({glob, true});
-    if (request.namePatterns.empty()) return false;
-    request.show = tavrin::kShowFiles;
+bool TtavForm1::folderBoxDropEvent(QEvent* event) {
+    if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove &&
+        event->type() != QEvent::Drop)
+        return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!tavrin::FolderDrops::DroppedPath(drop->mimeData())) return false;
+    if (event->type() == QEvent::Drop)
+        dropEvent(drop);
+    else
+        drop->acceptProposedAction();
     return true;
 }
 
-void TtavForm1::showBoxEntered() {
-    hoveredButton_ = tavComboBox1;
-    tavStatusBar->showMessage(tavComboBox1->hint());
+void TtavForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (tavrin::FolderDrops::DroppedPath(event->mimeData())) event->acceptProposedAction();
 }
 
-void TtavForm1::tavListMouseEnter() {
-    hoveredButton_ = tavList;
-    tavStatusBar->showMessage(tavList->hint());
+void TtavForm1::dropEvent(QDropEvent* event) {
+    const std::optional<QByteArray> path = tavrin::FolderDrops::DroppedPath(event->mimeData());
+    if (!path) return;
+    event->acceptProposedAction();
+    // Examined off the GUI thread; the folder box gets the answer when it comes (a
+    // later drop's answer wins), or never, while the window goes on answering.
+    drops_->take(*path);
 }
 
-void TtavForm1::tavCopyMouseEnter() {
-    hoveredButton_ = tavCopy;
-    tavStatusBar->showMessage(tavCopy->hint());
+void TtavForm1::toggleListingFocus() {
+    if (tavMemo1->hasFocus()) {
+        QWidget* back = focusBeforeListing_ ? focusBeforeListing_.data() : tavDirectoryEdit1;
+        back->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    focusBeforeListing_ = QApplication::focusWidget();
+    tavMemo1->setFocus(Qt::ShortcutFocusReason);
 }
 
-void TtavForm1::tavAboutMouseEnter() {
-    hoveredButton_ = tavAbout;
-    tavStatusBar->showMessage(tavAbout->hint());
+void TtavForm1::listFolderFromOutside(const QByteArray& folder) {
+    tavDirectoryEdit1->setFolderBytes(folder);
+    tavListClick();
 }
 
-void TtavForm1::tavQuitMouseEnter() {
-    hoveredButton_ = tavQuit;
-    tavStatusBar->showMessage(tavQuit->hint());
+void TtavForm1::showHint(QWidget* control, const QString& hint) {
+    hoveredButton_ = control;
+    tavStatusBar->showMessage(hint);
 }
+
+void TtavForm1::tavListMouseEnter() { showHint(tavList, tavList->hint()); }
+void TtavForm1::tavCopyMouseEnter() { showHint(tavCopy, tavCopy->hint()); }
+void TtavForm1::tavAboutMouseEnter() { showHint(tavAbout, tavAbout->hint()); }
+void TtavForm1::tavQuitMouseEnter() { showHint(tavQuit, tavQuit->hint()); }
 
 void TtavForm1::tavMouseLeave() {
     hoveredButton_ = nullptr;
-    if (listing_) {
+    if (isListing()) {
         showProgress();
     } else {
         tavStatusBar->showMessage(idleText());
     }
 }
 
+QString TtavForm1::idleText() const {
+    return session_->outcomeText().isEmpty() ? restingText() : session_->outcomeText();
+}
+
 void TtavForm1::tavListClick() {
-    if (listing_) {  // the button reads "Stop"
-        stopListing();
+    if (isListing()) {  // the button reads "Stop"
+        session_->stop();
         return;
     }
-    if (tavDirectoryEdit1->folderBytes().isEmpty()) {
-        tavrin::ShowMessage(this, tr("Choose A Folder"), tr("Please choose a folder first."));
+    tavrin::ListingRequest request;
+    if (const tavrin::WindowOption* problem = tavrin::FillListingRequest(*this, request)) {
+        tavrin::ShowMessage(this, tavrin::OptionText(problem->problemCaption),
+                            tavrin::OptionText(problem->problemText));
         return;
     }
-    tavrin::ListingRequest request = listingRequest();
-    if (!readShowChoice(request)) {
-        tavrin::ShowMessage(this, tr("Unknown Selection"),
-                            tr("Please choose what to show from the list, or type name patterns "
-                               "such as *.jpg; *.png."));
-        return;
-    }
+    request.timeSeparator = timeSeparator_;
     // The folder is tested and resolved on the walking thread: on a share that
     // stops answering, the test itself would hold the window.
-    startListing(request);
+    tavrin::ListingEnding failure;
+    if (!session_->start(request, &failure)) ShowMessage(this, failure.caption, failure.text);
 }
 
-void TtavForm1::setEnumerationFactory(EnumerationFactory factory) {
-    enumerationFactory_ = std::move(factory);
+void TtavForm1::listingOpened(const QByteArray& typed, const std::string& folder) {
+    // Remembered once it was found: a folder that does not exist is no recent one.
+    tavDirectoryEdit1->noteListed(typed);
+    tavMemo1->clear();
+    commands_->setListedFolder(QFile::decodeName(folder.c_str()));
+    tavMemo1->restoreReserve();
 }
 
-void TtavForm1::setFolderResolver(FolderResolver resolver) {
-    folderResolver_ = std::move(resolver);
-}
+void TtavForm1::takeLines(tavrin::LineStore&& lines) { tavMemo1->appendLines(std::move(lines)); }
 
-void TtavForm1::startListing(const tavrin::ListingRequest& request) {
-    tavrin::BackgroundListing::Walk walk = tavrin::BackgroundListing::FileSystemWalk();
-    if (enumerationFactory_) {
-        walk = [factory = enumerationFactory_](
-                   const tavrin::ListingRequest& r, tavrin::LineSink& sink,
-                   tavrin::WalkObserver& observer, std::stop_token stop) {
-            const std::unique_ptr<tavrin::EntryEnumeration> enumeration = factory();
-            return tavrin::ListFolder(
-                r, sink,
-                {.enumeration = enumeration.get(), .observer = &observer, .stop = std::move(stop)});
-        };
-    }
-    tavrin::BackgroundListing::Resolve resolve =
-        folderResolver_ ? folderResolver_ : tavrin::BackgroundListing::FileSystemResolve();
-    try {
-        listing_ = std::make_unique<tavrin::BackgroundListing>(request, std::move(resolve),
-                                                               std::move(walk));
-    } catch (const std::exception& failure) {
-        // No thread to walk on: the window keeps what it showed.
-        const QString reason = dynamic_cast<const std::bad_alloc*>(&failure)
-                                   ? tr("Out of memory.")
-                                   : QString::fromLocal8Bit(failure.what());
-        tavrin::ShowMessage(this, tr("Listing Not Started"),
-                            tr("The listing could not be started: %1").arg(reason));
-        return;
-    }
-    outcomeText_.clear();
-    viewError_ = nullptr;
-    ticks_ = 0;
-    opened_ = false;
-    listedFolder_ = QByteArray::fromStdString(request.folder);
-    enterListingState();
-    listingTimer_->start();
-}
-
-void TtavForm1::takeListedLines() {
-    if (!listing_) return;
-    try {
-        // Lines come only after the folder was found; the old listing stays until then.
-        tavrin::LineStore lines = listing_->takeLines();
-        if (!opened_ && (lines.lineCount() > 0 || listing_->opened())) {
-            opened_ = true;
-            // Remembered once it was found: a folder that does not exist is no recent one.
-            tavDirectoryEdit1->noteListed(listedFolder_);
-            tavMemo1->clear();
-            commands_->setListedFolder(QFile::decodeName(listing_->openedFolder().c_str()));
-            tavMemo1->restoreReserve();
-            showProgress();
-        }
-        tavMemo1->appendLines(std::move(lines));
-    } catch (...) {
-        // The view could not take the lines (memory ran out): the walk ends here.
-        if (!viewError_) viewError_ = std::current_exception();
-        listing_->requestStop();
-    }
-    if (listing_->outcome() != tavrin::BackgroundListing::Outcome::kRunning) {
-        finishListing();
-    } else if (++ticks_ % kTicksPerProgress == 0) {
-        showProgress();
-    }
-}
-
-void TtavForm1::stopListing() {
-    if (!listing_) return;
-    // The walk may be held by a file system that no longer answers: the window
-    // keeps the lines it has and leaves the thread to end by itself.
-    takeListedLines();
-    if (!listing_) return;  // it had just ended
-    const tavrin::ListingSummary summary(listing_->request(), true, tavMemo1->lineCount(),
-                                         listing_->findings());
-    outcomeText_ = summary.statusText();
-    abandonListing();
-    tavrin::ShowMessage(this, tr("Listing Stopped"),
-                        tr("The listing was stopped before it was complete.") +
-                            QStringLiteral("\r\n") + summary.boxDetails());
-}
-
-void TtavForm1::abandonListing() {
-    listingTimer_->stop();
-    listing_.reset();  // asks the walk to stop; never waits for it
-    viewError_ = nullptr;
-    leaveListingState();
-}
-
-void TtavForm1::finishListing() {
-    if (!listing_ || listing_->outcome() == tavrin::BackgroundListing::Outcome::kRunning) return;
-    try {
-        tavMemo1->appendLines(listing_->takeLines());
-    } catch (...) {
-        if (!viewError_) viewError_ = std::current_exception();
-    }
-    tavrin::BackgroundListing::Outcome outcome = listing_->outcome();
-    std::exception_ptr error = listing_->error();
-    const tavrin::ListingSummary summary(listing_->request(),
-                                         outcome == tavrin::BackgroundListing::Outcome::kStopped,
-                                         tavMemo1->lineCount(), listing_->findings());
-    if (viewError_) {
-        outcome = tavrin::BackgroundListing::Outcome::kFailed;
-        error = std::exchange(viewError_, nullptr);
-    }
-    listingTimer_->stop();
-    listing_.reset();
-    if (outcome == tavrin::BackgroundListing::Outcome::kComplete ||
-        outcome == tavrin::BackgroundListing::Outcome::kStopped)
-        outcomeText_ = summary.statusText();
-    leaveListingState();
-
-    switch (outcome) {
-        case tavrin::BackgroundListing::Outcome::kFailed:
-            reportListingError(error);
-            break;
-        case tavrin::BackgroundListing::Outcome::kNotFound:
-            tavrin::ShowMessage(
-                this, tr("Unknown Folder"),
-                tr("Unable to locate the selected directory!\r\n\r\nPlease choose again."));
-            break;
-        case tavrin::BackgroundListing::Outcome::kStopped:
-            tavrin::ShowMessage(this, tr("Listing Stopped"),
-                                tr("The listing was stopped before it was complete.") +
-                                    QStringLiteral("\r\n") + summary.boxDetails());
-            break;
-        default:
-            tavrin::ShowMessage(this, tr("Listing Complete"),
-                                tr("Listing of the selected folder is now complete.") +
-                                    QStringLiteral("\r\n") + summary.boxDetails());
-            break;
-    }
-}
-
-void TtavForm1::reportListingError(std::exception_ptr error) {
-    // Shown from here, in the slot: an exception must not unwind through the
-    // toolkit's timer and signal code.
-    QString text;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::bad_alloc&) {
-        // Memory first, so that the box can be shown at all.
-        tavMemo1->releaseReserve();
-        text = tr("The listing is incomplete because memory ran out.");
-    } catch (const std::exception& failure) {
-        text = QString::fromLocal8Bit(failure.what()) + QStringLiteral("\r\n\r\n") +
-               tr("The listing is incomplete.");
-    } catch (...) {
-        text = tr("The listing is incomplete.");
-    }
-    tavrin::ShowErrorBox(text);
-}
+qsizetype TtavForm1::lineCount() const { return tavMemo1->lineCount(); }
 
 void TtavForm1::enterListingState() {
     listCaption_ = tavList->text();
@@ -400,20 +429,21 @@ void TtavForm1::enterListingState() {
     tavList->setText(tr("S&top"));
     tavList->setHint(tr("Stop the listing"));
     lockedControls_.clear();
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             tavDirectoryEdit1, tavDirectoryEdit1Button, tavComboBox1, tavCheckGroup2Items[0],
-             tavCheckGroup2Items[1], tavCheckGroup2Items[2], tavCheckGroup2Items[3], tavCheckBox1,
-             tavCopy}) {
+    std::vector<QWidget*> locked{tavDirectoryEdit1Button, tavCopy};
+    for (const tavrin::WindowOption& option : tavrin::WindowOptions()) {
+        QWidget* control =
+            option.lockedWhileListing ? tavrin::OptionControl(*this, option) : nullptr;
+        if (control) locked.push_back(control);
+    }
+    for (QWidget* control : locked) {
         lockedControls_.emplace_back(control, control->isEnabled());
         control->setEnabled(false);
+        // A disabled control tells no leave.
+        if (hoveredButton_ == control) hoveredButton_ = nullptr;
     }
     stopAction_->setEnabled(true);
     commands_->setSaveEnabled(false);  // like Copy: only a whole listing
-    if (hoveredButton_ == tavList) {
-        tavListMouseEnter();
-    } else if (hoveredButton_ == tavCopy || hoveredButton_ == tavComboBox1) {
-        hoveredButton_ = nullptr;  // a disabled control tells no leave
-    }
+    if (hoveredButton_ == tavList) tavListMouseEnter();
     showProgress();
 }
 
@@ -433,12 +463,24 @@ void TtavForm1::leaveListingState() {
 
 void TtavForm1::showProgress() {
     if (hoveredButton_) return;  // the hint stays while the mouse is on its button
-    if (!opened_) {
-        tavStatusBar->showMessage(tr("Opening\u2026"));
+    tavStatusBar->showMessage(session_->progressText());
+}
+
+void TtavForm1::listingEnded(const tavrin::ListingEnding& ending) {
+    leaveListingState();
+    if (ending.how != tavrin::ListingEnding::How::kFailed) {
+        tavrin::ShowMessage(this, ending.caption, ending.text);
         return;
     }
-    tavStatusBar->showMessage(
-        tr("Listing\u2026 %1 entries").arg(QLocale().toString(tavMemo1->lineCount())));
+    // Memory first, so that the box can be shown at all.
+    if (ending.memoryRanOut) tavMemo1->releaseReserve();
+    tavrin::ShowErrorBox(ending.text);
+}
+
+void TtavForm1::abandonListing() {
+    if (!isListing()) return;
+    session_->abandon();
+    leaveListingState();
 }
 
 void TtavForm1::tavCopyClick() { commands_->copyListing(); }
@@ -449,12 +491,12 @@ void TtavForm1::tavAboutClick() {
 
 void TtavForm1::tavQuitClick() {
     // A running walk is left to end by itself: the window closes at once.
-    if (listing_) abandonListing();
+    abandonListing();
     tavMemo1->clear();
     close();
 }
 
 void TtavForm1::closeEvent(QCloseEvent* event) {
-    if (listing_) abandonListing();
+    abandonListing();
     QMainWindow::closeEvent(event);
 }

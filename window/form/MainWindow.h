@@ -5,21 +5,18 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
-#include <array>
-#include <exception>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "lister/EntryEnumeration.h"
-#include "lister/Listing.h"
 #include "lister/Paths.h"
+#include "window/form/FormGeometry.h"
+#include "window/session/ListingSession.h"
 
 namespace tavrin {
-class BackgroundListing;
-class FileSystemQueries;
+class FolderDrops;
 class ListingCommands;
 }  // namespace tavrin
 
@@ -28,15 +25,14 @@ class FolderBox;
 class FreeTextComboBox;
 class HintButton;
 class OutputView;
+class QAction;
 class QCheckBox;
+class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QStatusBar;
-class QAction;
-class QCloseEvent;
-class QTimer;
 class QToolButton;
 
 // The status bar's resting text, shown at start and whenever the mouse leaves a
@@ -44,7 +40,7 @@ class QToolButton;
 inline const QString DefaultStatusText =
     QStringLiteral(QT_TRANSLATE_NOOP("TtavForm1", "Please choose a directory to list"));
 
-class TtavForm1 : public QMainWindow {
+class TtavForm1 : public QMainWindow, private tavrin::ListingReceiver {
     Q_OBJECT
   public:
     // `timeSeparator` is the one read from the locale at start-up; every listing's
@@ -59,17 +55,19 @@ class TtavForm1 : public QMainWindow {
     void tavQuitMouseEnter();
     void tavMouseLeave();
 
-    // The four commands. List: an empty folder text gets a message box; otherwise
-    // the folder is tested and walked on a thread of its own ("Opening…" in the
-    // status bar until it is found). Not an existing folder: a message box, nothing
-    // else changes; else the output area is cleared, the lines appear as they come,
-    // the status bar counts them, and a box reports the end ("Listing Complete", or
-    // "Listing Stopped"). No thread to walk on: a box says so, nothing else changes.
-    // While it runs, List is Stop (Esc too; the box comes at once, whatever the
-    // walk waits for), the controls that make a request and Copy are disabled. Copy: puts every
-    // line followed by CR LF on the clipboard (an empty area leaves the clipboard alone), leaves
-    // the caret at the start of the text and reports. About: the program's description box. Quit:
-    // lets go of a running walk, empties the output area, then closes the window.
+    // The four commands. List: the options make the request (WindowOptions.h); one
+    // that asks for nothing to list (no folder, nothing usable under "Show:") gets
+    // its box; otherwise the folder is tested and walked on a thread of its own
+    // (ListingSession: "Opening…" in the status bar until it is found). Not an
+    // existing folder: a box, nothing else changes; else the output area is
+    // cleared, the lines appear as they come, the status bar counts them, and a box
+    // reports the end ("Listing Complete", or "Listing Stopped"). No thread to walk
+    // on: a box says so, nothing else changes. While it runs, List is Stop (Esc
+    // too; the box comes at once, whatever the walk waits for), the options and Copy
+    // are disabled. Copy: puts every line followed by CR LF on the clipboard (an
+    // empty area leaves the clipboard alone), leaves the caret at the start of the
+    // text and reports. About: the program's description box. Quit: lets go of a
+    // running walk, empties the output area, then closes the window.
     void tavListClick();
     void tavCopyClick();
     void tavAboutClick();
@@ -87,121 +85,98 @@ class TtavForm1 : public QMainWindow {
     // screen stays as it is. Before the window is shown the frame is estimated.
     void keepOnScreen();
     // Whether a listing is running.
-    bool isListing() const { return listing_ != nullptr; }
+    bool isListing() const { return session_->isRunning(); }
     // Makes later listings read folders through enumerations made by `factory`
-    // (called on the walking thread, once a listing) instead of the real file
-    // system; an empty factory brings the real one back. For tests.
-    using EnumerationFactory = std::function<std::unique_ptr<tavrin::EntryEnumeration>()>;
-    void setEnumerationFactory(EnumerationFactory factory);
-    // Makes later listings test and resolve the typed folder with `resolver` (called
-    // on the walking thread) instead of on the real file system; an empty resolver
-    // brings the real one back. For tests.
-    using FolderResolver = std::function<tavrin::StartFolder(const std::string& typed)>;
-    void setFolderResolver(FolderResolver resolver);
+    // (called on the walking thread, once a listing), or test and resolve the typed
+    // folder with `resolver` (on the walking thread), instead of on the real file
+    // system; an empty one brings the real one back. For tests.
+    using EnumerationFactory = tavrin::ListingSession::EnumerationFactory;
+    void setEnumerationFactory(EnumerationFactory factory) {
+        session_->setEnumerationFactory(std::move(factory));
+    }
+    using FolderResolver = tavrin::ListingSession::FolderResolver;
+    void setFolderResolver(FolderResolver resolver) {
+        session_->setFolderResolver(std::move(resolver));
+    }
 
   protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A dropped folder's path (a dropped file: its folder's) goes into the folder
-    // box once examined, off the GUI thread; nothing is listed until List.
+    // box once examined, off the GUI thread (FolderDrops); nothing is listed until List.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     // A close while a listing runs lets go of the walk and closes at once.
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The listing's lines into the output area (ListingReceiver).
+    void listingOpened(const QByteArray& typed, const std::string& folder) override;
+    void takeLines(tavrin::LineStore&& lines) override;
+    qsizetype lineCount() const override;
+
     void createControls();
+    // The option controls of the form's rows (WindowOptions.h), into their places.
+    void createOptions(QWidget* client);
     void connectHandlers();
+    // The options' places in the keyboard order and the form's own, in one order.
     void setKeyboardOrder();
     // Keyboard ways to the folder browser, the listing and List.
     void createShortcuts();
-    // Places every control but the listing for the current font: the designed
-    // geometry where the text fits it, otherwise rows and columns grown to the
-    // controls' size hints. Sets the window's minimum size to keep them whole.
+    // Arranges the controls for the current font (ArrangeForm) and sets the
+    // window's minimum size to keep them whole.
     void arrangeForFont();
-    // The listing fills the client area below the options, down to the status bar.
-    void placeListing();
-    // The folder box takes the width the window has beyond its arranged width; the
-    // browse button and the four buttons move right by as much.
-    void followWidth();
+    // Places every control for the client area's width and height (FollowWidth,
+    // PlaceListing).
+    void placeControls();
     // Moves the keyboard focus into the listing, or back to where it came from.
     void toggleListingFocus();
     // Takes a drag or drop of a local file or folder onto the folder box (true when
     // taken); other drops (text) are the box's own.
     bool folderBoxDropEvent(QEvent* event);
-    void browseForFolder();
-    // The browser's answer, its bytes found off the GUI thread, into the folder box.
-    void takeChosenFolder(const QString& chosen, const QByteArray& bytes, bool ambiguous);
-    tavrin::ListingRequest listingRequest() const;
-    // What "Show:" asks for, into `request`: the chosen item; typed text that names an
-    // item (in any case) as that item; other typed text as ";"-separated name
-    // patterns of the files to list (letters in either case). False for typed text
-    // that is blank or holds no pattern.
-    bool readShowChoice(tavrin::ListingRequest& request) const;
-    // The status-bar hint of "Show:" while the mouse is over it.
-    void showBoxEntered();
+    // Shows the hint of `control` (a button, or "Show:") while the mouse is over it.
+    void showHint(QWidget* control, const QString& hint);
     // DefaultStatusText in the user's language.
     static QString restingText() { return tr(DefaultStatusText.toUtf8().constData()); }
     // What the status bar shows when no hint is up: how the last listing ended, until
     // the next one starts; before any listing, the resting text.
-    QString idleText() const { return outcomeText_.isEmpty() ? restingText() : outcomeText_; }
+    QString idleText() const;
 
-    // The listing's life on the GUI thread: start, take lines on each tick, stop, end.
-    void startListing(const tavrin::ListingRequest& request);
-    void takeListedLines();
-    // Stop: the lines so far stay, the box comes at once; the walk is left to end
-    // by itself.
-    void stopListing();
-    // Lets go of the running walk without waiting for it, and unlocks the controls.
-    void abandonListing();
-    void finishListing();
+    // The listing's states as the window shows them.
     void enterListingState();
     void leaveListingState();
     void showProgress();
-    // Ends a failed listing: its error goes to the application's error box.
-    void reportListingError(std::exception_ptr error);
+    void listingEnded(const tavrin::ListingEnding& ending);
+    // Lets go of a running walk (Quit, Close).
+    void abandonListing();
 
     std::string timeSeparator_;
     QString readMe_;
-    int listingTop_ = 0;
-    int arrangedWidth_ = 0;                             // the client width arranged for
-    std::vector<std::pair<QWidget*, QRect>> arranged_;  // the folder row's widgets then
+    tavrin::FormGeometry arranged_;  // for the current font, at the arranged width
     QPointer<QWidget> focusBeforeListing_;
 
+    tavrin::ListingSession* session_ = nullptr;
     tavrin::ListingCommands* commands_ = nullptr;  // Copy and Save of the listing
-    FindBar* findBar_ = nullptr;                   // below the listing while open
-    std::unique_ptr<tavrin::BackgroundListing> listing_;
-    EnumerationFactory enumerationFactory_;
-    FolderResolver folderResolver_;
-    bool opened_ = false;             // the running listing's folder was found and the area cleared
-    QByteArray listedFolder_;         // the running listing's folder, as typed
-    QTimer* listingTimer_ = nullptr;  // takes lines and refreshes the progress while listing
-    QAction* stopAction_ = nullptr;   // Esc while listing
-    QString listCaption_;             // List's caption, kept while it reads "Stop"
-    QString listHint_;                // and its hint
+    tavrin::FolderDrops* drops_ = nullptr;
+    FindBar* findBar_ = nullptr;     // below the listing while open
+    QAction* stopAction_ = nullptr;  // Esc while listing
+    QString listCaption_;            // List's caption, kept while it reads "Stop"
+    QString listHint_;               // and its hint
     std::vector<std::pair<QWidget*, bool>> lockedControls_;  // and whether each was enabled
     QWidget* hoveredButton_ = nullptr;  // the button (or "Show:") whose hint shows, if any
-    std::exception_ptr viewError_;      // an append to the view that failed during a listing
-    QString outcomeText_;               // how the last listing ended, kept in the status bar
-    unsigned ticks_ = 0;                // of the listing timer
-    unsigned drops_ = 0;                // folders dropped; only the last one's answer counts
 
     QStatusBar* tavStatusBar = nullptr;
     OutputView* tavMemo1 = nullptr;
-    FolderBox* tavDirectoryEdit1 = nullptr;
-    tavrin::FileSystemQueries* browserQueries_ = nullptr;  // finds the browser's folder
+    FolderBox* tavDirectoryEdit1 = nullptr;  // the folder row's option
     QToolButton* tavDirectoryEdit1Button = nullptr;
     QLabel* tavLabel1 = nullptr;
     HintButton* tavList = nullptr;
     HintButton* tavCopy = nullptr;
     HintButton* tavAbout = nullptr;
     HintButton* tavQuit = nullptr;
-    QGroupBox* tavCheckGroup2 = nullptr;
-    // The check group's items in column order: full path, file size, modification date,
-    // then sort by name.
-    std::array<QCheckBox*, 4> tavCheckGroup2Items{};
+    QGroupBox* tavCheckGroup2 = nullptr;  // the options group
     QLabel* tavLabel2 = nullptr;
-    FreeTextComboBox* tavComboBox1 = nullptr;
-    QCheckBox* tavCheckBox1 = nullptr;
+    FreeTextComboBox* tavComboBox1 = nullptr;  // the show row's choice
+    QCheckBox* tavCheckBox1 = nullptr;         // and its check box
 };

@@ -1,11 +1,9 @@
 #include "window/input/FileSystemQueries.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <QByteArray>
 #include <QStringList>
+#include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -13,6 +11,41 @@
 #include <utility>
 
 namespace tavrin {
+namespace {
+
+std::atomic<int> runningThreads{0};
+
+// Set on the GUI thread, read on query threads (a test's hung question may still
+// run while the next test sets its own).
+struct Factory {
+    std::mutex mutex;
+    FileSystemQueries::EnumerationFactory make;
+};
+
+Factory& factory() {
+    // Never destroyed: a query thread held by the kernel may outlive the statics.
+    static Factory* const installed = new Factory;
+    return *installed;
+}
+
+}  // namespace
+
+std::unique_ptr<EntryEnumeration> FileSystemQueries::MakeEnumeration() {
+    FileSystemQueries::EnumerationFactory make;
+    {
+        const std::lock_guard lock(factory().mutex);
+        make = factory().make;
+    }
+    if (make) return make();
+    return std::make_unique<PosixEnumeration>();
+}
+
+void FileSystemQueries::SetEnumerationFactory(EnumerationFactory factory) {
+    const std::lock_guard lock(tavrin::factory().mutex);
+    tavrin::factory().make = std::move(factory);
+}
+
+int FileSystemQueries::RunningThreads() { return runningThreads.load(); }
 
 // Shared by the GUI side and the query thread; the thread may outlive the object.
 struct FileSystemQueries::State {
@@ -33,16 +66,17 @@ FileSystemQueries::~FileSystemQueries() {
     state_->waiting.reset();
 }
 
-void FileSystemQueries::ask(Question question) {
+bool FileSystemQueries::ask(Question question) {
     {
         const std::lock_guard lock(state_->mutex);
         if (state_->running) {
             state_->waiting = std::move(question);
-            return;
+            return true;
         }
         state_->running = true;
     }
     try {
+        ++runningThreads;
         std::thread([state = state_, question = std::move(question)]() mutable {
             for (;;) {
                 Answer answer;
@@ -59,6 +93,7 @@ void FileSystemQueries::ask(Question question) {
                                               Qt::QueuedConnection);
                 if (!state->waiting) {
                     state->running = false;
+                    --runningThreads;
                     return;
                 }
                 question = std::move(*state->waiting);
@@ -66,41 +101,44 @@ void FileSystemQueries::ask(Question question) {
             }
         }).detach();
     } catch (const std::system_error&) {
+        --runningThreads;
         const std::lock_guard lock(state_->mutex);
         state_->running = false;
+        return false;
     }
+    return true;
 }
 
-std::vector<QByteArray> ReadSubFolderNames(const QByteArray& folder, bool hidden,
-                                           std::size_t limit) {
+std::vector<QByteArray> ReadSubFolderNames(EntryEnumeration& enumeration, const QByteArray& folder,
+                                           bool hidden, std::size_t limit) {
     std::vector<QByteArray> names;
-    const int fd =
-        ::open(folder.isEmpty() ? "." : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return names;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return names;
-    }
-    while (names.size() < limit) {
-        const dirent* entry = ::readdir(dir);
-        if (!entry) break;
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..") continue;
-        if (!hidden && name.startsWith('.')) continue;
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat info {};
-            isFolder =
-                ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+    FolderIdentity identity;
+    const HandleGuard handle(
+        enumeration, enumeration.openFolder(
+                         EntryEnumeration::kCurrentFolder,
+                         folder.isEmpty() ? std::string(".") : folder.toStdString(), identity));
+    if (handle.get() < 0) return names;
+    if (enumeration.start(handle.get(), EntryDetails::kKindOnly, hidden) == 0) {
+        FolderEntry entry;
+        int error = 0;
+        while (names.size() < limit && enumeration.next(entry, error)) {
+            if (entry.isFolder()) names.push_back(QByteArray::fromStdString(entry.name));
         }
-        if (isFolder) names.push_back(name);
     }
-    ::closedir(dir);
+    enumeration.close();
     return names;
 }
 
-DecodedPath FindDecodedPath(const QString& decoded) {
+QByteArray FolderOfPath(EntryEnumeration& enumeration, const QByteArray& path) {
+    FolderIdentity identity;
+    const HandleGuard handle(enumeration, enumeration.openFolder(EntryEnumeration::kCurrentFolder,
+                                                                 path.toStdString(), identity));
+    if (handle.get() != -ENOTDIR) return path;
+    const qsizetype slash = path.lastIndexOf('/', path.endsWith('/') ? -2 : -1);
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+DecodedPath FindDecodedPath(EntryEnumeration& enumeration, const QString& decoded) {
     DecodedPath found;
     if (!decoded.contains(QChar::ReplacementCharacter)) {
         found.bytes = decoded.toUtf8();
@@ -116,7 +154,8 @@ DecodedPath FindDecodedPath(const QString& decoded) {
         }
         const QByteArray folder = found.bytes.isEmpty() ? QByteArray(".") : found.bytes;
         std::vector<QByteArray> matches;
-        for (const QByteArray& entry : ReadSubFolderNames(folder, true, std::size_t(-1))) {
+        for (const QByteArray& entry :
+             ReadSubFolderNames(enumeration, folder, true, std::size_t(-1))) {
             if (QString::fromUtf8(entry) == name) matches.push_back(entry);
         }
         if (matches.size() > 1) {

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCompleter>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QStandardItemModel>
@@ -13,17 +14,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "window/dialogs/MessageBoxes.h"
 #include "window/input/FileSystemQueries.h"
+#include "window/input/FolderBrowser.h"
 
 namespace {
 
 // More sub-folders than this are not offered: the list would not help.
 constexpr std::size_t kMostCompletions = 2000;
-
-FolderBox::SubFolderReader& installedReader() {
-    static FolderBox::SubFolderReader reader;
-    return reader;
-}
 
 QByteArray homeFolder() {
     QByteArray home = qgetenv("HOME");
@@ -134,7 +132,7 @@ void FolderBox::keyPressEvent(QKeyEvent* event) {
         if (!recent_.empty()) {
             showRecentFolders();
         } else if (event->modifiers() == Qt::AltModifier) {
-            emit browseRequested();
+            browse();
         }
         event->accept();
         return;
@@ -151,8 +149,34 @@ void FolderBox::hideNeedlessCompletions() {
         popup->hide();
 }
 
-void FolderBox::SetSubFolderReader(SubFolderReader reader) {
-    installedReader() = std::move(reader);
+void FolderBox::browse() {
+    const QString chosen = tavrin::ChooseFolder(window(), tr("Select Folder To List"),
+                                                QFile::decodeName(folderBytes()));
+    if (chosen.isEmpty()) return;
+    if (!chosen.contains(QChar::ReplacementCharacter)) {
+        setFolderBytes(QFile::encodeName(chosen));
+        return;
+    }
+    if (!browserQueries_) browserQueries_ = new tavrin::FileSystemQueries(this);
+    browserQueries_->ask([this, chosen]() -> tavrin::FileSystemQueries::Answer {
+        const std::unique_ptr<tavrin::EntryEnumeration> enumeration =
+            tavrin::FileSystemQueries::MakeEnumeration();
+        const tavrin::DecodedPath found = tavrin::FindDecodedPath(*enumeration, chosen);
+        return [this, found] { takeChosenFolder(found.bytes, found.ambiguous); };
+    });
+}
+
+void FolderBox::takeChosenFolder(const QByteArray& bytes, bool ambiguous) {
+    if (!ambiguous) {
+        setFolderBytes(bytes);
+        return;
+    }
+    tavrin::ShowMessage(
+        window(), tr("Folder Name Not Clear"),
+        tr("More than one name in the folder is shown as \"%1\": they differ only in "
+           "bytes that are not UTF-8, which the folder browser cannot tell apart."
+           "\r\n\r\nDrop the folder on the window or give it on the command line.")
+            .arg(tavrin::ShownBytes(bytes).text()));
 }
 
 void FolderBox::askForCompletions() {
@@ -169,26 +193,22 @@ void FolderBox::askForCompletions() {
     askedParent_ = key;
     completions_->clear();
 
-    SubFolderReader reader = installedReader();
-    if (!reader) {
-        reader = [](const QByteArray& folder) {
-            return tavrin::ReadSubFolderNames(folder, true, kMostCompletions);
-        };
-    }
     const QByteArray folder = ExpandHome(parent);
     // The answer runs on the GUI thread, through queries_, a child of this box:
     // never once the box is gone.
-    queries_->ask(
-        [this, reader, folder, parent, key, hidden]() -> tavrin::FileSystemQueries::Answer {
-            std::vector<QByteArray> names = reader(folder);
-            if (!hidden) {
-                std::erase_if(names, [](const QByteArray& name) { return name.startsWith('.'); });
-            }
-            std::sort(names.begin(), names.end());
-            return [this, parent, key, names = std::move(names)] {
-                if (key == askedParent_) takeCompletions(parent, names);
-            };
-        });
+    queries_->ask([this, folder, parent, key, hidden]() -> tavrin::FileSystemQueries::Answer {
+        const std::unique_ptr<tavrin::EntryEnumeration> enumeration =
+            tavrin::FileSystemQueries::MakeEnumeration();
+        std::vector<QByteArray> names =
+            tavrin::ReadSubFolderNames(*enumeration, folder, true, kMostCompletions);
+        if (!hidden) {
+            std::erase_if(names, [](const QByteArray& name) { return name.startsWith('.'); });
+        }
+        std::sort(names.begin(), names.end());
+        return [this, parent, key, names = std::move(names)] {
+            if (key == askedParent_) takeCompletions(parent, names);
+        };
+    });
 }
 
 void FolderBox::takeCompletions(const QByteArray& typedParent,

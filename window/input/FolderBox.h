@@ -2,13 +2,13 @@
 // listing shows names (bytes that are not UTF-8 as U+FFFD, control and direction
 // characters as marks) while the path's own bytes are kept: what the user does not
 // edit keeps its bytes. It offers the folders listed last (Down or Alt+Down, or its
-// arrow; with none yet, Alt+Down asks for the folder browser) and completes folder
-// names while typing, reading folders on a thread of its own.
+// arrow; with none yet, Alt+Down opens the folder browser), completes folder names
+// while typing, and opens the folder browser (browse), reading folders on threads
+// of their own (FileSystemQueries) through the lister's enumeration.
 #pragma once
 
 #include <QByteArray>
 #include <QLineEdit>
-#include <functional>
 #include <vector>
 
 #include "window/model/ShownBytes.h"
@@ -46,14 +46,11 @@ class FolderBox : public QLineEdit {
     // choosing one puts it in the box.
     void showRecentFolders();
 
-    // Reads the names of a folder's sub-folders for the completion; called on the
-    // query thread. Replaceable for tests; an empty reader brings the real one back.
-    using SubFolderReader = std::function<std::vector<QByteArray>(const QByteArray& folder)>;
-    static void SetSubFolderReader(SubFolderReader reader);
-
-  signals:
-    // Alt+Down while no folder was listed yet: the browser is wanted.
-    void browseRequested();
+    // Opens the folder browser (ChooseFolder) at the box's folder; the folder chosen
+    // goes into the box. The browser knows paths as text only: a chosen name that
+    // holds a byte that is not UTF-8 is looked up among its folder's names off the
+    // GUI thread, and when two names there look alike a box says so.
+    void browse();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -64,6 +61,7 @@ class FolderBox : public QLineEdit {
     void takeCompletions(const QByteArray& typedParent, const std::vector<QByteArray>& names);
     void updateRecentAction();
     void hideNeedlessCompletions();
+    void takeChosenFolder(const QByteArray& bytes, bool ambiguous);
 
     tavrin::ShownBytes shown_;
     std::vector<QByteArray> recent_;
@@ -71,7 +69,8 @@ class FolderBox : public QLineEdit {
     QMenu* recentMenu_ = nullptr;
     QCompleter* completer_ = nullptr;
     QStandardItemModel* completions_ = nullptr;
-    tavrin::FileSystemQueries* queries_ = nullptr;
+    tavrin::FileSystemQueries* queries_ = nullptr;         // the completion's
+    tavrin::FileSystemQueries* browserQueries_ = nullptr;  // the browser's folder
     QByteArray askedParent_;  // the folder whose sub-folders were asked for last
     bool hasAsked_ = false;
 };

@@ -1,51 +1,28 @@
 #include "window/settings/RememberedSettings.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QSettings>
 #include <QSize>
-#include <array>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "window/input/FolderBox.h"
+#include "window/options/OptionControls.h"
+#include "window/options/WindowOptions.h"
 
 namespace tavrin {
 namespace {
 
-enum class Kind {
-    Folder,         // the folder box's bytes
-    RecentFolders,  // its folders listed last
-    Choice,         // a drop-down's item, or its typed text
-    Check,          // a check box
-    WindowSize,     // the window's client size (the control is the window)
-};
-
-struct Remembered {
-    const char* key;
-    const char* control;  // object name; empty: the window itself
-    Kind kind;
-};
-
-// What is kept: one line a control.
-constexpr std::array kRemembered{
-    Remembered{"folder", "tavDirectoryEdit1", Kind::Folder},
-    Remembered{"recentFolders", "tavDirectoryEdit1", Kind::RecentFolders},
-    Remembered{"show", "tavComboBox1", Kind::Choice},
-    Remembered{"scanSubFolders", "tavCheckBox1", Kind::Check},
-    Remembered{"showFullPath", "tavCheckGroup2Item0", Kind::Check},
-    Remembered{"showFileSize", "tavCheckGroup2Item1", Kind::Check},
-    Remembered{"showModificationDate", "tavCheckGroup2Item2", Kind::Check},
-    Remembered{"windowSize", "", Kind::WindowSize},
-};
-
-// Longer values are not a folder anyone typed.
+// Longer values are not a folder anyone typed, nor a text anyone set.
 constexpr qsizetype kMostFolderBytes = 64 * 1024;
+constexpr qsizetype kMostText = 64 * 1024;
 constexpr int kLargestWindow = 100000;
+constexpr int kMostListItems = 1000;
 
-QString keyOf(const Remembered& item) { return QString::fromLatin1(item.key); }
+// Besides the options: the folders listed last and the window's size.
+constexpr char kRecentFoldersKey[] = "recentFolders";
+constexpr char kWindowSizeKey[] = "windowSize";
 
 std::optional<bool> readBool(const QVariant& value) {
     if (value.typeId() == QMetaType::Bool) return value.toBool();
@@ -76,101 +53,122 @@ std::optional<QByteArray> readFolder(const QVariant& value) {
     return bytes;
 }
 
-void restoreOne(QWidget& window, QSettings& settings, const Remembered& item) {
-    const QString key = keyOf(item);
-    QWidget* control =
-        *item.control ? window.findChild<QWidget*>(QString::fromLatin1(item.control)) : &window;
-    if (!control) return;
-    switch (item.kind) {
-        case Kind::Folder: {
-            auto* box = qobject_cast<FolderBox*>(control);
-            if (!box || !settings.contains(key)) return;
-            if (const auto folder = readFolder(settings.value(key))) box->setFolderBytes(*folder);
-            return;
+std::optional<QString> readText(const QVariant& value) {
+    if (value.typeId() != QMetaType::QString || value.toString().size() > kMostText)
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<QStringList> readList(const QVariant& value) {
+    // One item is written as a plain string.
+    if (value.typeId() == QMetaType::QString) return QStringList{value.toString()};
+    if (value.typeId() != QMetaType::QStringList || value.toStringList().size() > kMostListItems)
+        return std::nullopt;
+    return value.toStringList();
+}
+
+// The remembered value of `option`, checked for its kind; none when it is missing,
+// of the wrong kind or makes no sense.
+std::optional<OptionValue> readValue(QSettings& settings, const WindowOption& option) {
+    const QString key = QString::fromLatin1(option.settingsKey);
+    switch (option.kind) {
+        case OptionKind::kFolder:
+            if (!settings.contains(key)) return std::nullopt;
+            if (const auto folder = readFolder(settings.value(key))) return *folder;
+            return std::nullopt;
+        case OptionKind::kCheck:
+            if (const auto checked = readBool(settings.value(key))) return *checked;
+            return std::nullopt;
+        case OptionKind::kChoice: {
+            const auto item = readInt(settings.value(key + QStringLiteral("/item")));
+            if (!item) return std::nullopt;
+            if (*item != -1) return ChoiceValue{*item, {}};
+            const auto text = readText(settings.value(key + QStringLiteral("/text")));
+            if (!text) return std::nullopt;
+            return ChoiceValue{-1, *text};
         }
-        case Kind::RecentFolders: {
-            auto* box = qobject_cast<FolderBox*>(control);
-            if (!box) return;
-            std::vector<QByteArray> folders;
-            const int count = settings.beginReadArray(key);
-            for (int i = 0; i < count && folders.size() < FolderBox::kRecentFolders; ++i) {
-                settings.setArrayIndex(i);
-                if (const auto folder = readFolder(settings.value(QStringLiteral("path"))))
-                    folders.push_back(*folder);
-            }
-            settings.endArray();
-            if (!folders.empty()) box->setRecentFolders(folders);
+        case OptionKind::kText:
+            if (const auto text = readText(settings.value(key))) return *text;
+            return std::nullopt;
+        case OptionKind::kNumber:
+            if (const auto number = readInt(settings.value(key))) return *number;
+            return std::nullopt;
+        case OptionKind::kList:
+            if (const auto list = readList(settings.value(key))) return *list;
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void writeValue(QSettings& settings, const WindowOption& option, const OptionValue& value) {
+    const QString key = QString::fromLatin1(option.settingsKey);
+    switch (option.kind) {
+        case OptionKind::kFolder:
+            settings.setValue(key, std::get<QByteArray>(value));
             return;
-        }
-        case Kind::Choice: {
-            auto* combo = qobject_cast<QComboBox*>(control);
-            if (!combo) return;
-            const auto index = readInt(settings.value(key + QStringLiteral("/item")));
-            if (!index) return;
-            if (*index >= 0 && *index < combo->count()) {
-                combo->setCurrentIndex(*index);
-            } else if (*index == -1 && combo->isEditable()) {
-                const QVariant text = settings.value(key + QStringLiteral("/text"));
-                if (text.typeId() != QMetaType::QString) return;
-                combo->setCurrentIndex(-1);
-                combo->setEditText(text.toString());
-            }
+        case OptionKind::kCheck:
+            settings.setValue(key, std::get<bool>(value));
             return;
-        }
-        case Kind::Check: {
-            auto* box = qobject_cast<QCheckBox*>(control);
-            if (!box) return;
-            if (const auto checked = readBool(settings.value(key))) box->setChecked(*checked);
+        case OptionKind::kChoice:
+            settings.setValue(key + QStringLiteral("/item"), std::get<ChoiceValue>(value).item);
+            settings.setValue(key + QStringLiteral("/text"), std::get<ChoiceValue>(value).text);
             return;
-        }
-        case Kind::WindowSize: {
-            const QVariant value = settings.value(key);
-            if (value.typeId() != QMetaType::QSize) return;
-            const QSize size = value.toSize();
-            if (size.width() < 1 || size.height() < 1 || size.width() > kLargestWindow ||
-                size.height() > kLargestWindow)
-                return;
-            control->resize(size.expandedTo(control->minimumSizeHint()));
+        case OptionKind::kText:
+            settings.setValue(key, std::get<QString>(value));
             return;
-        }
+        case OptionKind::kNumber:
+            settings.setValue(key, std::get<int>(value));
+            return;
+        case OptionKind::kList:
+            settings.setValue(key, std::get<QStringList>(value));
+            return;
     }
 }
 
-void saveOne(const QWidget& window, QSettings& settings, const Remembered& item) {
-    const QString key = keyOf(item);
-    const QWidget* control =
-        *item.control ? window.findChild<QWidget*>(QString::fromLatin1(item.control)) : &window;
-    if (!control) return;
-    switch (item.kind) {
-        case Kind::Folder:
-            if (const auto* box = qobject_cast<const FolderBox*>(control))
-                settings.setValue(key, box->folderBytes());
-            return;
-        case Kind::RecentFolders:
-            if (const auto* box = qobject_cast<const FolderBox*>(control)) {
-                settings.remove(key);
-                settings.beginWriteArray(key, int(box->recentFolders().size()));
-                for (std::size_t i = 0; i < box->recentFolders().size(); ++i) {
-                    settings.setArrayIndex(int(i));
-                    settings.setValue(QStringLiteral("path"), box->recentFolders()[i]);
-                }
-                settings.endArray();
-            }
-            return;
-        case Kind::Choice:
-            if (const auto* combo = qobject_cast<const QComboBox*>(control)) {
-                settings.setValue(key + QStringLiteral("/item"), combo->currentIndex());
-                settings.setValue(key + QStringLiteral("/text"), combo->currentText());
-            }
-            return;
-        case Kind::Check:
-            if (const auto* box = qobject_cast<const QCheckBox*>(control))
-                settings.setValue(key, box->isChecked());
-            return;
-        case Kind::WindowSize:
-            settings.setValue(key, control->size());
-            return;
+// The folder box: the kFolder row's control.
+FolderBox* folderBox(const QWidget& window) {
+    for (const WindowOption& option : WindowOptions()) {
+        if (option.kind == OptionKind::kFolder)
+            return qobject_cast<FolderBox*>(OptionControl(window, option));
     }
+    return nullptr;
+}
+
+void restoreRecentFolders(QWidget& window, QSettings& settings) {
+    FolderBox* box = folderBox(window);
+    if (!box) return;
+    std::vector<QByteArray> folders;
+    const int count = settings.beginReadArray(QString::fromLatin1(kRecentFoldersKey));
+    for (int i = 0; i < count && folders.size() < FolderBox::kRecentFolders; ++i) {
+        settings.setArrayIndex(i);
+        if (const auto folder = readFolder(settings.value(QStringLiteral("path"))))
+            folders.push_back(*folder);
+    }
+    settings.endArray();
+    if (!folders.empty()) box->setRecentFolders(folders);
+}
+
+void saveRecentFolders(const QWidget& window, QSettings& settings) {
+    const FolderBox* box = folderBox(window);
+    if (!box) return;
+    const QString key = QString::fromLatin1(kRecentFoldersKey);
+    settings.remove(key);
+    settings.beginWriteArray(key, int(box->recentFolders().size()));
+    for (std::size_t i = 0; i < box->recentFolders().size(); ++i) {
+        settings.setArrayIndex(int(i));
+        settings.setValue(QStringLiteral("path"), box->recentFolders()[i]);
+    }
+    settings.endArray();
+}
+
+void restoreWindowSize(QWidget& window, QSettings& settings) {
+    const QVariant value = settings.value(QString::fromLatin1(kWindowSizeKey));
+    if (value.typeId() != QMetaType::QSize) return;
+    const QSize size = value.toSize();
+    if (size.width() < 1 || size.height() < 1 || size.width() > kLargestWindow ||
+        size.height() > kLargestWindow)
+        return;
+    window.resize(size.expandedTo(window.minimumSizeHint()));
 }
 
 std::unique_ptr<QSettings> userSettings() {
@@ -186,13 +184,27 @@ QString SettingsFilePath() { return userSettings()->fileName(); }
 void RestoreWindowSettings(QWidget& window, QSettings& settings) {
     settings.allKeys();  // reads the file now, so that its status is known
     if (settings.status() != QSettings::NoError) return;
-    for (const Remembered& item : kRemembered) restoreOne(window, settings, item);
+    for (const WindowOption& option : WindowOptions()) {
+        QWidget* control = option.settingsKey ? OptionControl(window, option) : nullptr;
+        if (!control) continue;
+        if (const auto value = readValue(settings, option))
+            WriteOptionValue(option, *control, *value);
+    }
+    restoreRecentFolders(window, settings);
+    restoreWindowSize(window, settings);
 }
 
 void RestoreWindowSettings(QWidget& window) { RestoreWindowSettings(window, *userSettings()); }
 
 bool SaveWindowSettings(const QWidget& window, QSettings& settings) {
-    for (const Remembered& item : kRemembered) saveOne(window, settings, item);
+    for (const WindowOption& option : WindowOptions()) {
+        const QWidget* control = option.settingsKey ? OptionControl(window, option) : nullptr;
+        if (!control) continue;
+        if (const auto value = ReadOptionValue(option, *control))
+            writeValue(settings, option, *value);
+    }
+    saveRecentFolders(window, settings);
+    settings.setValue(QString::fromLatin1(kWindowSizeKey), window.size());
     settings.sync();
     if (settings.status() == QSettings::NoError) return true;
     std::fprintf(stderr, "tavrin-utility: cannot save the settings to %s\n",

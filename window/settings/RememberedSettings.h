@@ -1,8 +1,8 @@
 // What the window remembers between runs, kept with QSettings in the user's config
 // folder ($XDG_CONFIG_HOME/tavrin-utility/tavrin-utility.conf): the folder box's
-// bytes and the folders listed last, the Show choice or its typed text, the check
-// boxes and the window's size. One table over the controls, by object name, says
-// what is kept (RememberedSettings.cpp).
+// bytes and the folders listed last, the window's size, and every option whose row
+// of the options table (WindowOptions.h) has a settings key, its control found by
+// object name under the window: the Show choice or its typed text, the check boxes.
 #pragma once
 
 #include <QString>

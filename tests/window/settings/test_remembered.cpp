@@ -15,34 +15,47 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <condition_variable>
+#include <map>
 #include <memory>
-#include <mutex>
+#include <string>
 #include <vector>
 
+#include "tests/support/ScriptedEnumeration.h"
 #include "tests/support/TestTree.h"
 #include "window/dialogs/MessageBoxes.h"
 #include "window/form/MainWindow.h"
+#include "window/input/FileSystemQueries.h"
 #include "window/input/FolderBox.h"
 #include "window/input/FolderBrowser.h"
 #include "window/settings/RememberedSettings.h"
+#include "window/view/FindBar.h"
 #include "window/view/OutputView.h"
 
 namespace {
 
-// Every control's remembered state, to compare two windows.
+// Every control's remembered state, to compare two windows. The controls are the
+// window's own, found under it: every check box of its options (the find bar's own
+// "Match case" is the find's, not the listing's), the Show choice and the folder box.
 struct State {
     QByteArray folder;
     std::vector<QByteArray> recent;
     int showItem = 0;
     QString showText;
-    std::vector<bool> checks;
+    std::map<QString, bool> checks;  // by object name
     QSize size;
     bool operator==(const State&) const = default;
 };
 
-const char* const kCheckBoxes[] = {"tavCheckBox1", "tavCheckGroup2Item0", "tavCheckGroup2Item1",
-                                   "tavCheckGroup2Item2"};
+std::vector<QCheckBox*> optionCheckBoxes(const TtavForm1& form) {
+    std::vector<QCheckBox*> boxes;
+    for (QCheckBox* box : form.findChildren<QCheckBox*>()) {
+        bool inFindBar = false;
+        for (const QObject* up = box->parent(); up; up = up->parent())
+            inFindBar |= qobject_cast<const FindBar*>(up) != nullptr;
+        if (!inFindBar) boxes.push_back(box);
+    }
+    return boxes;
+}
 
 State stateOf(const TtavForm1& form) {
     State state;
@@ -52,8 +65,8 @@ State stateOf(const TtavForm1& form) {
     const auto* combo = form.findChild<QComboBox*>("tavComboBox1");
     state.showItem = combo->currentIndex();
     state.showText = combo->currentText();
-    for (const char* name : kCheckBoxes)
-        state.checks.push_back(form.findChild<QCheckBox*>(name)->isChecked());
+    for (const QCheckBox* check : optionCheckBoxes(form))
+        state.checks[check->objectName()] = check->isChecked();
     state.size = form.size();
     return state;
 }
@@ -63,7 +76,7 @@ char* toString(const State& state) {
                       " recent=" + QByteArray::number(state.recent.size()) +
                       " show=" + QByteArray::number(state.showItem) + "/" +
                       state.showText.toUtf8() + " checks=";
-    for (bool check : state.checks) text += check ? '1' : '0';
+    for (const auto& [name, check] : state.checks) text += name.toUtf8() + (check ? "=1," : "=0,");
     text += " size=" + QByteArray::number(state.size.width()) + "x" +
             QByteArray::number(state.size.height());
     return qstrdup(text.constData());
@@ -105,7 +118,7 @@ class RememberedTest : public QObject {
 
     void cleanup() {
         tavrin::SetMessageBoxHandler({});
-        FolderBox::SetSubFolderReader({});
+        tavrin::FileSystemQueries::SetEnumerationFactory({});
     }
 
     void settingsFileInTheConfigFolder() {
@@ -130,8 +143,10 @@ class RememberedTest : public QObject {
         auto* combo = first->findChild<QComboBox*>("tavComboBox1");
         combo->setCurrentIndex(showItem);
         if (showItem < 0) combo->setEditText(showText);
-        first->findChild<QCheckBox*>("tavCheckBox1")->setChecked(true);
-        first->findChild<QCheckBox*>("tavCheckGroup2Item1")->setChecked(true);
+        // Every option's check box, whichever there are: each one is remembered.
+        const std::vector<QCheckBox*> checks = optionCheckBoxes(*first);
+        QVERIFY(checks.size() >= 5);
+        for (QCheckBox* check : checks) check->setChecked(true);
         first->resize(700, 520);
         QVERIFY(tavrin::SaveWindowSettings(*first));
         QVERIFY(QFile::exists(settingsFile()));
@@ -179,7 +194,7 @@ class RememberedTest : public QObject {
         auto restored = newWindow();
         tavrin::RestoreWindowSettings(*restored);
         State expected = stateOf(*plain);
-        expected.checks[0] = scanChecked;
+        expected.checks["tavCheckBox1"] = scanChecked;
         QCOMPARE(stateOf(*restored), expected);
     }
 
@@ -271,44 +286,34 @@ class RememberedTest : public QObject {
         QVERIFY(browsed);
     }
 
-    // The folder names are read on a thread of their own: while that read hangs
-    // (a share that does not answer) typing goes on; once it answers, the names
-    // are offered, and choosing one puts its bytes in the box.
+    // The folder names are read on a thread of their own, through the lister's
+    // enumeration: while that read hangs (a share that does not answer) typing goes
+    // on; once it answers, the sub-folders are offered (links to folders too, never
+    // files), and choosing one puts its bytes in the box.
     void completionNeverHoldsTyping() {
-        std::mutex mutex;
-        std::condition_variable released;
-        bool answer = false;
-        QByteArray askedFor;
-        FolderBox::SetSubFolderReader([&](const QByteArray& folder) {
-            std::unique_lock lock(mutex);
-            askedFor = folder;
-            released.wait(lock, [&] { return answer; });
-            return std::vector<QByteArray>{"caf\xe9", "cables", "other"};
-        });
+        auto fake = std::make_shared<tavrin::test::ScriptedEnumeration>(
+            "d caf\xe9\nd cables\nd other\nf cafe.txt\nd .cache\nd target\nl calink target\n");
+        tavrin::FileSystemQueries::SetEnumerationFactory([fake] { return fake->forWorker(); });
+        fake->holdOpens();
         auto form = newWindow();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         auto* box = form->findChild<FolderBox*>("tavDirectoryEdit1");
         box->setFocus();
-        QTest::keyClicks(box, QStringLiteral("/hung/share/ca"));
-        QCOMPARE(box->text(), QStringLiteral("/hung/share/ca"));  // typed while the read hangs
-        {
-            std::lock_guard lock(mutex);
-            answer = true;
-        }
-        released.notify_all();
-        QTRY_VERIFY([&] {
-            std::lock_guard lock(mutex);
-            return askedFor == QByteArray("/hung/share/");
-        }());
+        QTest::keyClicks(box, QStringLiteral("/fake/ca"));
+        QCOMPARE(box->text(), QStringLiteral("/fake/ca"));  // typed while the read hangs
+        QTRY_COMPARE(fake->heldCount(), 1);
+        fake->releaseHeld();
         auto* completer = box->completer();
         QTRY_VERIFY(completer->popup()->isVisible());
-        QCOMPARE(completer->completionCount(), 2);
+        QCOMPARE(completer->completionCount(), 3);          // cables, caf\xe9, calink
         QTest::keyClick(completer->popup(), Qt::Key_Down);  // "cables"
         QTest::keyClick(completer->popup(), Qt::Key_Down);  // "caf\xe9"
         QTest::keyClick(completer->popup(), Qt::Key_Return);
-        QTRY_COMPARE(box->folderBytes(), QByteArray("/hung/share/caf\xe9"));
-        QCOMPARE(box->text(), QStringLiteral(u"/hung/share/caf\uFFFD"));
+        QTRY_COMPARE(box->folderBytes(), QByteArray("/fake/caf\xe9"));
+        QCOMPARE(box->text(), QStringLiteral(u"/fake/caf\uFFFD"));
+        QCOMPARE(fake->misuses(), std::vector<std::string>{});
+        QTRY_COMPARE(fake->openHandles(), 0);
     }
 
     // Wider window, wider folder box; the buttons keep their distance to the right.
