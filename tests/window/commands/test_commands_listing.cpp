@@ -34,6 +34,7 @@
 
 #include "app/TavrinApplication.h"
 #include "lister/EntryEnumeration.h"
+#include "tests/support/GeneratedFolder.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/WindowFixture.h"
 #include "window/dialogs/MessageBoxes.h"
@@ -46,73 +47,8 @@ constexpr char kCloseChildFlag[] = "--close-during-listing";
 constexpr char kMemoryChildFlag[] = "--run-out-of-memory";
 constexpr char kBlockedCloseChildFlag[] = "--close-while-blocked";
 
-// A call that waits, as one on a file system that stopped answering does, until the
-// test opens the gate (or for ever). Counts the calls waiting in it.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-    int waiting = 0;
-
-    void pass() {
-        std::unique_lock lock(mutex);
-        ++waiting;
-        opened.wait(lock, [this] { return open; });
-        --waiting;
-    }
-    void release() {
-        const std::lock_guard lock(mutex);
-        open = true;
-        opened.notify_all();
-    }
-    int waiters() {
-        const std::lock_guard lock(mutex);
-        return waiting;
-    }
-};
-
-// One folder whose entries are made up as they are read: `count` of them (-1: no end),
-// each name `namePrefix` + a running number; next() throws once `throwAt` entries
-// were given (-1: never). With a gate, opening the folder (blockAt -1) or the next()
-// after `blockAt` entries waits at it.
-class GeneratedFolderEnumeration final : public tavrin::EntryEnumeration {
-  public:
-    GeneratedFolderEnumeration(long long count, long long throwAt, std::string namePrefix = "file",
-                               std::shared_ptr<Gate> gate = nullptr, long long blockAt = -1)
-        : count_(count),
-          throwAt_(throwAt),
-          prefix_(std::move(namePrefix)),
-          gate_(std::move(gate)),
-          blockAt_(blockAt) {}
-
-    int openFolder(int parent, const std::string&, tavrin::FolderIdentity& identity) override {
-        if (gate_ && blockAt_ < 0) gate_->pass();
-        if (parent != kCurrentFolder) return -ENOTDIR;
-        identity = {1, 1};
-        return 3;
-    }
-    int openParent(int, tavrin::FolderIdentity&) override { return -ENOENT; }
-    void closeFolder(int) override {}
-    int start(int, tavrin::EntryDetails, bool) override { return 0; }
-    bool next(tavrin::FolderEntry& entry, int& error) override {
-        error = 0;
-        if (gate_ && given_ == blockAt_) gate_->pass();
-        if (throwAt_ >= 0 && given_ == throwAt_) throw std::runtime_error("the disk is on fire");
-        if (count_ >= 0 && given_ >= count_) return false;
-        entry = {};
-        entry.name = prefix_ + std::to_string(given_++) + ".txt";
-        return true;
-    }
-    void close() override {}
-
-  private:
-    long long count_;
-    long long throwAt_;
-    std::string prefix_;
-    std::shared_ptr<Gate> gate_;
-    long long blockAt_;
-    long long given_ = 0;
-};
+using tavrin::test::Gate;
+using tavrin::test::GeneratedFolderEnumeration;
 
 TtavForm1::EnumerationFactory scripted(long long count, long long throwAt,
                                        std::string prefix = "file",

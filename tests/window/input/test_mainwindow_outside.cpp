@@ -3,22 +3,30 @@
 // with the List command's boxes for a bad folder).
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 #include <vector>
 
+#include "tests/support/ScriptedEnumeration.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/WindowFixture.h"
 #include "window/dialogs/MessageBoxes.h"
 #include "window/form/MainWindow.h"
+#include "window/input/FileSystemQueries.h"
 #include "window/view/OutputView.h"
 
 namespace {
+
+// The threads of this process now.
+int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).count()) - 2; }
 
 // Where a drop lands.
 enum class Target { Window, FolderBox, DropDown };
@@ -68,7 +76,42 @@ class MainWindowOutsideTest : public QObject, tavrin::test::WindowFixture {
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     }
 
-    void cleanup() { closeWindow(); }
+    void cleanup() {
+        closeWindow();
+        tavrin::FileSystemQueries::SetEnumerationFactory({});
+    }
+
+    // A drop from a share that never answers: its folder is asked for on the one
+    // query thread, which waits there; more drops start no thread and no timer of
+    // their own, the window goes on, and once the share answers the last drop's
+    // folder goes into the box and the thread ends.
+    void dropsOnAHungShare() {
+        auto fake =
+            std::make_shared<tavrin::test::ScriptedEnumeration>("d a\nf a/file.txt 1\nd b\n");
+        tavrin::FileSystemQueries::SetEnumerationFactory([fake] { return fake->forWorker(); });
+        folderBox()->setText(QStringLiteral("typed before"));
+        const int threadsBefore = threadCount();
+        const qsizetype timersBefore = form_->findChildren<QTimer*>().size();
+        fake->holdOpens();
+        for (const char* path : {"/fake/a/file.txt", "/fake/a", "/fake/b"}) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(QString::fromLatin1(path))});
+            QVERIFY(dragAndDrop(Target::Window, &data));
+        }
+        QTRY_COMPARE(fake->heldCount(), 1);
+        QTest::qWait(50);
+        QCOMPARE(fake->heldCount(), 1);
+        QCOMPARE(tavrin::FileSystemQueries::RunningThreads(), 1);
+        QVERIFY2(threadCount() <= threadsBefore + 1, qPrintable(QString::number(threadCount())));
+        QCOMPARE(form_->findChildren<QTimer*>().size(), timersBefore);
+        QCOMPARE(folderBox()->text(), QStringLiteral("typed before"));
+        QVERIFY(form_->findChild<QPushButton*>("tavList")->isEnabled());  // the window goes on
+        fake->releaseHeld();
+        QTRY_COMPARE(folderBox()->folderBytes(), QByteArray("/fake/b"));
+        QTRY_COMPARE(tavrin::FileSystemQueries::RunningThreads(), 0);
+        QTRY_VERIFY(threadCount() <= threadsBefore);
+        QCOMPARE(fake->openHandles(), 0);
+    }
 
     // A dropped folder (or a dropped file's folder) replaces the folder box's text;
     // nothing is listed and no box appears.

@@ -21,39 +21,13 @@
 #include <vector>
 
 #include "lister/EntryEnumeration.h"
+#include "tests/support/GeneratedFolder.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/WindowFixture.h"
 #include "window/dialogs/MessageBoxes.h"
 #include "window/form/MainWindow.h"
 #include "window/view/FindBar.h"
 #include "window/view/OutputView.h"
-
-namespace {
-
-// One folder of `file0.txt`, `file1.txt`, ... without end, read as fast as the walk goes.
-class EndlessFolder final : public tavrin::EntryEnumeration {
-  public:
-    int openFolder(int parent, const std::string&, tavrin::FolderIdentity& identity) override {
-        if (parent != kCurrentFolder) return -ENOTDIR;
-        identity = {1, 1};
-        return 3;
-    }
-    int openParent(int, tavrin::FolderIdentity&) override { return -ENOENT; }
-    void closeFolder(int) override {}
-    int start(int, tavrin::EntryDetails, bool) override { return 0; }
-    bool next(tavrin::FolderEntry& entry, int& error) override {
-        error = 0;
-        entry = {};
-        entry.name = "file" + std::to_string(given_++) + ".txt";
-        return true;
-    }
-    void close() override {}
-
-  private:
-    long long given_ = 0;
-};
-
-}  // namespace
 
 class FindBarTest : public QObject, tavrin::test::WindowFixture {
     Q_OBJECT
@@ -202,7 +176,8 @@ class FindBarTest : public QObject, tavrin::test::WindowFixture {
     // the lines as they come; Esc in the bar closes it and leaves the listing running.
     void searchesARunningListing() {
         tavrin::test::TestTree tree;
-        form_->setEnumerationFactory([] { return std::make_unique<EndlessFolder>(); });
+        form_->setEnumerationFactory(
+            [] { return std::make_unique<tavrin::test::GeneratedFolderEnumeration>(-1, -1); });
         folderBox()->setText(QString::fromStdString(tree.root()));
         QTest::mouseClick(control<QPushButton>("tavList"), Qt::LeftButton);
         QVERIFY(form_->isListing());
