@@ -376,6 +376,20 @@ TextPosition LineStore::clamped(TextPosition position) const {
     return position;
 }
 
+QByteArray LineStore::bytesText(std::string_view terminator) const {
+    if (lineCount_ == 0) return {};
+    const auto termSize = static_cast<qsizetype>(terminator.size());
+    QByteArray result(byteCount_ + lineCount_ * termSize, Qt::Uninitialized);
+    char* out = result.data();
+    forEachLine([&out, &terminator](std::string_view bytes) {
+        if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+        out += bytes.size();
+        if (!terminator.empty()) std::memcpy(out, terminator.data(), terminator.size());
+        out += terminator.size();
+    });
+    return result;
+}
+
 QByteArray LineStore::utf8Text(TextPosition from, TextPosition to, std::string_view separator,
                                bool terminateLast) const {
     if (lineCount_ == 0) return {};

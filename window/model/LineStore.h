@@ -117,6 +117,9 @@ class LineStore {
     bool forEachRun(qsizetype from, qsizetype to,
                     const std::function<bool(const LineRun&)>& use) const;
 
+    // Every line as stored, each followed by `terminator` (the last one too); empty
+    // when there are no lines. Throws std::bad_alloc.
+    QByteArray bytesText(std::string_view terminator) const;
     // The text from `from` to `to` (clamped to the store) as UTF-8 for other
     // programs: lines joined by `separator`, and `separator` after the last line too
     // when `terminateLast`. A line that is not valid UTF-8 gets U+FFFD for its bad

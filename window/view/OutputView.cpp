@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -13,20 +12,19 @@
 #include <QStyleHints>
 #include <QTextLayout>
 #include <QTimerEvent>
-#include <cmath>
-#include <cstring>
+#include <QtMath>
 #include <limits>
-#include <new>
+#include <optional>
 
 #include "window/clipboard/ListingClipboard.h"
+#include "window/view/CaretMoves.h"
+#include "window/view/LinePainter.h"
 
 namespace {
 
 constexpr int kLeftMargin = 4;
 constexpr int kTopMargin = 2;
-constexpr int kTabColumns = 8;           // a TAB stop every 8 average character widths
 constexpr int kAutoScrollInterval = 50;  // ms between steps while a drag is outside
-constexpr int kColumnGapSpaces = 2;      // between a column's widest field and the next column
 // How long one round of measuring new lines' fields may hold the GUI thread.
 constexpr qint64 kMeasureBudgetNs = 8'000'000;
 // Address space kept back for the boxes shown once memory has run out.
@@ -42,9 +40,7 @@ QScrollBar& hbar(const QAbstractScrollArea& area) { return *area.horizontalScrol
 
 }  // namespace
 
-OutputView::OutputView(QWidget* parent) : QAbstractScrollArea(parent) {
-    restoreReserve();
-
+OutputView::OutputView(QWidget* parent) : QAbstractScrollArea(parent), reserve_(kReserveBytes) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::ClickFocus);
     // Both scroll bars always show (disabled while there is nothing to scroll), so
@@ -83,22 +79,9 @@ void OutputView::linesAdded() {
     emit lineCountChanged();
 }
 
-bool OutputView::releaseReserve() noexcept {
-    const bool held = reserve_ != nullptr;
-    reserve_.reset();
-    return held;
-}
-
-bool OutputView::restoreReserve() noexcept {
-    // Untouched pages: address space only, which is what a limit on it runs out of.
-    if (!reserve_) reserve_.reset(static_cast<char*>(std::malloc(kReserveBytes)));
-    return reserve_ != nullptr;
-}
-
 void OutputView::clear() {
     store_.clear();
-    columns_.reset();
-    measuredLines_ = 0;
+    shown_.forget();
     contentWidth_ = 0;
     preferredX_ = -1;
     dragging_ = false;
@@ -106,22 +89,6 @@ void OutputView::clear() {
     setSelection({}, {});
     updateDisplay();
     emit lineCountChanged();
-}
-
-QByteArray OutputView::text(std::string_view terminator) const {
-    const qsizetype lines = lineCount();
-    if (lines == 0) return {};
-    const auto termSize = static_cast<qsizetype>(terminator.size());
-    QByteArray result(store_.byteCount() + lines * termSize, Qt::Uninitialized);
-    char* out = result.data();
-    for (qsizetype line = 0; line < lines; ++line) {
-        const std::string_view bytes = store_.lineBytes(line);
-        if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
-        out += bytes.size();
-        if (termSize > 0) std::memcpy(out, terminator.data(), terminator.size());
-        out += termSize;
-    }
-    return result;
 }
 
 QByteArray OutputView::utf8Text(std::string_view terminator) const {
@@ -194,90 +161,28 @@ void OutputView::moveCaret(Position caret, bool keepAnchor) {
 
 // ---- Layout and geometry ----
 
-void OutputView::layOut(QTextLayout& layout) const {
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(tabStop_);  // past the last column measured
-    const std::vector<qreal> stops = columns_.tabPositions();
-    option.setTabArray(QList<qreal>(stops.begin(), stops.end()));
-    option.setTextDirection(Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid()) line.setPosition(QPointF(0, 0));
-    layout.endLayout();
-}
-
 void OutputView::updateMetrics() {
-    const QFontMetricsF metrics(font(), viewport());
-    lineHeight_ = std::max(1, qCeil(metrics.height()));
-    const qreal average = metrics.averageCharWidth() > 0 ? metrics.averageCharWidth() : 8;
-    tabStop_ = kTabColumns * average;
+    shown_.setFont(font(), viewport());
     vbar(*this).setSingleStep(1);
-    hbar(*this).setSingleStep(std::max(1, qRound(2 * average)));
-
-    std::array<qreal, 128> advances{};
-    for (int c = 0x20; c < 0x7F; ++c)
-        advances[std::size_t(c)] = metrics.horizontalAdvance(QChar(c));
-    // A glyph beyond ASCII is taken to be at most 1.5 em wide: 0.75 em a UTF-8 byte.
-    fieldWidths_ = std::make_unique<tavrin::FieldWidths>(
-        advances, 0.75 * metrics.height(),
-        [metrics](QStringView text) { return metrics.horizontalAdvance(text.toString()); });
-    columns_.setGap(kColumnGapSpaces * metrics.horizontalAdvance(QLatin1Char(' ')));
+    hbar(*this).setSingleStep(std::max(1, qRound(2 * shown_.averageCharWidth())));
 }
 
 void OutputView::measureLines() {
     measurePosted_ = false;
-    QElapsedTimer clock;
-    clock.start();
-    bool moved = false;
-    const qsizetype lines = lineCount();
-    while (measuredLines_ < lines) {
-        // A few thousand lines between looks at the clock.
-        const qsizetype to = std::min(lines, measuredLines_ + 4096);
-        store_.forEachRun(measuredLines_, to, [&](const tavrin::LineStore::LineRun& run) {
-            for (qsizetype i = 0; i < run.lineCount; ++i)
-                moved |= fieldWidths_->noteLine(run.line(i), run.ascii, columns_);
-            return true;
-        });
-        measuredLines_ = to;
-        if (clock.nsecsElapsed() > kMeasureBudgetNs) break;
-    }
-    if (moved) columnsChanged();
-    if (measuredLines_ < lineCount() && !measurePosted_) {
+    if (shown_.measure(store_, kMeasureBudgetNs)) columnsChanged();
+    if (!shown_.measuredAll(store_) && !measurePosted_) {
         measurePosted_ = true;
         QMetaObject::invokeMethod(this, &OutputView::measureLines, Qt::QueuedConnection);
     }
 }
 
-void OutputView::checkColumns(const tavrin::DisplayLine& shown, const QTextLine& line) {
-    // A field laid out wider than measured (kerning, a fallback font) pushes its TAB
-    // past the next stop: measure it with the font itself and widen its column.
-    const std::vector<qreal> stops = columns_.tabPositions();
-    bool moved = false;
-    for (std::size_t i = 0; i < shown.tabs.size() && i < stops.size(); ++i) {
-        const qreal next = line.cursorToX(shown.toDisplay(shown.tabs[i] + 1));
-        if (next <= stops[i] + 0.5) continue;
-        const QFontMetricsF metrics(font(), viewport());
-        moved |= columns_.note(
-            qsizetype(i), metrics.horizontalAdvance(shown.fieldText(qsizetype(i)).toString()) + 1);
-    }
-    if (moved) columnsChanged();
-}
-
 void OutputView::columnsChanged() {
-    contentWidth_ = std::max(contentWidth_, columns_.textWidth());
+    contentWidth_ = std::max(contentWidth_, shown_.textWidth());
     updateScrollBars();
     viewport()->update();
 }
 
-std::vector<qreal> OutputView::columnStarts() const {
-    std::vector<qreal> starts{0};
-    const std::vector<qreal> stops = columns_.tabPositions();
-    starts.insert(starts.end(), stops.begin(), stops.end());
-    return starts;
-}
+std::vector<qreal> OutputView::columnStarts() const { return shown_.columnStarts(); }
 
 void OutputView::setMarkedText(const QString& text, bool matchCase) {
     if (text == markedText_ && matchCase == markCase_) return;
@@ -289,16 +194,15 @@ void OutputView::setMarkedText(const QString& text, bool matchCase) {
 QRect OutputView::characterRect(Position position) const {
     if (lineCount() == 0) return {};
     position = clampedPosition(position);
-    const tavrin::DisplayLine shown = displayLine(position.line);
-    QTextLayout layout(shown.text, font(), viewport());
-    layOut(layout);
+    QTextLayout layout;
+    const tavrin::DisplayLine shown = shown_.layOutLine(store_, position.line, layout);
     const QTextLine line = layout.lineAt(0);
     const int at = shown.toDisplay(position.column);
     const qreal x = line.cursorToX(at);
     const int next = layout.nextCursorPosition(at);
     qreal width = line.cursorToX(next) - x;
-    if (next == at) width = QFontMetricsF(font(), viewport()).averageCharWidth();
-    return QRect(qFloor(textLeft() + x), lineTop(position.line), qCeil(width), lineHeight_);
+    if (next == at) width = shown_.averageCharWidth();
+    return QRect(qFloor(textLeft() + x), lineTop(position.line), qCeil(width), shown_.lineHeight());
 }
 
 void OutputView::scheduleDisplayUpdate() {
@@ -316,7 +220,7 @@ void OutputView::scheduleDisplayUpdate() {
 
 void OutputView::updateDisplay(bool repaint) {
     displayDirty_ = false;
-    contentWidth_ = std::max(contentWidth_, columns_.textWidth());
+    contentWidth_ = std::max(contentWidth_, shown_.textWidth());
     updateScrollBars();
     // Lines added below the page leave what it shows as it was: a long listing
     // arrives there, and painting the page again for it would cost the GUI thread
@@ -327,7 +231,7 @@ void OutputView::updateDisplay(bool repaint) {
 }
 
 int OutputView::visibleLineCount() const {
-    return std::max(1, (viewport()->height() - kTopMargin) / lineHeight_);
+    return std::max(1, (viewport()->height() - kTopMargin) / shown_.lineHeight());
 }
 
 void OutputView::updateScrollBars() {
@@ -342,7 +246,7 @@ void OutputView::updateScrollBars() {
 }
 
 int OutputView::lineTop(qsizetype line) const {
-    return toInt(kTopMargin + (line - vbar(*this).value()) * qsizetype{lineHeight_});
+    return toInt(kTopMargin + (line - vbar(*this).value()) * qsizetype{shown_.lineHeight()});
 }
 
 qreal OutputView::textLeft() const { return kLeftMargin - hbar(*this).value(); }
@@ -350,22 +254,12 @@ qreal OutputView::textLeft() const { return kLeftMargin - hbar(*this).value(); }
 OutputView::Position OutputView::positionAtPoint(QPoint point, bool characterUnder) const {
     if (lineCount() == 0) return {};
     const int dy = point.y() - kTopMargin;
-    const qsizetype row = dy >= 0 ? dy / lineHeight_ : -((-dy + lineHeight_ - 1) / lineHeight_);
+    const int height = shown_.lineHeight();
+    const qsizetype row = dy >= 0 ? dy / height : -((-dy + height - 1) / height);
     const qsizetype line = std::clamp<qsizetype>(vbar(*this).value() + row, 0, lineCount() - 1);
-    const tavrin::DisplayLine shown = displayLine(line);
-    QTextLayout layout(shown.text, font(), viewport());
-    layOut(layout);
-    const int at = layout.lineAt(0).xToCursor(
-        point.x() - textLeft(),
-        characterUnder ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters);
-    return {line, shown.toColumn(at)};
-}
-
-qreal OutputView::columnX(Position position) const {
-    const tavrin::DisplayLine shown = displayLine(position.line);
-    QTextLayout layout(shown.text, font(), viewport());
-    layOut(layout);
-    return layout.lineAt(0).cursorToX(shown.toDisplay(position.column));
+    return {line, shown_.columnAt(store_, line, point.x() - textLeft(),
+                                  characterUnder ? QTextLine::CursorOnCharacter
+                                                 : QTextLine::CursorBetweenCharacters)};
 }
 
 void OutputView::noteLineWidth(qreal width) {
@@ -380,9 +274,8 @@ void OutputView::scrollToPosition(Position position) {
     if (displayDirty_) updateDisplay();
     if (lineCount() == 0) return;
     position = clampedPosition(position);
-    const tavrin::DisplayLine shown = displayLine(position.line);
-    QTextLayout layout(shown.text, font(), viewport());
-    layOut(layout);
+    QTextLayout layout;
+    const tavrin::DisplayLine shown = shown_.layOutLine(store_, position.line, layout);
     const QTextLine line = layout.lineAt(0);
     if (line.naturalTextWidth() > contentWidth_) {
         contentWidth_ = line.naturalTextWidth();
@@ -411,84 +304,37 @@ void OutputView::scrollToPosition(Position position) {
 // ---- Events ----
 
 bool OutputView::event(QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Keep the keys the view acts on from being taken by window shortcuts while
-        // it has the focus.
-        auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers extra =
-            key->modifiers() & ~(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier);
-        const bool navigation = extra == Qt::NoModifier &&
-                                (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
-                                 key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
-                                 key->key() == Qt::Key_Home || key->key() == Qt::Key_End ||
-                                 key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown);
-        if (navigation || key->matches(QKeySequence::Copy) ||
-            key->matches(QKeySequence::SelectAll)) {
-            event->accept();
-            return true;
-        }
+    // Keep the keys the view acts on from being taken by window shortcuts while it
+    // has the focus.
+    if (event->type() == QEvent::ShortcutOverride &&
+        tavrin::IsViewKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
     }
     return QAbstractScrollArea::event(event);
 }
 
 void OutputView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
-    const QPalette& colors = palette();
-    painter.setPen(colors.color(QPalette::Text));
+    painter.setPen(palette().color(QPalette::Text));
+    tavrin::LinePaint paint(palette(), shown_.spaceWidth(), shown_.lineHeight());
+    paint.selected = hasSelection();
+    paint.from = selectionStart();
+    paint.to = selectionEnd();
+    paint.marked = markedText_;
+    paint.markCase = markCase_;
+    paint.caret = caret_;
+    paint.showCaret = hasFocus();
 
     const qsizetype first = vbar(*this).value();
     const qsizetype last = std::min(lineCount(), first + visibleLineCount() + 1);
-    const Position selFrom = selectionStart();
-    const Position selTo = selectionEnd();
-    QTextCharFormat selectedFormat;
-    selectedFormat.setBackground(colors.brush(QPalette::Highlight));
-    selectedFormat.setForeground(colors.brush(QPalette::HighlightedText));
-    const qreal breakWidth = QFontMetricsF(font(), viewport()).horizontalAdvance(QLatin1Char(' '));
-    const bool showCaret = hasFocus();
-    QTextCharFormat markedFormat;
-    markedFormat.setBackground(QColor(0xff, 0xd8, 0x4d));
-    markedFormat.setForeground(QColor(Qt::black));
-
     for (qsizetype line = first; line < last; ++line) {
-        const tavrin::DisplayLine shown = displayLine(line);
-        QTextLayout layout(shown.text, font(), viewport());
-        layOut(layout);
-        const QTextLine textLine = layout.lineAt(0);
-        const QPointF origin(textLeft(), lineTop(line));
-
-        checkColumns(shown, textLine);
-        QList<QTextLayout::FormatRange> selections;
-        if (!markedText_.isEmpty()) {
-            const QString text = lineText(line);
-            const Qt::CaseSensitivity sensitivity =
-                markCase_ ? Qt::CaseSensitive : Qt::CaseInsensitive;
-            for (qsizetype at = text.indexOf(markedText_, 0, sensitivity); at >= 0;
-                 at = text.indexOf(markedText_, at + markedText_.size(), sensitivity)) {
-                const int start = shown.toDisplay(at);
-                selections.append(
-                    {start, shown.toDisplay(at + markedText_.size()) - start, markedFormat});
-            }
-        }
-        const bool inSelection = hasSelection() && line >= selFrom.line && line <= selTo.line;
-        if (inSelection) {
-            const qsizetype from = line == selFrom.line ? selFrom.column : 0;
-            const qsizetype to = line == selTo.line ? selTo.column : shown.length;
-            if (to > from) {
-                const int start = shown.toDisplay(from);
-                selections.append({start, shown.toDisplay(to) - start, selectedFormat});
-            }
-            if (line < selTo.line) {
-                // The selected line break, shown as a space-wide block after the text.
-                painter.fillRect(QRectF(origin.x() + textLine.naturalTextWidth(), origin.y(),
-                                        breakWidth, lineHeight_),
-                                 colors.brush(QPalette::Highlight));
-            }
-        }
-        layout.draw(&painter, origin, selections, event->rect());
-        if (showCaret && line == caret_.line) {
-            layout.drawCursor(&painter, origin, shown.toDisplay(caret_.column), 1);
-        }
-        noteLineWidth(textLine.naturalTextWidth());
+        QTextLayout layout;
+        const tavrin::DisplayLine shown = shown_.layOutLine(store_, line, layout);
+        if (shown_.check(shown, layout.lineAt(0))) columnsChanged();
+        tavrin::PaintLine(painter, layout, shown, lineText(line), line,
+                          QPointF(textLeft(), lineTop(line)), paint, event->rect());
+        noteLineWidth(layout.lineAt(0).naturalTextWidth());
     }
 }
 
@@ -500,11 +346,9 @@ void OutputView::resizeEvent(QResizeEvent* event) {
 void OutputView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        updateMetrics();
         // Widths were measured in the old font: measure every line again.
+        updateMetrics();
         contentWidth_ = 0;
-        columns_.reset();
-        measuredLines_ = 0;
         measureLines();
         updateDisplay();
     } else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
@@ -512,11 +356,7 @@ void OutputView::changeEvent(QEvent* event) {
     }
 }
 
-void OutputView::scrollContentsBy(int dx, int dy) {
-    Q_UNUSED(dx);
-    Q_UNUSED(dy);
-    viewport()->update();
-}
+void OutputView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void OutputView::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::SelectAll)) {
@@ -531,90 +371,17 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
-    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
-    const Position caret = clampedPosition(caret_);
-    const qsizetype lastLine = lineCount() - 1;
-
-    // Horizontal moves go by grapheme (or word with Ctrl), crossing line ends.
-    auto horizontalMove = [&](int direction) -> Position {
-        const tavrin::DisplayLine shown = displayLine(caret.line);
-        QTextLayout layout(shown.text, font(), viewport());
-        layOut(layout);
-        const QTextLayout::CursorMode mode =
-            control ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
-        if (direction < 0) {
-            if (caret.column == 0) {
-                return caret.line == 0 ? caret
-                                       : Position{caret.line - 1, lineLength(caret.line - 1)};
-            }
-        } else if (caret.column >= shown.length) {
-            return caret.line == lastLine ? caret : Position{caret.line + 1, 0};
-        }
-        // Step in the laid-out text until the column changes: the isolate marks
-        // around each field are no places of their own.
-        int at = shown.toDisplay(caret.column);
-        qsizetype column = caret.column;
-        while (column == caret.column) {
-            const int next = direction < 0 ? layout.previousCursorPosition(at, mode)
-                                           : layout.nextCursorPosition(at, mode);
-            if (next == at) break;
-            at = next;
-            column = shown.toColumn(at);
-        }
-        return {caret.line, column};
-    };
-    // Vertical moves keep the x where they started.
-    auto verticalMove = [&](qsizetype lines) -> Position {
-        if (preferredX_ < 0) preferredX_ = columnX(caret);
-        const qsizetype target = caret.line + lines;
-        if (target < 0) return {0, 0};
-        if (target > lastLine) return endPosition();
-        const tavrin::DisplayLine shown = displayLine(target);
-        QTextLayout layout(shown.text, font(), viewport());
-        layOut(layout);
-        return {target, shown.toColumn(layout.lineAt(0).xToCursor(preferredX_))};
-    };
-
-    Position target;
-    bool vertical = false;
-    switch (event->key()) {
-        case Qt::Key_Left:
-            target = horizontalMove(-1);
-            break;
-        case Qt::Key_Right:
-            target = horizontalMove(1);
-            break;
-        case Qt::Key_Up:
-            target = verticalMove(-1);
-            vertical = true;
-            break;
-        case Qt::Key_Down:
-            target = verticalMove(1);
-            vertical = true;
-            break;
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown: {
-            const int page = visibleLineCount();
-            const int direction = event->key() == Qt::Key_PageUp ? -1 : 1;
-            target = verticalMove(direction * qsizetype{page});
-            vertical = true;
-            // The view moves by the same page, so the caret keeps its place on screen.
-            vbar(*this).setValue(vbar(*this).value() + direction * page);
-            break;
-        }
-        case Qt::Key_Home:
-            target = control ? Position{} : Position{caret.line, 0};
-            break;
-        case Qt::Key_End:
-            target = control ? endPosition() : Position{caret.line, lineLength(caret.line)};
-            break;
-        default:
-            QAbstractScrollArea::keyPressEvent(event);
-            return;
+    const std::optional<tavrin::CaretMove> move = tavrin::MoveForKey(
+        event->key(), event->modifiers().testFlag(Qt::ControlModifier), clampedPosition(caret_),
+        store_, shown_, visibleLineCount(), preferredX_);
+    if (!move) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
     }
-    if (!vertical) preferredX_ = -1;
-    moveCaret(target, shift);
+    // Page Up and Down: the view moves by the same page, so the caret keeps its
+    // place on screen.
+    if (move->scroll != 0) vbar(*this).setValue(vbar(*this).value() + move->scroll);
+    moveCaret(move->target, event->modifiers().testFlag(Qt::ShiftModifier));
     event->accept();
 }
 

@@ -12,7 +12,8 @@
 // the columns; control characters, line separators and bidirectional controls show
 // as visible marks (Copy and Save keep the bytes). Matches of a search can be marked.
 // To assistive technology it is a read-only multi-line text (role EditableText) with
-// a text interface; its accessible name is the owner's to set.
+// a text interface, once the application has installed it (OutputViewAccessible.h);
+// its accessible name is the owner's to set.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -33,6 +34,8 @@
 
 #include "window/model/LineGeometry.h"
 #include "window/model/LineStore.h"
+#include "window/model/MemoryReserve.h"
+#include "window/view/ShownLines.h"
 
 class QAction;
 class QMenu;
@@ -65,7 +68,7 @@ class OutputView : public QAbstractScrollArea {
 
     // The whole text, raw bytes, each line followed by `terminator` (the last one too).
     // Empty when there are no lines.
-    QByteArray text(std::string_view terminator) const;
+    QByteArray text(std::string_view terminator) const { return store_.bytesText(terminator); }
     // The same as UTF-8 text for other programs: a line that is not valid UTF-8
     // gets U+FFFD for its bad bytes, as the view shows it; other lines are copied.
     QByteArray utf8Text(std::string_view terminator) const;
@@ -77,8 +80,8 @@ class OutputView : public QAbstractScrollArea {
     // A block of memory kept back so that, once memory has run out, the window can
     // still show its boxes: releaseReserve() frees it (true if it was held),
     // restoreReserve() tries to take it again (false when memory is still short).
-    bool releaseReserve() noexcept;
-    bool restoreReserve() noexcept;
+    bool releaseReserve() noexcept { return reserve_.release(); }
+    bool restoreReserve() noexcept { return reserve_.restore(); }
 
     void selectAll();
     bool hasSelection() const;
@@ -142,10 +145,6 @@ class OutputView : public QAbstractScrollArea {
     void timerEvent(QTimerEvent* event) override;
 
   private:
-    struct FreeDeleter {
-        void operator()(char* p) const { std::free(p); }
-    };
-
     // Storage.
     qsizetype lineStart(qsizetype line) const { return store_.lineStart(line); }
     qsizetype lineLength(qsizetype line) const { return store_.utf16Length(line); }
@@ -160,16 +159,10 @@ class OutputView : public QAbstractScrollArea {
     void offerSelection(QClipboard::Mode mode);
 
     // Layout and geometry.
-    tavrin::DisplayLine displayLine(qsizetype line) const {
-        return tavrin::MakeDisplayLine(lineText(line));
-    }
-    void layOut(QTextLayout& layout) const;
     void updateMetrics();
     // Measures the fields of lines not measured yet, for a few milliseconds at a
     // time, and lets the columns grow.
     void measureLines();
-    // Widens the columns where a laid-out line's fields come out wider than measured.
-    void checkColumns(const tavrin::DisplayLine& shown, const QTextLine& line);
     void columnsChanged();
     void scheduleDisplayUpdate();
     // What appends left for the event loop: ranges, and a repaint where the page
@@ -179,7 +172,6 @@ class OutputView : public QAbstractScrollArea {
     int visibleLineCount() const;  // lines that fit wholly, at least 1
     int lineTop(qsizetype line) const;
     qreal textLeft() const;
-    qreal columnX(Position position) const;
     void noteLineWidth(qreal width);
     void ensureCaretVisible();
 
@@ -189,21 +181,17 @@ class OutputView : public QAbstractScrollArea {
     QMenu* createContextMenu();
 
     tavrin::LineStore store_;
-    std::unique_ptr<char, FreeDeleter> reserve_;
+    tavrin::MemoryReserve reserve_;
 
-    // Column stops from the widths of the fields measured so far (lines before
-    // measuredLines_), and the width of the text; lines found wider when painted widen it.
-    tavrin::ColumnStops columns_;
-    std::unique_ptr<tavrin::FieldWidths> fieldWidths_;
-    qsizetype measuredLines_ = 0;
+    // The lines' layout: column stops from the widths of the fields measured so
+    // far; and the width of the text, which lines found wider when painted widen.
+    tavrin::ShownLines shown_;
     bool measurePosted_ = false;
     qreal contentWidth_ = 0;
 
     QString markedText_;
     bool markCase_ = false;
 
-    int lineHeight_ = 1;
-    qreal tabStop_ = 8;
     bool displayDirty_ = false;
     qsizetype displayedLines_ = 0;  // lines when the display was last brought up to date
     bool displayUpdatePosted_ = false;
