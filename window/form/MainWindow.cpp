@@ -4,20 +4,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStringList>
 #include <QStyle>
 #include <QToolButton>
 #include <algorithm>
-#include <optional>
 
 #include "tavrin/version.h"
 #include "window/commands/ListingCommands.h"
@@ -89,6 +85,9 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
     findBar_ = new FindBar(tavMemo1, centralWidget());
     connect(findBar_, &FindBar::shownChanged, this, &TtavForm1::placeControls);
     drops_ = new tavrin::FolderDrops(this);
+    // The folder box takes dropped text itself, but not dropped folders.
+    drops_->watch(this);
+    drops_->watch(tavDirectoryEdit1);
     connectHandlers();
     setKeyboardOrder();
     createShortcuts();
@@ -147,7 +146,6 @@ void TtavForm1::createControls() {
     tavCheckGroup2->setGeometry(tavrin::kDesignedOptionsGroup);
     createOptions(client);
 
-    tavDirectoryEdit1->installEventFilter(this);  // dropped folders
     tavDirectoryEdit1Button = new QToolButton(client);
     tavDirectoryEdit1Button->setObjectName(QStringLiteral("tavDirectoryEdit1Button"));
     tavDirectoryEdit1Button->setAccessibleName(tr("Browse for a folder"));
@@ -288,21 +286,7 @@ void TtavForm1::placeControls() {
     tavMemo1->setGeometry(places.listing);
 }
 
-void TtavForm1::keepOnScreen() {
-    const QScreen* screen = this->screen();
-    if (!screen) return;
-    QMargins frame(geometry().left() - frameGeometry().left(),
-                   geometry().top() - frameGeometry().top(),
-                   frameGeometry().right() - geometry().right(),
-                   frameGeometry().bottom() - geometry().bottom());
-    // Not shown yet: no frame known; a title bar is the usual part of it.
-    if (!isVisible() && frame.isNull())
-        frame.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight));
-    const QRect wanted = geometry().marginsAdded(frame);
-    const QSize minimum = minimumSizeHint().expandedTo(minimumSize()).grownBy(frame);
-    const QRect fitted = tavrin::FitOnScreen(wanted, screen->availableGeometry(), minimum);
-    if (fitted != wanted) setGeometry(fitted.marginsRemoved(frame));
-}
+void TtavForm1::keepOnScreen() { tavrin::KeepOnScreen(*this); }
 
 bool TtavForm1::event(QEvent* event) {
     // Status tips of menus and widgets would overwrite the status bar; only the
@@ -315,8 +299,6 @@ bool TtavForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == centralWidget()) {
         if (event->type() == QEvent::Resize) placeControls();
         if (event->type() == QEvent::LayoutRequest) arrangeForFont();
-    } else if (watched == tavDirectoryEdit1) {
-        if (folderBoxDropEvent(event)) return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -326,32 +308,6 @@ void TtavForm1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         if (tavLabel1) arrangeForFont();
     }
-}
-
-bool TtavForm1::folderBoxDropEvent(QEvent* event) {
-    if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove &&
-        event->type() != QEvent::Drop)
-        return false;
-    auto* drop = static_cast<QDropEvent*>(event);
-    if (!tavrin::FolderDrops::DroppedPath(drop->mimeData())) return false;
-    if (event->type() == QEvent::Drop)
-        dropEvent(drop);
-    else
-        drop->acceptProposedAction();
-    return true;
-}
-
-void TtavForm1::dragEnterEvent(QDragEnterEvent* event) {
-    if (tavrin::FolderDrops::DroppedPath(event->mimeData())) event->acceptProposedAction();
-}
-
-void TtavForm1::dropEvent(QDropEvent* event) {
-    const std::optional<QByteArray> path = tavrin::FolderDrops::DroppedPath(event->mimeData());
-    if (!path) return;
-    event->acceptProposedAction();
-    // Examined off the GUI thread; the folder box gets the answer when it comes (a
-    // later drop's answer wins), or never, while the window goes on answering.
-    drops_->take(*path);
 }
 
 void TtavForm1::toggleListingFocus() {

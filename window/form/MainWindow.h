@@ -28,8 +28,6 @@ class OutputView;
 class QAction;
 class QCheckBox;
 class QCloseEvent;
-class QDragEnterEvent;
-class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QStatusBar;
@@ -103,10 +101,6 @@ class TtavForm1 : public QMainWindow, private tavrin::ListingReceiver {
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // A dropped folder's path (a dropped file: its folder's) goes into the folder
-    // box once examined, off the GUI thread (FolderDrops); nothing is listed until List.
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     // A close while a listing runs lets go of the walk and closes at once.
     void closeEvent(QCloseEvent* event) override;
 
@@ -132,9 +126,6 @@ class TtavForm1 : public QMainWindow, private tavrin::ListingReceiver {
     void placeControls();
     // Moves the keyboard focus into the listing, or back to where it came from.
     void toggleListingFocus();
-    // Takes a drag or drop of a local file or folder onto the folder box (true when
-    // taken); other drops (text) are the box's own.
-    bool folderBoxDropEvent(QEvent* event);
     // Shows the hint of `control` (a button, or "Show:") while the mouse is over it.
     void showHint(QWidget* control, const QString& hint);
     // DefaultStatusText in the user's language.
@@ -158,6 +149,8 @@ class TtavForm1 : public QMainWindow, private tavrin::ListingReceiver {
 
     tavrin::ListingSession* session_ = nullptr;
     tavrin::ListingCommands* commands_ = nullptr;  // Copy and Save of the listing
+    // A dropped folder's path (a dropped file: its folder's) goes into the folder
+    // box once examined, off the GUI thread; nothing is listed until List.
     tavrin::FolderDrops* drops_ = nullptr;
     FindBar* findBar_ = nullptr;     // below the listing while open
     QAction* stopAction_ = nullptr;  // Esc while listing

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+
 namespace tavrin {
 
 // `frame`: the window's wanted outer rectangle; `available`: the screen's area for
@@ -14,5 +16,10 @@ namespace tavrin {
 // in by the least distance), and is made only as much smaller as the screen is
 // short, never below `minimum` (then it starts at the screen's top-left).
 QRect FitOnScreen(const QRect& frame, const QRect& available, const QSize& minimum);
+
+// Moves `window` onto its screen, and makes it smaller, only as far as needed for
+// the whole window, its frame included, to be seen (FitOnScreen); a window that is
+// on its screen stays as it is. Before the window is shown its frame is estimated.
+void KeepOnScreen(QWidget& window);
 
 }  // namespace tavrin

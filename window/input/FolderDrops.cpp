@@ -1,7 +1,10 @@
 #include "window/input/FolderDrops.h"
 
+#include <QDropEvent>
+#include <QEvent>
 #include <QMimeData>
 #include <QSysInfo>
+#include <QWidget>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -52,6 +55,22 @@ std::optional<QByteArray> FolderDrops::DroppedPath(const QMimeData* data) {
     std::vector<QByteArray> paths = droppedLocalPaths(data);
     if (paths.empty()) return std::nullopt;
     return std::move(paths.front());
+}
+
+void FolderDrops::watch(QWidget* target) { target->installEventFilter(this); }
+
+bool FolderDrops::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove &&
+        event->type() != QEvent::Drop)
+        return QObject::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    const std::optional<QByteArray> path = DroppedPath(drop->mimeData());
+    if (!path) return QObject::eventFilter(watched, event);
+    drop->acceptProposedAction();
+    // Examined off the GUI thread; the answer comes when it comes (a later drop's
+    // answer wins), or never, while the window goes on answering.
+    if (event->type() == QEvent::Drop) take(*path);
+    return true;
 }
 
 void FolderDrops::take(const QByteArray& path) {

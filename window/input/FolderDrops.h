@@ -11,6 +11,7 @@
 #include <optional>
 
 class QMimeData;
+class QWidget;
 
 namespace tavrin {
 
@@ -26,6 +27,11 @@ class FolderDrops final : public QObject {
     // examined: drag events come many a second.
     static std::optional<QByteArray> DroppedPath(const QMimeData* data);
 
+    // Takes the drags and drops of local files and folders onto `target` (its
+    // children's too, where they take no drops of their own); other drops (text)
+    // are left to it.
+    void watch(QWidget* target);
+
     // Takes a dropped path: its folder is found on the query thread and
     // folderFound() tells it. Only the last drop's answer is told; while one waits
     // on a file system that does not answer, later drops wait behind it. With no
@@ -34,6 +40,9 @@ class FolderDrops final : public QObject {
 
   signals:
     void folderFound(const QByteArray& folder);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     FileSystemQueries* queries_;
