@@ -36,6 +36,11 @@ struct SeenBox {
     bool whileHandlingAnException = false;  // shown from a catch block (as an escaped error is)
 };
 
+// Where `control` stands in the coordinates of `form`.
+inline QRect ClientRect(const QWidget* form, const QWidget* control) {
+    return QRect(control->mapTo(form, QPoint(0, 0)), control->size());
+}
+
 class WindowFixture {
   protected:
     // Answers every message box with boxAnswer_ and records it in boxes_ (emptied

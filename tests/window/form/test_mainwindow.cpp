@@ -26,10 +26,6 @@
 
 namespace {
 
-QRect clientRect(const QWidget* form, const QWidget* control) {
-    return QRect(control->mapTo(form, QPoint(0, 0)), control->size());
-}
-
 // A caption as the user reads it: without the mnemonic marks ("&&" shows one "&").
 QString shownCaption(QString caption) {
     caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
@@ -186,7 +182,7 @@ class MainWindowTest : public QObject, tavrin::test::WindowFixture {
     }
 
     void statusBarGeometry() {
-        const QRect bar = clientRect(form_.get(), statusBar());
+        const QRect bar = tavrin::test::ClientRect(form_.get(), statusBar());
         QCOMPARE(bar.height(), std::max(23, statusBar()->sizeHint().height()));
         QCOMPARE(bar, QRect(0, 400 - bar.height(), designedWidth(), bar.height()));
     }
@@ -276,7 +272,7 @@ class MainWindowTest : public QObject, tavrin::test::WindowFixture {
         std::vector<std::pair<QWidget*, QRect>> before;
         for (auto* widget : form_->centralWidget()->findChildren<QWidget*>()) {
             if (widget->isWindow() || widget == memo || memo->isAncestorOf(widget)) continue;
-            before.emplace_back(widget, clientRect(form_.get(), widget));
+            before.emplace_back(widget, tavrin::test::ClientRect(form_.get(), widget));
         }
         QVERIFY(before.size() >= 11);
         const QSize expected = size.expandedTo(form_->minimumSize());
@@ -295,12 +291,12 @@ class MainWindowTest : public QObject, tavrin::test::WindowFixture {
             if (widget == folderBox) wanted.setWidth(rect.width() + extra);
             if (std::find(moving.begin(), moving.end(), widget) != moving.end())
                 wanted.translate(extra, 0);
-            QCOMPARE(clientRect(form_.get(), widget), wanted);
+            QCOMPARE(tavrin::test::ClientRect(form_.get(), widget), wanted);
         }
-        const QRect bar = clientRect(form_.get(), statusBar());
+        const QRect bar = tavrin::test::ClientRect(form_.get(), statusBar());
         QCOMPARE(bar, QRect(0, expected.height() - bar.height(), expected.width(), bar.height()));
         // The listing spans the width and reaches the status bar's top row.
-        const QRect listing = clientRect(form_.get(), memo);
+        const QRect listing = tavrin::test::ClientRect(form_.get(), memo);
         QCOMPARE(listing.left(), 0);
         QCOMPARE(listing.width(), expected.width());
         QCOMPARE(listing.bottom(), bar.top());

@@ -26,10 +26,6 @@ const QStringList kControls{"tavMemo1",  "tavDirectoryEdit1", "tavDirectoryEdit1
                             "tavAbout",  "tavQuit",           "tavCheckGroup2",
                             "tavLabel2", "tavComboBox1",      "tavCheckBox1"};
 
-QRect clientRect(const QWidget* form, const QWidget* control) {
-    return QRect(control->mapTo(form, QPoint(0, 0)), control->size());
-}
-
 QString describe(const QString& name, const QWidget* widget) {
     return QStringLiteral("%1 is %2x%3, its size hint %4x%5")
         .arg(name)
@@ -84,7 +80,7 @@ class MainWindowLayoutTest : public QObject, tavrin::test::WindowFixture {
         for (const QString& name : kControls) {
             auto* widget = form->findChild<QWidget*>(name);
             QVERIFY2(widget, qPrintable(name));
-            const QRect rect = clientRect(form, widget);
+            const QRect rect = tavrin::test::ClientRect(form, widget);
             QVERIFY2(
                 window.contains(rect),
                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 is cut by the window's edge (%6x%7)")
@@ -111,7 +107,8 @@ class MainWindowLayoutTest : public QObject, tavrin::test::WindowFixture {
         }
         // The listing and the status bar share one pixel row, as designed; nothing
         // else reaches the status bar.
-        const QRect bar = clientRect(form, form->findChild<QStatusBar*>("tavStatusBar"));
+        const QRect bar =
+            tavrin::test::ClientRect(form, form->findChild<QStatusBar*>("tavStatusBar"));
         for (const auto& [name, rect] : rects) {
             const int allowed = name == QStringLiteral("tavMemo1") ? bar.top() : bar.top() - 1;
             QVERIFY2(rect.bottom() <= allowed,
