@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "lister/EntryEnumeration.h"
-#include "lister/Paths.h"
 #include "window/form/FormGeometry.h"
 #include "window/session/ListingSession.h"
 

@@ -1,11 +1,10 @@
 #include "window/session/ListingSession.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QTimer>
 #include <chrono>
 #include <new>
-#include <stdexcept>
+#include <stop_token>
 #include <utility>
 
 #include "lister/ListFolder.h"
