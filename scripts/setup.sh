@@ -28,14 +28,15 @@ group_packages() {
   test)
     # GoogleTest; Xvfb and X tools for the end-to-end window tests; validators of
     # the desktop entry, the AppStream metadata and the man pages (groff, mandoc);
-    # xdg-mime (xdg-utils) for the check that folders keep their default opener;
+    # xdg-mime (xdg-utils) and gio (libglib2.0-bin) for the check that folders keep
+    # their default opener;
     # the shells whose completions are tested; fonts of known metrics for the layout
     # tests; locale sources for the time-separator tests; clang-format for the
     # formatting check; FUSE 3 for the end-to-end test on a share that does not
     # answer; and the package tools, for the package tests.
     echo googletest libgtest-dev libgmock-dev \
       xvfb xdotool xclip x11-utils xauth \
-      desktop-file-utils appstream groff-base mandoc xdg-utils \
+      desktop-file-utils appstream groff-base mandoc xdg-utils libglib2.0-bin \
       bash-completion zsh fish \
       fonts-dejavu-core fonts-cantarell \
       locales clang-format fuse3 libfuse3-dev

@@ -46,6 +46,7 @@ expected_files() {
             "/usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
             "/usr/share/file-manager/actions/$app_id.desktop" \
             "/usr/share/kio/servicemenus/$app_id.desktop" \
+            "/usr/share/nemo/actions/$app_id.nemo_action" \
             /usr/share/tavrin-utility/translations/tavrin-utility_de.qm
         for size in 16 22 24 32 48 64 128 256; do
             echo "/usr/share/icons/hicolor/${size}x$size/apps/$app_id.png"
@@ -225,10 +226,22 @@ debian-tests)
     export PATH=$work/root/usr/bin:$PATH AUTOPKGTEST_TMP=$work
     "$source/debian/tests/list-folder" || fail "debian/tests/list-folder"
     if [[ -x $work/root/usr/bin/tavrin-utility ]]; then
-        for tool in xvfb-run xauth xdotool xclip xwininfo; do
+        for tool in Xvfb xdotool xclip xwininfo; do
             command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh package)"
         done
-        "$source/debian/tests/window-shows" || fail "debian/tests/window-shows"
+        # An X server of its own, on a display it chooses itself (-displayfd), in
+        # place of the script's xvfb-run, whose pick of a display may race other tests.
+        Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+        xvfb=$!
+        trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+        for ((i = 0; i < 200; i++)); do
+            [[ -s $work/display ]] && break
+            kill -0 "$xvfb" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+            sleep 0.05
+        done
+        [[ -s $work/display ]] || fail "Xvfb gave no display within 10 s"
+        DISPLAY=:$(head -n 1 "$work/display") TAVRIN_UNDER_XVFB=1 "$source/debian/tests/window-shows" ||
+            fail "debian/tests/window-shows"
     fi
     echo "PASS: debian/tests with the packages' programs"
     ;;
