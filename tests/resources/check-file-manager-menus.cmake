@@ -6,6 +6,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 set(failures 0)
+include(${CMAKE_CURRENT_LIST_DIR}/Expect.cmake)
 set(label "List with Tavrin Utility")
 set(label_de "Mit Tavrin Utility auflisten")
 
@@ -57,16 +58,6 @@ function(value out prefix group key)
   set(${out} "${${name}}" PARENT_SCOPE)
 endfunction()
 
-# expect(NAME ACTUAL EXPECTED): one named check.
-function(expect name actual expected)
-  if("${actual}" STREQUAL "${expected}")
-    message(STATUS "ok    ${name}: ${actual}")
-  else()
-    message(STATUS "FAIL  ${name}: got \"${actual}\", expected \"${expected}\"")
-    math(EXPR count "${failures} + 1")
-    set(failures ${count} PARENT_SCOPE)
-  endif()
-endfunction()
 
 # expect_key(NAME PREFIX GROUP KEY EXPECTED): the key's value is EXPECTED.
 function(expect_key name prefix group key expected)

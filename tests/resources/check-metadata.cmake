@@ -5,16 +5,7 @@
 #   -DCLI_PROGRAM=... -DICON_SIZES=16;32;... -P check-metadata.cmake
 
 set(failures 0)
-# expect(NAME ACTUAL EXPECTED): one named check.
-function(expect name actual expected)
-  if("${actual}" STREQUAL "${expected}")
-    message(STATUS "ok    ${name}: ${actual}")
-  else()
-    message(STATUS "FAIL  ${name}: got \"${actual}\", expected \"${expected}\"")
-    math(EXPR count "${failures} + 1")
-    set(failures ${count} PARENT_SCOPE)
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/Expect.cmake)
 
 # The first capture of `regex` in `text` ("" when it does not match).
 function(capture out regex text)
