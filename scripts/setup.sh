@@ -42,11 +42,13 @@ group_packages() {
       locales clang-format fuse3 libfuse3-dev
     group_packages package ;;
   package)
-    # dpkg-buildpackage and debhelper (the packages' Build-Depends beyond these are
-    # the build group); lintian checks the packages, blhc the build log for
-    # Debian's compiler flags; autopkgtest runs debian/tests, whose window test
-    # needs xvfb (xvfb-run), xauth, xdotool, xclip and x11-utils.
-    echo dpkg-dev debhelper lintian blhc autopkgtest xvfb xauth xdotool xclip x11-utils ;;
+    # dpkg-buildpackage, which insists on build-essential, and debhelper (the
+    # packages' Build-Depends beyond these are the build group); lintian checks the
+    # packages, blhc the build log for Debian's compiler flags; autopkgtest runs
+    # debian/tests, whose window test needs xvfb (xvfb-run), xauth, xdotool, xclip
+    # and x11-utils.
+    echo build-essential dpkg-dev debhelper lintian blhc autopkgtest \
+      xvfb xauth xdotool xclip x11-utils ;;
   images)
     echo librsvg2-bin imagemagick xvfb xdotool ;;
   *)
