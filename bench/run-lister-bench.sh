@@ -35,7 +35,7 @@ if [[ ! -f $build/CMakeCache.txt && $build == "$src/build/release" ]]; then
 fi
 [[ -f $build/CMakeCache.txt ]] ||
     die "$build is not a configured build folder; make one with:
-  cmake -S $src -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_GUI=OFF"
+  cmake -S $src -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_GUI=OFF -DTAVRIN_BUILD_BENCH=ON"
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 [[ $build_type == Release ]] ||
     echo "run-lister-bench: warning: $build is a '$build_type' build, not Release" >&2
@@ -43,6 +43,8 @@ build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 for tool in bfs find /usr/bin/time; do
     command -v "$tool" >/dev/null || die "$tool is missing (Debian packages bfs, findutils, time)"
 done
+# The benchmark programs are built only when asked.
+cmake "$build" -DTAVRIN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target tavrin-list bench_gen_tree -- -j2 >/dev/null ||
     die "building tavrin-list and bench_gen_tree failed"
 tavrin=$build/cli/tavrin-list

@@ -8,7 +8,8 @@
 # Groups:
 #   build    building and running the programs (scripts/start)
 #   test     what the test suite needs on top of build (scripts/check)
-#   package  making the Debian packages (cpack -G DEB)
+#   package  making and checking the Debian packages (scripts/package: dpkg-buildpackage,
+#            lintian, blhc, autopkgtest)
 #   images   redrawing the icons from the SVG and taking the window's screenshot
 # The fuzzing tools come with scripts/fuzz.sh --install, the benchmark tools with
 # bench/setup.sh.
@@ -27,21 +28,27 @@ group_packages() {
   test)
     # GoogleTest; Xvfb and X tools for the end-to-end window tests; validators of
     # the desktop entry, the AppStream metadata and the man pages (groff, mandoc);
-    # xdg-mime (xdg-utils) for the check that folders keep their default opener;
+    # xdg-mime (xdg-utils) and gio (libglib2.0-bin) for the check that folders keep
+    # their default opener;
     # the shells whose completions are tested; fonts of known metrics for the layout
-    # tests; locale sources for the time-separator tests; lintian and what cpack
-    # needs for the package tests; clang-format for the formatting check; FUSE 3
-    # for the end-to-end test on a share that does not answer.
+    # tests; locale sources for the time-separator tests; clang-format for the
+    # formatting check; FUSE 3 for the end-to-end test on a share that does not
+    # answer; and the package tools, for the package tests.
     echo googletest libgtest-dev libgmock-dev \
       xvfb xdotool xclip x11-utils xauth \
-      desktop-file-utils appstream groff-base mandoc xdg-utils \
+      desktop-file-utils appstream groff-base mandoc xdg-utils libglib2.0-bin \
       bash-completion zsh fish \
       fonts-dejavu-core fonts-cantarell \
-      locales lintian clang-format fuse3 libfuse3-dev
+      locales clang-format fuse3 libfuse3-dev
     group_packages package ;;
   package)
-    # cpack -G DEB computes the dependencies with dpkg-shlibdeps, which uses file.
-    echo dpkg-dev file ;;
+    # dpkg-buildpackage, which insists on build-essential, and debhelper (the
+    # packages' Build-Depends beyond these are the build group); lintian checks the
+    # packages, blhc the build log for Debian's compiler flags; autopkgtest runs
+    # debian/tests, whose window test needs xvfb (xvfb-run), xauth, xdotool, xclip
+    # and x11-utils.
+    echo build-essential dpkg-dev debhelper lintian blhc autopkgtest \
+      xvfb xauth xdotool xclip x11-utils ;;
   images)
     echo librsvg2-bin imagemagick xvfb xdotool ;;
   *)

@@ -96,7 +96,6 @@ class AppShellTest : public QObject, public tavrin::test::WindowFixture {
 
     void names() {
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tavrin Utility"));
-        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.1.0.0"));
         QCOMPARE(QCoreApplication::applicationVersion(), QString::fromLatin1(tavrin::kVersion));
         QCOMPARE(QGuiApplication::desktopFileName(),
                  QStringLiteral("io.github.tavrin.TavrinUtility"));

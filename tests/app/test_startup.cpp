@@ -23,6 +23,7 @@
 #include "app/ReadMe.h"
 #include "app/Startup.h"
 #include "app/Translations.h"
+#include "tavrin/version.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestTree.h"
 
@@ -203,7 +204,8 @@ class StartupTest : public QObject {
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
-        QVERIFY(child.readAllStandardOutput().startsWith("tavrin-utility 1."));
+        QCOMPARE(child.readAllStandardOutput(),
+                 QByteArray("tavrin-utility ") + tavrin::kVersion + '\n');
     }
 
     // Help, version and usage errors as the process answers them, with a display
@@ -222,6 +224,8 @@ class StartupTest : public QObject {
             QString out;
             QString err;
         };
+        const QString version =
+            QStringLiteral("tavrin-utility ") + QString::fromLatin1(tavrin::kVersion) + '\n';
         const Row rows[] = {
             {"--help",
              {"--help"},
@@ -230,8 +234,8 @@ class StartupTest : public QObject {
              "Usage: tavrin-utility [OPTIONS] [FOLDER]\n",
              ""},
             {"-h", {"-h"}, 0, "Lists the contents", ""},
-            {"--version", {"--version"}, 0, "tavrin-utility 1.", ""},
-            {"-V", {"-V"}, 0, "tavrin-utility 1.", ""},
+            {"--version", {"--version"}, 0, version, ""},
+            {"-V", {"-V"}, 0, version, ""},
             {"-v", {"-v"}, 2, "", "tavrin-utility: unrecognised option '-v'\n" + tryHelp},
             {"--help-all",
              {"--help-all"},
@@ -321,14 +325,17 @@ class StartupTest : public QObject {
         QTest::addColumn<QString>("made");  // the file (or folder, ending in "/") made
         QTest::addColumn<QString>("programFolder");
         QTest::addColumn<QString>("found");
-        const QString readMe = QStringLiteral("usr/share/doc/tavrin-utility/README.md");
+        const QString readMe = QStringLiteral("usr/share/doc/tavrin-utility/README.md.gz");
         QTest::newRow("installed") << readMe << "usr/bin" << readMe;
         QTest::newRow("folder given with a slash") << readMe << "usr/bin/" << readMe;
         QTest::newRow("build folder") << QString() << "build/app" << QString();
         QTest::newRow("a folder of that name") << readMe + "/"
                                                << "usr/bin" << QString();
-        QTest::newRow("another package's") << "usr/share/doc/other/README.md"
+        QTest::newRow("another package's") << "usr/share/doc/other/README.md.gz"
                                            << "usr/bin" << QString();
+        // Installed compressed; a read-me left uncompressed is not the installed one.
+        QTest::newRow("uncompressed") << "usr/share/doc/tavrin-utility/README.md"
+                                      << "usr/bin" << QString();
     }
 
     void readMe() {

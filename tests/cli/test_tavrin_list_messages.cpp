@@ -142,7 +142,6 @@ TEST(TavrinList, HelpAndVersion) {
         EXPECT_EQ(version.status, 0);
         EXPECT_EQ(version.out, std::string("tavrin-list ") + tavrin::kVersion + "\n");
     }
-    EXPECT_EQ(std::string(tavrin::kVersion), "1.1.0.0");
 }
 
 TEST(TavrinList, LocaleTimeSeparator) {
