@@ -1,32 +1,26 @@
 #include "cli/ListCommand.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <sstream>
 #include <stop_token>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "cli/OutputSink.h"
+#include "cli/SignalStop.h"
 #include "lister/ListFolder.h"
 #include "lister/Paths.h"
-#include "lister/WorkerThread.h"
 #include "tavrin/version.h"
 
 namespace tavrin {
@@ -34,141 +28,6 @@ namespace {
 
 constexpr char kProgram[] = "tavrin-list";
 constexpr int kMaxThreads = 256;
-
-struct WriteError {
-    int error;
-};
-
-// Writes everything, waiting when the descriptor is non-blocking (a parent may have
-// set O_NONBLOCK on a pipe or terminal we share). Allocates nothing.
-bool writeAll(int fd, const char* data, std::size_t size, int& error) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                pollfd ready{fd, POLLOUT, 0};
-                if (poll(&ready, 1, -1) < 0 && errno != EINTR) {
-                    error = errno;
-                    return false;
-                }
-                continue;  // a hang-up or error shows in the next write
-            }
-            error = errno;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Lines go out through one large buffer: a write per line would cost more than
-// the walk itself on big trees. The buffer is taken once, so a line never
-// allocates, and what it holds can still be written when memory runs out. On a
-// terminal each line goes out at once: someone is watching, and a slow share
-// would otherwise show nothing until the walk ends.
-class BufferedFileSink final : public LineSink {
-  public:
-    // `guard`, when given, is held while the buffer changes or is written, so that
-    // a signal's thread may write it out (writeOut) when the walk does not stop.
-    BufferedFileSink(int fd, bool nulSeparated, std::mutex* guard)
-        : fd_(fd), terminator_(nulSeparated ? 0 : 1), eachLine_(::isatty(fd) == 1), guard_(guard) {
-        buffer_.reserve(kCapacity);
-    }
-
-    void append(std::string_view line) override {
-        std::unique_lock<std::mutex> lock;
-        if (guard_) lock = std::unique_lock(*guard_);
-        // A NUL-separated line already ends in its NUL.
-        const std::size_t size = line.size() + terminator_;
-        if (buffer_.size() + size > kCapacity) flushHeld();
-        if (size > kCapacity) {
-            write(line.data(), line.size());
-            write("\n", terminator_);
-            return;
-        }
-        buffer_.append(line);
-        if (terminator_ != 0) buffer_.push_back('\n');
-        if (eachLine_) flushHeld();
-    }
-
-    void flush() {
-        std::unique_lock<std::mutex> lock;
-        if (guard_) lock = std::unique_lock(*guard_);
-        flushHeld();
-    }
-
-    // Writes what the buffer holds, ignoring failures (the guard held).
-    void writeOut() noexcept {
-        int ignored = 0;
-        writeAll(fd_, buffer_.data(), buffer_.size(), ignored);
-        buffer_.clear();
-    }
-
-  private:
-    static constexpr std::size_t kCapacity = 1 << 20;
-
-    void flushHeld() {
-        if (buffer_.empty()) return;
-        write(buffer_.data(), buffer_.size());
-        buffer_.clear();
-    }
-
-    void write(const char* data, std::size_t size) {
-        int error = 0;
-        if (!writeAll(fd_, data, size, error)) throw WriteError{error};
-    }
-
-    int fd_;
-    std::size_t terminator_;
-    bool eachLine_;
-    std::mutex* guard_;
-    std::string buffer_;
-};
-
-// SIGINT and SIGTERM, once StopOnSignals was called: a thread of its own waits for
-// them, stops the walk between two entries, and lets the run write what it made and
-// return 128 + the signal. A walk held by a file system that does not answer gets a
-// second to stop; then that thread writes the lines made so far itself and ends the
-// process.
-struct Interruption {
-    sigset_t signals;
-    std::stop_source stop;
-    std::mutex sinkGuard;              // see BufferedFileSink
-    BufferedFileSink* sink = nullptr;  // the run's, while it runs (sinkGuard)
-    std::atomic<int> signal{0};
-    std::atomic<bool> runEnded{false};
-};
-
-// Set once, before any thread starts; never freed (the signal thread may use it
-// while the process ends).
-Interruption* interruption = nullptr;
-
-constexpr auto kStopGrace = std::chrono::seconds(1);
-
-void waitForSignals() {
-    int caught = 0;
-    while (sigwait(&interruption->signals, &caught) != 0) {
-    }
-    interruption->signal = caught;
-    interruption->stop.request_stop();
-    const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (interruption->runEnded) return;  // the run writes and returns the status itself
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    // Held in the kernel: write what was made, unless the writer itself is stuck
-    // in a write, and end.
-    for (int tries = 0; tries < 50; ++tries) {
-        if (interruption->sinkGuard.try_lock()) {
-            if (interruption->sink) interruption->sink->writeOut();
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    _exit(128 + caught);
-}
 
 // "tavrin-list: TEXT\n" on `errFd`, without allocating (also used when memory ran out).
 void message(int errFd, std::string_view text) {
@@ -180,13 +39,13 @@ void message(int errFd, std::string_view text) {
         std::memcpy(line + sizeof kProgram - 1, ": ", 2);
         std::memcpy(line + prefix, text.data(), text.size());
         line[prefix + text.size()] = '\n';
-        writeAll(errFd, line, prefix + text.size() + 1, ignored);
+        WriteAll(errFd, line, prefix + text.size() + 1, ignored);
         return;
     }
-    writeAll(errFd, kProgram, sizeof kProgram - 1, ignored);
-    writeAll(errFd, ": ", 2, ignored);
-    writeAll(errFd, text.data(), text.size(), ignored);
-    writeAll(errFd, "\n", 1, ignored);
+    WriteAll(errFd, kProgram, sizeof kProgram - 1, ignored);
+    WriteAll(errFd, ": ", 2, ignored);
+    WriteAll(errFd, text.data(), text.size(), ignored);
+    WriteAll(errFd, "\n", 1, ignored);
 }
 
 // The exit status after standard output could not be written.
@@ -352,8 +211,8 @@ std::optional<int> parse(int argc, const char* const* argv, int outFd, int errFd
         int error = 0;
         const std::string o = out.str(), r = err.str();
         // --help or --version that could not be written did not succeed.
-        if (!writeAll(outFd, o.data(), o.size(), error)) return writeFailure(errFd, error);
-        writeAll(errFd, r.data(), r.size(), error);
+        if (!WriteAll(outFd, o.data(), o.size(), error)) return writeFailure(errFd, error);
+        WriteAll(errFd, r.data(), r.size(), error);
         return rc == 0 ? kExitOk : kExitFailure;
     }
     request.show = shows.at(show);
@@ -427,12 +286,9 @@ int run(int argc, const char* const* argv, int outFd, int errFd, const char* tim
         }
     }
 
-    sink.emplace(outFd, request.nulSeparated, interruption ? &interruption->sinkGuard : nullptr);
-    if (interruption) {
-        const std::lock_guard lock(interruption->sinkGuard);
-        interruption->sink = &*sink;
-    }
-    const std::stop_token stop = interruption ? interruption->stop.get_token() : std::stop_token();
+    sink.emplace(outFd, request.nulSeparated, SignalSinkGuard());
+    SetSignalSink(&*sink);
+    const std::stop_token stop = SignalStopToken();
     ReportUnreadable unreadable(errFd);
     int status = kExitOk;
     try {
@@ -456,52 +312,18 @@ int run(int argc, const char* const* argv, int outFd, int errFd, const char* tim
     } catch (const WriteError& e) {
         return writeFailure(errFd, e.error);
     }
-    if (stop.stop_requested()) return 128 + interruption->signal;
+    if (stop.stop_requested()) return 128 + CaughtSignal();
     return status;
 }
 
 }  // namespace
-
-void StopOnSignals() {
-    if (interruption) return;
-    Interruption* made = nullptr;
-    try {
-        made = new Interruption;
-    } catch (const std::bad_alloc&) {
-        return;  // the signals end the process as before
-    }
-    sigemptyset(&made->signals);
-    sigaddset(&made->signals, SIGINT);
-    sigaddset(&made->signals, SIGTERM);
-    // Blocked in every thread (the walk's inherit the mask): only sigwait takes them.
-    if (pthread_sigmask(SIG_BLOCK, &made->signals, nullptr) != 0) {
-        delete made;
-        return;
-    }
-    interruption = made;
-    try {
-        // Small: an 8 MiB default stack would cost a listing under an address-space
-        // limit more than the listing itself.
-        WorkerThread(waitForSignals).detach();
-    } catch (const std::exception&) {
-        // No thread for it: the signals end the process as before.
-        pthread_sigmask(SIG_UNBLOCK, &made->signals, nullptr);
-        interruption = nullptr;
-        delete made;
-    }
-}
 
 int RunListCommand(int argc, const char* const* argv, int outFd, int errFd,
                    const char* timeSeparator) noexcept {
     std::optional<BufferedFileSink> sink;
     // The signal thread must not touch the sink once it is gone.
     struct Ended {
-        ~Ended() {
-            if (!interruption) return;
-            interruption->runEnded = true;
-            const std::lock_guard lock(interruption->sinkGuard);
-            interruption->sink = nullptr;
-        }
+        ~Ended() { SignalRunEnded(); }
     };
     const char* failure = nullptr;
     char detail[256] = "";

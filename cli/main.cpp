@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/ListCommand.h"
+#include "cli/SignalStop.h"
 #include "lister/TimeSeparator.h"
 
 int main(int argc, char** argv) {
