@@ -19,4 +19,9 @@ inline constexpr int kExitFailure = 2;  // usage error, a start folder that cann
 int RunListCommand(int argc, const char* const* argv, int outFd, int errFd,
                    const char* timeSeparator) noexcept;
 
+// The program: sets the process up (the user's locale and catalogue, SIGPIPE's
+// default action, the signal stop) and runs the command on standard output and
+// standard error. Returns the exit status.
+int RunListProgram(int argc, char** argv) noexcept;
+
 }  // namespace tavrin
