@@ -96,8 +96,12 @@ if $test_locales; then
   if ! locale -a 2>/dev/null | grep -qi '^fi_FI\.utf-\?8$'; then
     $SUDO localedef -i fi_FI -f UTF-8 fi_FI.UTF-8 || echo "warning: could not generate fi_FI.UTF-8"
   fi
+  # In a folder of its own, not the locale archive: every program run under a
+  # locale other than C maps the whole archive, and the tests under an
+  # address-space limit would have that much less room.
   if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "warning: could not generate de_DE.UTF-8"
+    $SUDO localedef --no-archive -i de_DE -f UTF-8 de_DE.UTF-8 ||
+      echo "warning: could not generate de_DE.UTF-8"
   fi
   if ! locale -a 2>/dev/null | grep -qi '^ko_KR\.euc-\?kr$'; then
     $SUDO localedef -i ko_KR -f EUC-KR ko_KR.EUC-KR || echo "warning: could not generate ko_KR.EUC-KR"
