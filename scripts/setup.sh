@@ -21,17 +21,18 @@ group_packages() {
     # Compiler and build tools; Qt 6 Widgets (with the GL headers its CMake files
     # ask for) and its translation tools (Qt6LinguistTools, lupdate, lrelease) and
     # Qt's own translations; xcb for answering old X11 text requests from UTF-8;
-    # CLI11 for tavrin-list's options.
+    # GNU gettext's tools for tavrin-list's catalogues (xgettext, msgfmt, msgmerge).
     echo cmake ninja-build g++ pkgconf \
       qt6-base-dev libgl-dev libxcb1-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
-      libcli11-dev ;;
+      gettext ;;
   test)
     # GoogleTest; Xvfb and X tools for the end-to-end window tests; validators of
     # the desktop entry, the AppStream metadata and the man pages (groff, mandoc);
     # xdg-mime (xdg-utils) and gio (libglib2.0-bin) for the check that folders keep
     # their default opener;
     # the shells whose completions are tested; fonts of known metrics for the layout
-    # tests; locale sources for the time-separator tests; clang-format for the
+    # tests; locale sources for the time-separator and German tests, and the C
+    # library's German texts (strerror) for the latter; clang-format for the
     # formatting check; FUSE 3 for the end-to-end test on a share that does not
     # answer; and the package tools, for the package tests.
     echo googletest libgtest-dev libgmock-dev \
@@ -39,7 +40,7 @@ group_packages() {
       desktop-file-utils appstream groff-base mandoc xdg-utils libglib2.0-bin \
       bash-completion zsh fish \
       fonts-dejavu-core fonts-cantarell \
-      locales clang-format fuse3 libfuse3-dev
+      locales libc-l10n clang-format fuse3 libfuse3-dev
     group_packages package ;;
   package)
     # dpkg-buildpackage, which insists on build-essential, and debhelper (the
@@ -89,10 +90,18 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Locales whose time separator is not ":" (Finnish ".") and one in a legacy
-# multi-byte encoding (Korean EUC-KR), for the time-separator tests.
+# multi-byte encoding (Korean EUC-KR), for the time-separator tests; German for
+# the tests of tavrin-list's German catalogue.
 if $test_locales; then
   if ! locale -a 2>/dev/null | grep -qi '^fi_FI\.utf-\?8$'; then
     $SUDO localedef -i fi_FI -f UTF-8 fi_FI.UTF-8 || echo "warning: could not generate fi_FI.UTF-8"
+  fi
+  # In a folder of its own, not the locale archive: every program run under a
+  # locale other than C maps the whole archive, and the tests under an
+  # address-space limit would have that much less room.
+  if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    $SUDO localedef --no-archive -i de_DE -f UTF-8 de_DE.UTF-8 ||
+      echo "warning: could not generate de_DE.UTF-8"
   fi
   if ! locale -a 2>/dev/null | grep -qi '^ko_KR\.euc-\?kr$'; then
     $SUDO localedef -i ko_KR -f EUC-KR ko_KR.EUC-KR || echo "warning: could not generate ko_KR.EUC-KR"

@@ -216,7 +216,7 @@ class StartupTest : public QObject {
         QTest::addColumn<QString>("out");  // standard output starts with this; empty: none
         QTest::addColumn<QString>("err");  // standard error, exactly
         const QString tryHelp =
-            QStringLiteral("tavrin-utility: try 'tavrin-utility --help' for more information\n");
+            QStringLiteral("Try 'tavrin-utility --help' for more information.\n");
         struct Row {
             const char* name;
             QStringList arguments;
@@ -236,17 +236,17 @@ class StartupTest : public QObject {
             {"-h", {"-h"}, 0, "Lists the contents", ""},
             {"--version", {"--version"}, 0, version, ""},
             {"-V", {"-V"}, 0, version, ""},
-            {"-v", {"-v"}, 2, "", "tavrin-utility: unrecognised option '-v'\n" + tryHelp},
+            {"-v", {"-v"}, 2, "", "tavrin-utility: unrecognized option '-v'\n" + tryHelp},
             {"--help-all",
              {"--help-all"},
              2,
              "",
-             "tavrin-utility: unrecognised option '--help-all'\n" + tryHelp},
+             "tavrin-utility: unrecognized option '--help-all'\n" + tryHelp},
             {"--bogus=1",
              {"--bogus=1", "/tmp"},
              2,
              "",
-             "tavrin-utility: unrecognised option '--bogus=1'\n" + tryHelp},
+             "tavrin-utility: unrecognized option '--bogus=1'\n" + tryHelp},
             {"two folders",
              {"/tmp", "/"},
              2,

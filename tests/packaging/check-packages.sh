@@ -39,7 +39,8 @@ expected_files() {
         printf '%s\n' /usr/bin/tavrin-list /usr/share/man/man1/tavrin-list.1.gz \
             /usr/share/bash-completion/completions/tavrin-list \
             /usr/share/zsh/vendor-completions/_tavrin-list \
-            /usr/share/fish/vendor_completions.d/tavrin-list.fish ;;
+            /usr/share/fish/vendor_completions.d/tavrin-list.fish \
+            /usr/share/locale/de/LC_MESSAGES/tavrin-list.mo ;;
     tavrin-utility)
         printf '%s\n' /usr/bin/tavrin-utility /usr/share/man/man1/tavrin-utility.1.gz \
             "/usr/share/applications/$app_id.desktop" "/usr/share/metainfo/$app_id.metainfo.xml" \
