@@ -72,7 +72,7 @@ fault_group "Links: loops to ancestors, self-loop, mutual loop, dangling, shared
 fault_group "FIFOs, sockets and device files (never opened)" 'SpecialFiles.*'
 fault_group "Walk of /dev ends" 'Walk/SystemFolder.WalkEnds/Dev'
 fault_group "Walk of /sys ends" 'Walk/SystemFolder.WalkEnds/Sys'
-fault_group "Walk of /proc ends (it leads to every process's root: the whole file system)" \
+fault_group "Walk of /proc ends (its own file system, links not followed)" \
     'Walk/SystemFolder.WalkEnds/Proc'
 fault_group "20,000-deep chain (caps 16, 2, 3; ulimit -n 32)" 'Walk/DeepChain.*'
 fault_group "20,000-deep chain, tavrin-list under ulimit -n 32" 'DeepChainCommand.*'

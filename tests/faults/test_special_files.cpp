@@ -86,20 +86,25 @@ TEST_F(SpecialFiles, ListedAsFilesByNameAlone) {
 
 // ---------------------------------------------------------------------------
 // Walks of /dev, /sys and /proc: full of devices, odd sizes, entries that vanish
-// while read and links back up (and /proc leads to every process's root folder,
-// so its walk covers the whole file system once). Each must end, unharmed.
+// while read and links back up. Each must end, unharmed. Each walk keeps to the
+// kernel's own file system there (-x): what the machine mounts below it (/dev/shm,
+// cgroups, a FUSE program's folder) is the rest of the machine's, and a mount whose
+// program does not answer would hold the walk. /proc's links lead to what every
+// process holds (its root, its folders, its open files), anywhere on the machine,
+// so there they are listed as links, not followed.
 
 struct SystemFolderCase {
     const char* name;
     const char* folder;
     const char* mustList;  // the start of a line that must be there
+    bool followLinks;
     unsigned watchdogSeconds;
 };
 
 const SystemFolderCase kSystemFolders[] = {
-    {"Dev", "/dev", "null\t/dev/null\t0\t", 60},
-    {"Sys", "/sys", "kernel/\t/sys/kernel\t-\t", 120},
-    {"Proc", "/proc", "self/\t/proc/self\t-\t", 240},
+    {"Dev", "/dev", "null\t/dev/null\t0\t", true, 60},
+    {"Sys", "/sys", "kernel/\t/sys/kernel\t-\t", true, 120},
+    {"Proc", "/proc", "sys/\t/proc/sys\t-\t", false, 240},
 };
 
 void PrintTo(const SystemFolderCase& c, std::ostream* os) { *os << c.name; }
@@ -136,6 +141,8 @@ TEST_P(SystemFolder, WalkEnds) {
         request.show = kShowFilesAndFolders;
         request.scanSubFolders = true;
         request.columns = {true, true, true};
+        request.oneFileSystem = true;
+        request.followLinks = c.followLinks;
         CheckingSink sink(c.mustList);
         CountingObserver observer;
         ListFolder(request, sink, {.observer = &observer});
