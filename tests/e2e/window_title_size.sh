@@ -62,7 +62,7 @@ icons=$(xprop -id "$win" -notype -f _NET_WM_ICON 32c _NET_WM_ICON | sed 's/^[^=]
             if (--left == 0) { report(); state = "" }
         }')
 [[ -n $icons ]] || e2e_fail "the window has no icon (_NET_WM_ICON)"
-echo "window icon images (size, opaque pixels, colours):" $icons
+echo "window icon images (size, opaque pixels, colours): $(paste -sd ' ' <<<"$icons")"
 largest=0
 while read -r size opaque colours; do
     width=${size%x*}
