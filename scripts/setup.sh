@@ -31,13 +31,15 @@ group_packages() {
     # the shells whose completions are tested; fonts of known metrics for the layout
     # tests; locale sources for the time-separator tests; lintian and what cpack
     # needs for the package tests; clang-format for the formatting check; FUSE 3
-    # for the end-to-end test on a share that does not answer.
+    # for the end-to-end test on a share that does not answer; clang-tidy,
+    # cppcheck and shellcheck for the static checks.
     echo googletest libgtest-dev libgmock-dev \
       xvfb xdotool xclip x11-utils xauth \
       desktop-file-utils appstream groff-base mandoc xdg-utils \
       bash-completion zsh fish \
       fonts-dejavu-core fonts-cantarell \
-      locales lintian clang-format fuse3 libfuse3-dev
+      locales lintian clang-format fuse3 libfuse3-dev \
+      clang-tidy cppcheck shellcheck
     group_packages package ;;
   package)
     # cpack -G DEB computes the dependencies with dpkg-shlibdeps, which uses file.

@@ -25,22 +25,21 @@ class SpecialFiles : public testing::Test {
             "p fifo\nf plain 3\nl tofifo fifo\nl tonull /dev/null\nd sub\np sub/deep-fifo\n");
         items_ = {"fifo|0", "plain|3", "tofifo|0", "tonull|0", "sub/", "sub/deep-fifo|0"};
 
-        const int s = socket(AF_UNIX, SOCK_STREAM, 0);
-        ASSERT_GE(s, 0);
+        const OwnedFd s(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        ASSERT_GE(s.get(), 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         const std::string path = tree_.path("sock");
         ASSERT_LT(path.size(), sizeof address.sun_path);
         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        close(s);
-        items_.push_back("sock|0");
+        ASSERT_EQ(bind(s.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        items_.emplace_back("sock|0");
 
         if (mknod(tree_.path("chardev").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
-            items_.push_back("chardev|0");
+            items_.emplace_back("chardev|0");
         }
         if (mknod(tree_.path("blockdev").c_str(), S_IFBLK | 0600, makedev(7, 0)) == 0) {
-            items_.push_back("blockdev|0");
+            items_.emplace_back("blockdev|0");
         }
     }
 

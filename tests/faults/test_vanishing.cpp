@@ -131,7 +131,7 @@ struct VanishCase {
     std::vector<Report> mayReport;     // may be told too
 };
 
-void Replace(test::TestTree& tree, const std::function<void(const std::string&)> make) {
+void Replace(test::TestTree& tree, const std::function<void(const std::string&)>& make) {
     RemoveTree(tree.path("a/victim"));
     make(tree.path("a/victim"));
 }
