@@ -6,7 +6,22 @@
 # shellcheck source-path=SCRIPTDIR source=../../scripts/lib/xvfb.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.sh"
 
-E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-e2e.XXXXXX")
+# The test's files, in a folder named after it in the folder it runs in (ctest's
+# working folder, in the build tree): a run that ctest's time-out killed outright
+# could not clean up, and its trees (a million files, some of them) are removed by
+# the test's next run instead of filling the machine's temporary folder.
+E2E_TMP="$PWD/$(basename "$0" .sh).files"
+# A file system a killed run left mounted there (the share of hung_share.sh) is
+# let go first, without waiting on it; the removal never enters another one.
+e2e_remove_files() {
+    local mount
+    while read -r mount; do
+        fusermount3 -u -z "$mount" 2>/dev/null || umount -l "$mount" 2>/dev/null
+    done < <(awk -v below="$E2E_TMP/" 'index($5, below) == 1 { print $5 }' /proc/self/mountinfo)
+    rm -rf --one-file-system "$E2E_TMP"
+}
+[[ ! -e $E2E_TMP ]] || e2e_remove_files
+mkdir -m 700 "$E2E_TMP"
 E2E_PIDS=()  # processes this test started, ended in reverse order on exit
 E2E_APP_PID=""
 E2E_APP_LOG="$E2E_TMP/app.log"
@@ -25,10 +40,13 @@ e2e_cleanup() {
         kill "${E2E_PIDS[i]}" 2>/dev/null
         wait "${E2E_PIDS[i]}" 2>/dev/null
     done
-    rm -rf "$E2E_TMP"
+    e2e_remove_files
     exit "$status"
 }
 trap e2e_cleanup EXIT
+# A signal ends the test through the clean-up too.
+trap 'exit 143' TERM
+trap 'exit 130' INT
 
 e2e_fail() {
     echo "FAIL: $*" >&2
