@@ -112,6 +112,10 @@ class MemoryFile {
     int fd_;
 };
 
+// A walk of the files and folders of `folder` and of every folder below it, each
+// line with its full path and size (the lines ExpectedLine describes).
+ListingRequest WalkWithPathAndSize(const std::string& folder);
+
 // Splits a listing line into its TAB-separated fields.
 std::vector<std::string_view> SplitFields(std::string_view line);
 

@@ -44,12 +44,8 @@ class SpecialFiles : public testing::Test {
     }
 
     ListingRequest Request(bool columns) const {
-        ListingRequest request;
-        request.folder = tree_.root();
-        request.show = kShowFilesAndFolders;
-        request.scanSubFolders = true;
-        request.columns.fullPath = columns;
-        request.columns.size = columns;
+        ListingRequest request = WalkWithPathAndSize(tree_.root());
+        if (!columns) request.columns = {};
         return request;
     }
 

@@ -76,12 +76,7 @@ TEST_P(UnreadableFolder, SiblingsAndTheRestAreListedWhole) {
     test::TestTree tree(kLockedTree);
     ASSERT_EQ(chmod(tree.path("a/locked").c_str(), c.mode), 0);
 
-    ListingRequest request;
-    request.folder = tree.root();
-    request.show = kShowFilesAndFolders;
-    request.scanSubFolders = true;
-    request.columns.fullPath = true;
-    request.columns.size = true;
+    const ListingRequest request = WalkWithPathAndSize(tree.root());
     const WalkOutcome walk = WalkInChild(request, {60, true, std::nullopt});
     ASSERT_EQ(walk.status, 0) << DescribeStatus(walk.status);
 
