@@ -34,13 +34,15 @@ group_packages() {
     # tests; locale sources for the time-separator and German tests, and the C
     # library's German texts (strerror) for the latter; clang-format for the
     # formatting check; FUSE 3 for the end-to-end test on a share that does not
-    # answer; and the package tools, for the package tests.
+    # answer; clang-tidy, cppcheck and shellcheck for the static checks; and the
+    # package tools, for the package tests.
     echo googletest libgtest-dev libgmock-dev \
       xvfb xdotool xclip x11-utils xauth \
       desktop-file-utils appstream groff-base mandoc xdg-utils libglib2.0-bin \
       bash-completion zsh fish \
       fonts-dejavu-core fonts-cantarell \
-      locales libc-l10n clang-format fuse3 libfuse3-dev
+      locales libc-l10n clang-format fuse3 libfuse3-dev \
+      clang-tidy cppcheck shellcheck
     group_packages package ;;
   package)
     # dpkg-buildpackage, which insists on build-essential, and debhelper (the

@@ -1,7 +1,6 @@
 // The program's start: its command line, the display platform it asks for, the
 // line and status it ends with when there is no display, and the toolkit's
 // translations for the user's language.
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <QApplication>
@@ -18,14 +17,13 @@
 #include <QTranslator>
 #include <csignal>
 #include <cstring>
-#include <filesystem>
 
 #include "app/ReadMe.h"
 #include "app/Startup.h"
 #include "app/Translations.h"
 #include "tavrin/version.h"
 #include "tests/support/ProgramRun.h"
-#include "tests/support/TestTree.h"
+#include "tests/support/RunnableCopy.h"
 
 Q_DECLARE_METATYPE(tavrin::CommandLine::Action)
 
@@ -171,13 +169,10 @@ class StartupTest : public QObject {
 
     void noThreads() {
         QFETCH(int, processes);
-        // A copy that nobody may run, wherever the build folder is.
-        tavrin::test::TestTree bin;
+        const tavrin::test::RunnableCopy program(
+            QCoreApplication::applicationFilePath().toStdString(), "tavrin-utility");
         tavrin::test::ProgramRun run;
-        run.program = bin.path("tavrin-utility");
-        std::filesystem::copy_file(QCoreApplication::applicationFilePath().toStdString(),
-                                   run.program);
-        QCOMPARE(chmod(run.program.c_str(), 0755), 0);
+        run.program = program.path();
         run.arguments = {kRunProgramFlag};
         const std::string temporary = QDir::tempPath().toStdString();
         // The leak check at exit needs a thread of its own.
