@@ -1,6 +1,6 @@
 // The program's start: its command line, the display platform it asks for, the
-// line and status it ends with when there is no display, and the toolkit's
-// translations for the user's language.
+// line and status it ends with without a display or room under the system's
+// limits, and the toolkit's translations for the user's language.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -64,9 +64,8 @@ void reportTheWindowOnceUp() {
                 for (QWidget* widget : QApplication::topLevelWidgets()) {
                     auto* window = qobject_cast<TtavForm1*>(widget);
                     if (window == nullptr || !window->isVisible() || !window->windowHandle() ||
-                        !window->windowHandle()->isExposed())
+                        !window->windowHandle()->isExposed() || window->grab().isNull())
                         continue;
-                    if (window->grab().isNull()) continue;
                     poll->stop();
                     std::fputs("the window is up\n", stdout);
                     std::fflush(stdout);
@@ -254,8 +253,10 @@ class StartupTest : public QObject {
         QFETCH(qulonglong, limit);
         QFETCH(QString, line);
 #if defined(__SANITIZE_ADDRESS__)
-        if (resource == RLIMIT_AS)
-            QSKIP("AddressSanitizer reserves terabytes of address space before main");
+        // AddressSanitizer reserves terabytes of address space before main, and the
+        // sanitizers look at memory through a pipe: two descriptors beside the streams.
+        if (resource == RLIMIT_AS || (resource == RLIMIT_NOFILE && limit < 5))
+            QSKIP("the sanitizers need more room than this limit leaves");
 #endif
         const tavrin::test::RunnableCopy program(
             QCoreApplication::applicationFilePath().toStdString(), "tavrin-utility");
@@ -300,9 +301,8 @@ class StartupTest : public QObject {
         QCOMPARE(result.status, 1);
     }
 
-    // With not one descriptor free the descriptor line names the limit, before the
-    // toolkit starts and after it failed to (rather than the display); with one
-    // free, the display is the one to blame.
+    // With no descriptor free the line names the descriptor limit, before the toolkit
+    // starts and after it failed to start; with one free, the display is to blame.
     void noDescriptorFree() {
         rlimit saved{};
         QCOMPARE(getrlimit(RLIMIT_NOFILE, &saved), 0);
