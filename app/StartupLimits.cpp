@@ -38,17 +38,17 @@ std::size_t defaultStackBytes() {
 int freeDescriptors(int wanted) {
     std::vector<int> taken;
     taken.reserve(static_cast<std::size_t>(std::max(wanted, 0)));
-    int free = wanted;
+    int available = wanted;
     while (static_cast<int>(taken.size()) < wanted) {
         const int fd = eventfd(0, EFD_CLOEXEC);
         if (fd < 0) {
-            if (errno == EMFILE) free = static_cast<int>(taken.size());
+            if (errno == EMFILE) available = static_cast<int>(taken.size());
             break;
         }
         taken.push_back(fd);
     }
     for (const int fd : taken) ::close(fd);
-    return free;
+    return available;
 }
 
 rlimit limitOf(int resource) {
@@ -97,7 +97,7 @@ WindowRoom NeededWindowRoom() {
     const int painting = std::max(QThread::idealThreadCount(), 1);
     room.threads = kToolkitThreads + kWindowThreads + painting;
     room.stackBytes = defaultStackBytes();
-    // Each of the toolkit's threads has a wake-up descriptor of its own.
+    // Each painting thread, as every thread of the toolkit's, has a wake-up descriptor.
     room.descriptors = kWindowDescriptors + painting;
     room.addressBytes = kWindowAddressBytes;
     return room;
@@ -106,9 +106,9 @@ WindowRoom NeededWindowRoom() {
 std::optional<QString> MissingWindowRoom(const WindowRoom& room) {
     const rlimit descriptors = limitOf(RLIMIT_NOFILE);
     if (descriptors.rlim_cur != RLIM_INFINITY) {
-        const int free = freeDescriptors(room.descriptors);
-        if (free < room.descriptors) {
-            const rlim_t open = descriptors.rlim_cur - static_cast<rlim_t>(free);
+        const int available = freeDescriptors(room.descriptors);
+        if (available < room.descriptors) {
+            const rlim_t open = descriptors.rlim_cur - static_cast<rlim_t>(available);
             return tooFewDescriptors(descriptors.rlim_cur,
                                      open + static_cast<rlim_t>(room.descriptors));
         }
