@@ -212,8 +212,7 @@ class StartupTest : public QObject {
     void limits_data() {
         QTest::addColumn<int>("resource");  // RLIMIT_NOFILE, RLIMIT_AS or RLIMIT_NPROC
         QTest::addColumn<qulonglong>("limit");
-        QTest::addColumn<QString>("line");  // the line on standard error, a regular
-                                            // expression; empty: the window opens
+        QTest::addColumn<QString>("line");  // standard error (a pattern); empty: the window
         const QString window;
         const QString files = QStringLiteral(
             "tavrin-utility: cannot open the window: too few file descriptors allowed "
@@ -235,8 +234,7 @@ class StartupTest : public QObject {
         QTest::newRow("512 MiB of address space: the window")
             << int{RLIMIT_AS} << (512ull << 20) << window;
 
-        // Its own main thread, the toolkit's and the window's threads, and a painting
-        // thread per processor.
+        // Its main thread, the toolkit's and the window's, and a painting one per processor.
         const int processesNeeded =
             1 + tavrin::kToolkitThreads + tavrin::kWindowThreads + childProcessors();
         const QString noThreads = QRegularExpression::escape(QStringLiteral(
@@ -253,16 +251,14 @@ class StartupTest : public QObject {
         QFETCH(qulonglong, limit);
         QFETCH(QString, line);
 #if defined(__SANITIZE_ADDRESS__)
-        // AddressSanitizer reserves terabytes of address space before main, and the
-        // sanitizers look at memory through a pipe: two descriptors beside the streams.
+        // AddressSanitizer maps terabytes first; the sanitizers read memory through a pipe.
         if (resource == RLIMIT_AS || (resource == RLIMIT_NOFILE && limit < 5))
             QSKIP("the sanitizers need more room than this limit leaves");
 #endif
         const tavrin::test::RunnableCopy program(
             QCoreApplication::applicationFilePath().toStdString(), "tavrin-utility");
         // A home and runtime folder of its own.
-        tavrin::test::TestTree tree;
-        tree.folder("home");
+        tavrin::test::TestTree tree("d home");
         QCOMPARE(chown(tree.path("home").c_str(), 65534, 65534), 0);
         QCOMPARE(chmod(tree.path("home").c_str(), 0700), 0);
         tavrin::test::ProgramRun run;
@@ -306,10 +302,10 @@ class StartupTest : public QObject {
     void noDescriptorFree() {
         rlimit saved{};
         QCOMPARE(getrlimit(RLIMIT_NOFILE, &saved), 0);
-        const int lowestFree = fcntl(0, F_DUPFD_CLOEXEC, 0);
-        QVERIFY(lowestFree >= 0 && ::close(lowestFree) == 0);
+        const int lowest = fcntl(0, F_DUPFD_CLOEXEC, 0);
+        QVERIFY(lowest >= 0 && ::close(lowest) == 0);
         const tavrin::WindowRoom room = tavrin::NeededWindowRoom();
-        const rlimit tight{static_cast<rlim_t>(lowestFree), saved.rlim_max};
+        const rlimit tight{static_cast<rlim_t>(lowest), saved.rlim_max};
         QCOMPARE(setrlimit(RLIMIT_NOFILE, &tight), 0);
         const std::optional<QString> before = tavrin::MissingWindowRoom(room);
         const std::optional<QString> after = tavrin::DescriptorsRanOut(room);
@@ -317,10 +313,9 @@ class StartupTest : public QObject {
         const QString line = QStringLiteral(
             "tavrin-utility: cannot open the window: too few file descriptors allowed (ulimit "
             "-n is %1; it needs at least %2)");
-        QCOMPARE(before.value_or(QString()),
-                 line.arg(lowestFree).arg(lowestFree + room.descriptors));
+        QCOMPARE(before.value_or(QString()), line.arg(lowest).arg(lowest + room.descriptors));
         QCOMPARE(after.value_or(QString()),
-                 line.arg(lowestFree).arg(std::max(lowestFree + 1, 3 + room.descriptors)));
+                 line.arg(lowest).arg(std::max(lowest + 1, 3 + room.descriptors)));
         QCOMPARE(tavrin::DescriptorsRanOut(room), std::nullopt);
     }
 
