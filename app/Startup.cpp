@@ -6,6 +6,7 @@
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -296,6 +297,10 @@ int RunTavrinUtility(int& argc, char** argv) {
     // Creating the application also applies the user's locale (setlocale).
     TavrinApplication application(argc, argv);
     guard.reset();
+    if (!StartPaintingThread(std::chrono::seconds(10))) {
+        std::fprintf(stderr, "%s\n", NoThreadsMessage(EAGAIN).toLocal8Bit().constData());
+        return 1;
+    }
     if (ownCatalogue) QCoreApplication::installTranslator(ownCatalogue.get());
     // The toolkit's dialogs and buttons in the window's language, not another.
     InstallToolkitTranslations(application, windowLocale);

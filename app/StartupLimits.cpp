@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -92,13 +91,10 @@ QString notEnoughAddressSpace(rlim_t limitBytes, std::size_t neededBytes) {
 
 WindowRoom NeededWindowRoom() {
     WindowRoom room;
-    // The toolkit's pool of painting threads is as large as the processors the
-    // program may run on; a paint whose thread cannot start waits for ever.
-    const int painting = std::max(QThread::idealThreadCount(), 1);
-    room.threads = kToolkitThreads + kWindowThreads + painting;
+    room.threads = kToolkitThreads + kWindowThreads + kPaintingThreads;
     room.stackBytes = defaultStackBytes();
-    // Each painting thread, as every thread of the toolkit's, has a wake-up descriptor.
-    room.descriptors = kWindowDescriptors + painting;
+    // The painting thread, as every thread of the toolkit's, has a wake-up descriptor.
+    room.descriptors = kWindowDescriptors + kPaintingThreads;
     room.addressBytes = kWindowAddressBytes;
     return room;
 }

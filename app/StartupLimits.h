@@ -11,15 +11,18 @@
 
 namespace tavrin {
 
-// The threads the toolkit starts for the window beside its painting threads: the
+// The threads the toolkit starts for the window beside its painting thread: the
 // display connection's reader and D-Bus (also the accessibility bridge's).
 inline constexpr int kToolkitThreads = 2;
+// The toolkit's painting pool, kept at one thread (StartPaintingThread) whatever
+// the number of processors.
+inline constexpr int kPaintingThreads = 1;
 // The window's own threads at the same stack size: a listing's, or the folder
 // browser's reader (the toolkit's), never both, as the browser cannot be opened
 // while a listing runs.
 inline constexpr int kWindowThreads = 1;
 // The descriptors a started window holds beside those open before it starts and
-// one per painting thread: the display connection, the session bus, the
+// the painting thread's: the display connection, the session bus, the
 // toolkit's wake-up pipe and icon-theme cache, a wake-up descriptor each for the
 // main thread, the display reader and D-Bus, the folder browser's watch, its
 // reader's wake-up and the folder it reads, and the lock and the new file of the

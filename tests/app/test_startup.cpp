@@ -217,7 +217,7 @@ class StartupTest : public QObject {
         const QString files = QStringLiteral(
             "tavrin-utility: cannot open the window: too few file descriptors allowed "
             "(ulimit -n is %1; it needs at least %2)");
-        const int descriptorsNeeded = 3 + tavrin::kWindowDescriptors + childProcessors();
+        const int descriptorsNeeded = 3 + tavrin::kWindowDescriptors + tavrin::kPaintingThreads;
         for (const int limit : {4, 8, 10, 13})
             QTest::addRow("%d descriptors", limit)
                 << int{RLIMIT_NOFILE} << qulonglong(limit)
@@ -234,9 +234,9 @@ class StartupTest : public QObject {
         QTest::newRow("512 MiB of address space: the window")
             << int{RLIMIT_AS} << (512ull << 20) << window;
 
-        // Its main thread, the toolkit's and the window's, and a painting one per processor.
+        // Its main thread, the toolkit's, the window's and the painting one.
         const int processesNeeded =
-            1 + tavrin::kToolkitThreads + tavrin::kWindowThreads + childProcessors();
+            1 + tavrin::kToolkitThreads + tavrin::kWindowThreads + tavrin::kPaintingThreads;
         const QString noThreads = QRegularExpression::escape(QStringLiteral(
             "tavrin-utility: cannot open the window: the system gives it no more threads "
             "(Resource temporarily unavailable)"));
