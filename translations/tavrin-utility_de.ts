@@ -448,6 +448,14 @@ erreichbar war, 2 bei einem Aufruffehler.</translation>
         <source>%1: cannot open the window: the system gives it no more threads (%2)</source>
         <translation>%1: Das Fenster kann nicht geöffnet werden: Das System stellt keine weiteren Threads bereit (%2)</translation>
     </message>
+    <message>
+        <source>%1: cannot open the window: too few file descriptors allowed (ulimit -n is %2; it needs at least %3)</source>
+        <translation>%1: Das Fenster kann nicht geöffnet werden: Es sind zu wenige Dateideskriptoren erlaubt (ulimit -n ist %2; nötig sind mindestens %3)</translation>
+    </message>
+    <message>
+        <source>%1: cannot open the window: not enough address space (ulimit -v is %2; it needs at least %3)</source>
+        <translation>%1: Das Fenster kann nicht geöffnet werden: Der Adressraum reicht nicht aus (ulimit -v ist %2; nötig sind mindestens %3)</translation>
+    </message>
 </context>
 <context>
     <name>tavrin::ListingSession</name>

@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -166,6 +167,8 @@ int runBlockedCloseChild(int argc, char** argv, BlockedIn where, bool byQuit) {
 // limit on address space, answers the error box, then shows the window still works.
 int runMemoryChild(int argc, char** argv) {
     tavrin::TavrinApplication application(argc, argv);
+    // As the program starts: paints need no thread made once memory is short.
+    if (!tavrin::StartPaintingThread(std::chrono::seconds(10))) return 12;
     tavrin::test::TestTree tree;
     TtavForm1 form;
     form.setEnumerationFactory(scripted(-1, -1, std::string(2000, 'n')));
