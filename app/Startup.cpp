@@ -21,9 +21,9 @@
 #include "app/Translations.h"
 #include "lister/TimeSeparator.h"
 #include "tavrin/version.h"
-#include "window/BackgroundListing.h"
-#include "window/MainWindow.h"
-#include "window/RememberedSettings.h"
+#include "window/form/MainWindow.h"
+#include "window/session/BackgroundListing.h"
+#include "window/settings/RememberedSettings.h"
 
 namespace tavrin {
 namespace {

@@ -7,7 +7,8 @@
 #include <exception>
 
 #include "tavrin/version.h"
-#include "window/MessageBoxes.h"
+#include "window/dialogs/MessageBoxes.h"
+#include "window/view/OutputViewAccessible.h"
 
 namespace tavrin {
 
@@ -16,6 +17,8 @@ TavrinApplication::TavrinApplication(int& argc, char** argv) : QApplication(argc
     setApplicationName(QString::fromLatin1(kApplicationTitle));
     setApplicationVersion(QString::fromLatin1(kVersion));
     setDesktopFileName(QString::fromLatin1(kApplicationId));
+    // The listing to assistive technology: a text with a text interface.
+    InstallOutputViewAccessibleFactory();
 }
 
 bool StartPaintingThread(std::chrono::milliseconds deadline) {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <chrono>
 
-#include "window/MessageBoxes.h"
+#include "window/dialogs/MessageBoxes.h"
 
 namespace tavrin {
 

@@ -38,7 +38,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RunnableCopy.h"
 #include "tests/support/TestTree.h"
-#include "window/MainWindow.h"
+#include "window/form/MainWindow.h"
 
 Q_DECLARE_METATYPE(tavrin::CommandLine::Action)
 
