@@ -232,19 +232,30 @@ class SettingsKeptTest : public QObject {
     }
 
     // The recent folders are read for the indices the list can hold, whatever number
-    // the file claims.
+    // the file claims: a claim of 2^31 - 1 is read as fast as one of 2.
+    void hugeCountReadToTheList_data() {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QByteArray>("size");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("two, and a size of 2^31 - 1") << 2 << QByteArray("2147483647") << 2;
+        QTest::newRow("twelve of twelve") << 12 << QByteArray("12") << 10;
+    }
+
     void hugeCountReadToTheList() {
+        QFETCH(int, entries);
+        QFETCH(QByteArray, size);
+        QFETCH(int, kept);
         QByteArray text = "[recentFolders]\n";
-        for (int i = 1; i <= 12; ++i)
+        for (int i = 1; i <= entries; ++i)
             text += QByteArray::number(i) + "\\path=/f" + QByteArray::number(i) + "\n";
-        text += "size=2147483647\n";
+        text += "size=" + size + "\n";
         write(file(), text);
         auto form = std::make_unique<TtavForm1>();
         tavrin::RestoreWindowSettings(*form);
         const std::vector<QByteArray>& recent = folderBoxOf(*form)->recentFolders();
-        QCOMPARE(recent.size(), FolderBox::kRecentFolders);
+        QCOMPARE(int(recent.size()), kept);
         QCOMPARE(recent.front(), QByteArray("/f1"));
-        QCOMPARE(recent.back(), QByteArray("/f10"));
+        QCOMPARE(recent.back(), "/f" + QByteArray::number(kept));
     }
 
     // A settings file of 100 MB: read no further than the bound, its values there
