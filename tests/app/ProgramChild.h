@@ -29,23 +29,24 @@ inline constexpr char kLoseDisplay[] = "TAVRIN_TEST_LOSE_DISPLAY";
 
 namespace child {
 
-// Runs in the child's event loop (a routine of the application's start): waits for
-// the main window to be shown, paints it as the screen would, and ends the loop.
-inline void reportTheWindowOnceUp() {
+// Once the child's event loop runs (from a routine of the application's start):
+// waits for the main window to be shown, with `painted` also for it to be painted as
+// the screen would, and then runs `then` on it.
+inline void whenTheWindowIsUp(bool painted, void (*then)(TtavForm1&)) {
     QMetaObject::invokeMethod(
         qApp,
-        [] {
+        [painted, then] {
             auto* poll = new QTimer(qApp);
-            QObject::connect(poll, &QTimer::timeout, qApp, [poll] {
+            QObject::connect(poll, &QTimer::timeout, qApp, [poll, painted, then] {
                 for (QWidget* widget : QApplication::topLevelWidgets()) {
                     auto* window = qobject_cast<TtavForm1*>(widget);
-                    if (window == nullptr || !window->isVisible() || !window->windowHandle() ||
-                        !window->windowHandle()->isExposed() || window->grab().isNull())
+                    if (window == nullptr || !window->isVisible()) continue;
+                    if (painted &&
+                        (!window->windowHandle() || !window->windowHandle()->isExposed() ||
+                         window->grab().isNull()))
                         continue;
                     poll->stop();
-                    std::fputs("the window is up\n", stdout);
-                    std::fflush(stdout);
-                    if (qgetenv(kReportWindow) != "stay") window->close();
+                    then(*window);
                     return;
                 }
             });
@@ -54,37 +55,34 @@ inline void reportTheWindowOnceUp() {
         Qt::QueuedConnection);
 }
 
+// Says that the window is up and, unless kReportWindow is "stay", closes it.
+inline void reportTheWindowOnceUp() {
+    whenTheWindowIsUp(true, [](TtavForm1& window) {
+        std::fputs("the window is up\n", stdout);
+        std::fflush(stdout);
+        if (qgetenv(kReportWindow) != "stay") window.close();
+    });
+}
+
 // With kLoseDisplay set, once the window is up: a folder typed into the box and, at
 // once, the display lost as the toolkit tells it: "x11" warns and exit()s as Qt's
 // X11 plugin does, "wayland" warns and _exit()s as its Wayland plugin does, "exit"
 // exit()s without a warning.
 inline void loseTheDisplayOnceUp() {
-    QMetaObject::invokeMethod(
-        qApp,
-        [] {
-            auto* poll = new QTimer(qApp);
-            QObject::connect(poll, &QTimer::timeout, qApp, [poll] {
-                for (QWidget* widget : QApplication::topLevelWidgets()) {
-                    auto* window = qobject_cast<TtavForm1*>(widget);
-                    if (window == nullptr || !window->isVisible()) continue;
-                    poll->stop();
-                    window->findChild<QLineEdit*>(QStringLiteral("tavDirectoryEdit1"))
-                        ->setText(QStringLiteral("/typed/just/now"));
-                    const QByteArray how = qgetenv(kLoseDisplay);
-                    if (how == "x11") {
-                        qWarning("The X11 connection broke (error 1). Did the X11 server die?");
-                        std::exit(1);
-                    }
-                    if (how == "wayland") {
-                        qWarning("The Wayland connection broke. Did the Wayland compositor die?");
-                        std::_Exit(255);
-                    }
-                    std::exit(1);
-                }
-            });
-            poll->start(20);
-        },
-        Qt::QueuedConnection);
+    whenTheWindowIsUp(false, [](TtavForm1& window) {
+        window.findChild<QLineEdit*>(QStringLiteral("tavDirectoryEdit1"))
+            ->setText(QStringLiteral("/typed/just/now"));
+        const QByteArray how = qgetenv(kLoseDisplay);
+        if (how == "x11") {
+            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+            std::exit(1);
+        }
+        if (how == "wayland") {
+            qWarning("The Wayland connection broke. Did the Wayland compositor die?");
+            std::_Exit(255);
+        }
+        std::exit(1);
+    });
 }
 
 }  // namespace child
