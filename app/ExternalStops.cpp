@@ -80,7 +80,7 @@ StopSignals::StopSignals(QObject* parent) : QObject(parent) {
     struct sigaction action {};
     action.sa_handler = noteStopSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    action.sa_flags = static_cast<int>(SA_RESTART | SA_RESETHAND);
     for (const int signalNumber : kStopSignals) ::sigaction(signalNumber, &action, nullptr);
 }
 
