@@ -347,6 +347,24 @@ class SettingsKeptTest : public QObject {
         QCOMPARE(second->normalGeometry(), QRect(123, 95, 700, 520));
     }
 
+    // A place that no screen shows any more (a screen since unplugged) is not taken
+    // as it was: the window comes back on a screen that is there.
+    void placeOffTheScreensMovedOn() {
+        auto first = std::make_unique<TtavForm1>();
+        first->show();
+        QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+        const QRect screen = first->screen()->availableGeometry();
+        first->setGeometry(QRect(screen.right() + 2000, screen.bottom() + 2000, 700, 520));
+        QTRY_COMPARE(first->geometry().topLeft(),
+                     QPoint(screen.right() + 2000, screen.bottom() + 2000));
+        QVERIFY(tavrin::SaveWindowSettings(*first));
+        auto second = std::make_unique<TtavForm1>();
+        tavrin::RestoreWindowSettings(*second);
+        QVERIFY2(screen.intersects(second->geometry()),
+                 qPrintable(QStringLiteral("%1,%2").arg(second->x()).arg(second->y())));
+        QCOMPARE(second->size(), QSize(700, 520));
+    }
+
     // A change is saved a moment later, while the window stays open.
     void savedWhenAChoiceChanges_data() {
         QTest::addColumn<QString>("change");
