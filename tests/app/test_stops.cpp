@@ -29,6 +29,13 @@ QProcessEnvironment offscreenEnvironment(const QString& home, const char* report
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.insert(QString::fromLatin1(kReportWindow), QString::fromLatin1(report));
+    // The sanitizers' own settings (suppressions of the toolkit's hand-overs) reach
+    // the child too.
+    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        if (own.contains(QString::fromLatin1(name)))
+            env.insert(QString::fromLatin1(name), own.value(QString::fromLatin1(name)));
+    }
     return env;
 }
 
