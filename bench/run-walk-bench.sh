@@ -107,7 +107,7 @@ bfs4_name() { echo "bfs $("$TAVRIN_BENCH_BFS4" --version | head -1 | grep -o '[0
 export full_dir full_file
 
 rows=()
-echo "# walk threads (default $(grep -o 'kDefaultWalkThreads = [0-9]*' "$src/lister/ListFolder.h" | grep -o '[0-9]*$')) on $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "# walk threads (default $(grep -o 'kDefaultWalkThreads = [0-9]*' "$src/lister/walk/WalkLimits.h" | grep -o '[0-9]*$')) on $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "lister: $lister_name; bfs: $(bfs --version | head -1)"
 
 if [[ " $parts " == *" warm "* ]]; then

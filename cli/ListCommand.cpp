@@ -24,9 +24,10 @@
 #include <thread>
 #include <vector>
 
-#include "lister/ListFolder.h"
-#include "lister/Paths.h"
-#include "lister/WorkerThread.h"
+#include "lister/format/Escape.h"
+#include "lister/fs/Paths.h"
+#include "lister/thread/WorkerThread.h"
+#include "lister/walk/ListFolder.h"
 #include "tavrin/version.h"
 
 namespace tavrin {

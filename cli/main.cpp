@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/ListCommand.h"
-#include "lister/TimeSeparator.h"
+#include "lister/time/TimeSeparator.h"
 
 int main(int argc, char** argv) {
     // Die quietly on a closed pipe, like other listing tools, even when started

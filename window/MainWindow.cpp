@@ -21,9 +21,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "lister/ListFolder.h"
-#include "lister/NameMatch.h"
-#include "lister/Paths.h"
+#include "lister/fs/Paths.h"
+#include "lister/names/NameMatch.h"
+#include "lister/walk/ListFolder.h"
 #include "tavrin/version.h"
 #include "window/BackgroundListing.h"
 #include "window/FileSystemQueries.h"

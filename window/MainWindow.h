@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "lister/EntryEnumeration.h"
-#include "lister/Listing.h"
-#include "lister/Paths.h"
+#include "lister/fs/EntryEnumeration.h"
+#include "lister/fs/Paths.h"
+#include "lister/request/ListingRequest.h"
 
 namespace tavrin {
 class BackgroundListing;
