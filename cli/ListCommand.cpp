@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "lister/format/Escape.h"
+#include "lister/format/RecordFormat.h"
 #include "lister/fs/Paths.h"
 #include "lister/thread/WorkerThread.h"
 #include "lister/walk/ListFolder.h"
@@ -436,7 +437,11 @@ int run(int argc, const char* const* argv, int outFd, int errFd, const char* tim
     const std::stop_token stop = interruption ? interruption->stop.get_token() : std::stop_token();
     ReportUnreadable unreadable(errFd);
     int status = kExitOk;
+    // The lines the format opens and closes its document with, around every
+    // FOLDER's lines: one document (none for the text and NUL-separated forms).
+    const std::shared_ptr<const RecordFormat> format = RecordFormatFor(request);
     try {
+        for (const std::string& line : format->openingLines()) sink->append(line);
         for (const std::string& typed : options.folders) {
             if (stop.stop_requested()) break;
             const StartFolder start = ResolveStartFolder(typed);
@@ -453,6 +458,7 @@ int run(int argc, const char* const* argv, int outFd, int errFd, const char* tim
                        {.observer = &unreadable, .limits = options.limits, .stop = stop});
             if (unreadable.count() > before) status = std::max(status, kExitSomeFolderUnreadable);
         }
+        for (const std::string& line : format->closingLines()) sink->append(line);
         sink->flush();
     } catch (const WriteError& e) {
         return writeFailure(errFd, e.error);

@@ -20,4 +20,9 @@ std::shared_ptr<const RecordFormat> MakeRecordFormat(const ListingColumns& colum
     return std::make_shared<TabSeparatedFormat>(ColumnsOf(columns), std::move(timeSeparator));
 }
 
+std::shared_ptr<const RecordFormat> RecordFormatFor(const ListingRequest& request) {
+    return MakeRecordFormat(request.columns, request.timeSeparator,
+                            request.nulSeparated ? LineStyle::kNulSeparated : LineStyle::kText);
+}
+
 }  // namespace tavrin

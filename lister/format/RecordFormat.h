@@ -68,4 +68,7 @@ class RecordFormat {
 std::shared_ptr<const RecordFormat> MakeRecordFormat(const ListingColumns& columns,
                                                      std::string timeSeparator, LineStyle style);
 
+// The format `request` asks for: the one place a request's switches choose it.
+std::shared_ptr<const RecordFormat> RecordFormatFor(const ListingRequest& request);
+
 }  // namespace tavrin

@@ -16,8 +16,7 @@ WalkRules::WalkRules(const ListingRequest& request, const FolderIdentity& start)
     : request_(request), details_(DetailsFor(request.columns)), startDevice_(start.device) {
     request_.folder.clear();  // the walker's business, not a rule
     if (request.sortByName) order_ = std::make_shared<const NameOrder>();
-    format_ = MakeRecordFormat(request.columns, request.timeSeparator,
-                               request.nulSeparated ? LineStyle::kNulSeparated : LineStyle::kText);
+    format_ = RecordFormatFor(request);
 }
 
 bool WalkRules::scansBelow(int depth) const {
