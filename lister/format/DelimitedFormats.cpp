@@ -57,7 +57,7 @@ void ReserveRecord(std::string& out, std::string_view folderText, const FolderEn
 
 }  // namespace
 
-TabSeparatedFormat::TabSeparatedFormat(std::vector<Column> columns, std::string timeSeparator)
+DelimitedFormat::DelimitedFormat(std::vector<Column> columns, std::string timeSeparator)
     : columns_(std::move(columns)),
       timeSeparator_(std::move(timeSeparator)),
       fullPath_(HasColumn(columns_, Column::kFullPath)) {}
@@ -80,11 +80,6 @@ void TabSeparatedFormat::appendRecord(std::string& out, std::string_view folderT
         AppendField(out, column, folderText, entry, timeSeparator_, escaped);
     }
 }
-
-NulSeparatedFormat::NulSeparatedFormat(std::vector<Column> columns, std::string timeSeparator)
-    : columns_(std::move(columns)),
-      timeSeparator_(std::move(timeSeparator)),
-      fullPath_(HasColumn(columns_, Column::kFullPath)) {}
 
 void NulSeparatedFormat::makeFolderText(std::string_view folderFullPath, std::string& text) const {
     text.clear();

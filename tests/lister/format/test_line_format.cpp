@@ -132,14 +132,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The walk's builder, which escapes a folder's path once for all its entries, gives
 // every line of the table when it is used for one folder after another.
-TEST_P(LineFormat, WalkBuilderGivesTheSameBytes) {
-    const LineCase& c = GetParam();
-    LineBuilder builder(c.columns, c.separator, LineStyle::kText);
+// What the walk's builder appends for `c` in `style`, used for another folder first.
+std::string AppendedByTheWalksBuilder(const LineCase& c, LineStyle style) {
+    LineBuilder builder(c.columns, c.separator, style);
     builder.setFolder("/elsewhere");  // replaced by the next folder
     builder.setFolder(c.folder);
     std::string out = "prefix";
     builder.append(out, c.entry);
-    EXPECT_EQ(out, "prefix" + c.expected);
+    return out;
+}
+
+TEST_P(LineFormat, WalkBuilderGivesTheSameBytes) {
+    EXPECT_EQ(AppendedByTheWalksBuilder(GetParam(), LineStyle::kText),
+              "prefix" + GetParam().expected);
 }
 
 TEST(LineFormat, HasOneFieldPerColumnSwitchedOn) {
@@ -192,13 +197,8 @@ TEST_P(NulLineFormat, BuildsRawFieldsEachEndingInNul) {
 
 // The same for NUL-separated lines, against their own table.
 TEST_P(NulLineFormat, WalkBuilderGivesTheSameBytes) {
-    const LineCase& c = GetParam();
-    LineBuilder builder(c.columns, c.separator, LineStyle::kNulSeparated);
-    builder.setFolder("/elsewhere");  // replaced by the next folder
-    builder.setFolder(c.folder);
-    std::string out = "prefix";
-    builder.append(out, c.entry);
-    EXPECT_EQ(out, "prefix" + c.expected);
+    EXPECT_EQ(AppendedByTheWalksBuilder(GetParam(), LineStyle::kNulSeparated),
+              "prefix" + GetParam().expected);
 }
 
 using namespace std::string_literals;
