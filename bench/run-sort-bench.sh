@@ -27,6 +27,8 @@ target=1.3
 die() { echo "run-sort-bench: $*" >&2; exit 2; }
 
 [[ -f $build/CMakeCache.txt ]] || die "$build is not a configured build folder"
+# The benchmark programs are built only when asked.
+cmake "$build" -DTAVRIN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target tavrin-list bench_gen_tree -- -j2 >/dev/null || die "building failed"
 lister=("$build/cli/tavrin-list" --show both --recursive --full-path --size --date)
 tree=$cache/tree-$entries-seed42
@@ -46,7 +48,7 @@ echo "# $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); the machine may b
 rows=()
 for locale in $locales; do
     # "fi_FI.UTF-8" is listed as "fi_FI.utf8".
-    squash() { tr 'A-Z' 'a-z' | tr -d -- '-'; }
+    squash() { tr '[:upper:]' '[:lower:]' | tr -d -- '-'; }
     if ! locale -a | squash | grep -qxF "$(squash <<<"$locale")"; then
         echo "$locale: not generated here, skipped"
         continue

@@ -127,10 +127,16 @@ int OpenDir(const char* path, struct fuse_file_info* info) {
 
 // The whole folder in one answer (offsets 0): the library hands it to the kernel in
 // as many pieces as the kernel asks for.
+// FUSE keeps what a file system opened in a 64-bit handle of its own: the stream
+// OpenDir put there.
+DIR* OpenedDir(const struct fuse_file_info* info) {
+    return reinterpret_cast<DIR*>(info->fh);  // NOLINT(performance-no-int-to-ptr)
+}
+
 int ReadDir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, struct fuse_file_info* info,
             enum fuse_readdir_flags) {
     if (!Wait()) return -EINTR;
-    DIR* dir = reinterpret_cast<DIR*>(info->fh);
+    DIR* dir = OpenedDir(info);
     rewinddir(dir);
     errno = 0;
     while (struct dirent* entry = readdir(dir)) {
@@ -143,7 +149,7 @@ int ReadDir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, struct fuse_
 }
 
 int ReleaseDir(const char*, struct fuse_file_info* info) {
-    closedir(reinterpret_cast<DIR*>(info->fh));
+    closedir(OpenedDir(info));
     return 0;
 }
 
