@@ -25,11 +25,11 @@ void FolderReader::begin(std::string_view path, int depth) {
     gone_.clear();
 }
 
-bool FolderReader::chooses(std::string_view name, std::uint32_t attributes) const {
+inline bool FolderReader::chooses(std::string_view name, std::uint32_t attributes) const {
     return rules_.walksSubFolder(name, attributes, depth_);
 }
 
-void FolderReader::record(const FolderEntry& entry, int failure, FolderChunk& chunk) const {
+inline void FolderReader::record(const FolderEntry& entry, int failure, FolderChunk& chunk) const {
     if (failure != 0 && rules_.tellsFailureOf(entry.name)) {
         chunk.failures.push_back({entry.name, failure, chunk.lines.count()});
     }

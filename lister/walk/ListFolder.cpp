@@ -322,6 +322,13 @@ class Walker {
     // failure before the line of its entry, as long as no stop is requested.
     void give(const FolderChunk& chunk) {
         std::size_t at = 0;
+        if (chunk.failures.empty()) {
+            // The usual chunk: lines alone.
+            for (std::size_t line = 0; line < chunk.lines.count() && !noteStop(); ++line) {
+                sink_.append(chunk.lines.next(at));
+            }
+            return;
+        }
         std::size_t line = 0;
         auto failure = chunk.failures.begin();
         for (;;) {
