@@ -35,6 +35,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fuse_lowlevel.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -465,6 +466,9 @@ int main(int argc, char** argv) {
             // Forks into the background (unless -f) once mounted: the writer of the
             // statistics starts after it, in the serving process.
             fuse_daemonize(options.foreground);
+            // Sleeps end when asked, not up to 50 us later (the default slack), so
+            // that a request waits the delay given; the serving threads inherit it.
+            prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
             if (!stats.empty()) std::thread(WriteStats, stats).detach();
             if (options.singlethread) {
                 status = fuse_session_loop(session);

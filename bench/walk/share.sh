@@ -6,6 +6,8 @@
 #
 # Modes: "nocache" caches nothing ($latency us a request), "cache" caches as an NFS
 # or SMB mount does ($cache_latency us a request; see bench/slowfs/slowfs.cpp).
+# The share's limit of a walk is its requests x the mean wait of a request measured
+# by the daemon (the delay and a little more) / the requests served at once.
 # The daemon stands for a server elsewhere: it runs on the processors the walk is
 # not given, where there are any.
 
@@ -95,8 +97,9 @@ share_after() {
         for (i = 1; i <= n; ++i) printf "%s%d", (i > 1 ? " " : ""), x[i] + y[i]; print "" }')
 }
 
-# share_figures KEY: sets limit (s), bound (processors, s), requests, mean_inflight,
-# full_share (fraction of the walk's time with every server busy) for the group's KEY.
+# share_figures KEY: sets requests (median), wait_us (a request's mean wait),
+# limit (requests x wait_us / servers, s), bound (processors, s), mean_inflight and
+# full_share (the part of the walk's time with every server busy) for KEY.
 share_figures() {
     local key=$1 runs_done daemon_s
     # shellcheck disable=SC2086 # one figure a word
@@ -104,7 +107,12 @@ share_figures() {
     # shellcheck disable=SC2086
     daemon_s=$(printf '%s\n' ${share_daemon_ms[$key]} | median | awk '{ printf "%.2f", $1 / 1000 }')
     runs_done=$(wc -w <<<"${share_requests[$key]}")
-    limit=$(awk -v r="$requests" -v l="$share_latency" -v t="$servers" 'BEGIN { printf "%.2f", r * l / 1e6 / t }')
+    # Each request's real wait (the delay, the daemon's own time, waking up): the
+    # time requests spent waiting, over the requests, from the in-flight figures.
+    wait_us=$(awk -v h="${share_inflight[$key]}" -v r="${share_requests[$key]}" 'BEGIN {
+        n = split(h, x, " "); for (i = 1; i <= n; ++i) s += (i - 1) * x[i]
+        m = split(r, y, " "); for (i = 1; i <= m; ++i) q += y[i]; printf "%.0f", (q > 0) ? s / q : 0 }')
+    limit=$(awk -v r="$requests" -v l="$wait_us" -v t="$servers" 'BEGIN { printf "%.2f", r * l / 1e6 / t }')
     bound=$(awk -v c="${cpu[$key]}" -v d="$daemon_s" -v n="$n_cores" -v m="$daemon_cores" -v all="$(nproc)" 'BEGIN {
         if (n < all) { a = c / n; b = d / m; printf "%.2f", (a > b) ? a : b } else printf "%.2f", (c + d) / all }')
     daemon_cpu=$daemon_s
@@ -122,7 +130,7 @@ share_detail() {
     for i in "${!op_names[@]}"; do
         ((${ops[i]:-0} == 0)) || by_kind+="${by_kind:+, }${op_names[i]} ${ops[i]}"
     done
-    share_details+=("| $share_mode ${share_latency} µs | $what | $n_cores | ${label_of[$key]} | $requests ($by_kind) | $limit s | $bound s (cpu ${cpu[$key]} s + daemon $daemon_cpu s) | ${wall[$key]} s | $mean_inflight of $servers; all busy $full_share |")
+    share_details+=("| $share_mode ${share_latency} µs | $what | $n_cores | ${label_of[$key]} | $requests ($by_kind) | $limit s (wait $wait_us µs) | $bound s (cpu ${cpu[$key]} s + daemon $daemon_cpu s) | ${wall[$key]} s | $mean_inflight of $servers; all busy $full_share |")
 }
 
 # share_row LABEL KEY_A KEY_B: at most 0.9x B, or both within 1.1x of their limit.
@@ -156,6 +164,8 @@ share_case() {
         [[ -z $bfs4 ]] || group_add bfs4 "bfs $(bfs4_version) -j16" env BFS="$bfs4" BFS_JOBS=16 bash -c "$bfs_fn \"\$0\"" "$share_mnt"
         group_add fd "fdfind --no-ignore --follow" fdfind --no-ignore --follow . "$share_mnt"
         echo "  share ($mode, $delay µs a request), 20k tree, $what, $n_cores cores (daemon on $daemon_cores):"
+        # Once untimed: the first walk of a new mount also makes the kernel's inodes.
+        "${lister[@]}" "${columns[@]}" "$share_mnt" >/dev/null 2>&1 || true
         warm_up=false before_each=share_before after_each=share_after group_run "$share_runs"
         local key
         for key in "${group_keys[@]}"; do share_detail "$key" "$what"; done
