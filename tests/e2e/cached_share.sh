@@ -16,8 +16,7 @@ source "$(dirname "$0")/lib.sh"
 lister=$1
 slowfs=$2
 
-e2e_require fusermount3 perl cmp
-[[ -c /dev/fuse ]] || { echo "SKIP: no /dev/fuse"; exit 77; }
+e2e_require perl cmp
 
 tree="$E2E_TMP/tree"
 share="$E2E_TMP/share"
@@ -41,29 +40,7 @@ touch -d '1901-12-20 10:00:00' "$tree/docs/hello.txt"
 touch -h -d '2399-01-02 03:04:05' "$tree/link-to-file"
 touch -d '1999-12-31 23:59:59' "$tree/docs/deep"
 
-# Asked of the kernel's table, not of the mount point, which could wait on the share.
-mounted() { awk -v at="$share" '$5 == at { found = 1 } END { exit !found }' /proc/self/mountinfo; }
-
-share_pid=""
-share_cleanup() {
-    local status=$?
-    [[ -z $share_pid ]] || { kill -TERM "$share_pid" && wait "$share_pid"; } 2>/dev/null || true
-    fusermount3 -u -z "$share" 2>/dev/null || umount -l "$share" 2>/dev/null || true
-    return "$status"
-}
-trap 'share_cleanup; e2e_cleanup' EXIT
-
-"$slowfs" "$tree" "$share" --cache --latency-us 100 -f >"$E2E_TMP/slowfs.log" 2>&1 &
-share_pid=$!
-for ((i = 0; i < 100; i++)); do
-    mounted && break
-    kill -0 "$share_pid" 2>/dev/null || break
-    sleep 0.05
-done
-if ! mounted; then
-    echo "SKIP: the slow file system could not be mounted here: $(head -c 300 "$E2E_TMP/slowfs.log")"
-    exit 77
-fi
+e2e_mount_slowfs "$slowfs" "$tree" "$share" --cache --latency-us 100
 
 # The share's paths given as the tree's: only the start of each full path differs.
 as_tree() { SHARE="$share" TREE="$tree" perl -pe 's/\t\Q$ENV{SHARE}\E(?=[\/\t\n]|$)/\t$ENV{TREE}/g'; }
