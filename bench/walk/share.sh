@@ -184,7 +184,7 @@ case_share_names() { share_case names; }
 print_share_details() {
     ((${#share_details[@]})) || return 0
     echo
-    echo "| share | case | cores | tool | requests (by kind) | share's limit | processors' bound | took | mean in flight |"
+    echo "| share | case | cores | tool | requests (by kind, in the last run) | share's limit | processors' bound | took | mean in flight |"
     echo "|---|---|---:|---|---|---:|---|---:|---|"
     printf '%s\n' "${share_details[@]}"
 }
