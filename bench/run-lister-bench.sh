@@ -79,8 +79,8 @@ command_text() {
     case $tool/$mode in
         tavrin/all) echo "tavrin-list --show both --recursive --full-path --size --date TREE" ;;
         tavrin/names) echo "tavrin-list --show both --recursive TREE" ;;
-        */all) echo "$tool -L TREE -mindepth 1 -name '.*' -prune -o \\( -type d -printf '$full_dir\\n' \\) -o -printf '$full_file\\n'" ;;
-        */names) echo "$tool -L TREE -mindepth 1 -name '.*' -prune -o -printf '%f\\n'" ;;
+        */all) printf '%s\n' "$tool -L TREE -mindepth 1 -name '.*' -prune -o \\( -type d -printf '$full_dir\\n' \\) -o -printf '$full_file\\n'" ;;
+        */names) printf '%s\n' "$tool -L TREE -mindepth 1 -name '.*' -prune -o -printf '%f\\n'" ;;
     esac
 }
 
@@ -118,6 +118,7 @@ done
 echo "# tavrin-list against bfs and find"
 echo
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(uname -sr), $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)"
+# shellcheck disable=SC2185 # the version, not a walk
 echo "bfs: $(bfs --version | head -1); find: $(find --version | head -1)"
 echo "TZ=${TZ-(unset)}, /etc/localtime -> $(readlink /etc/localtime || echo none)"
 echo "median of $runs interleaved runs after one warm-up run of each; output to /dev/null"

@@ -46,7 +46,7 @@ echo "# $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); the machine may b
 rows=()
 for locale in $locales; do
     # "fi_FI.UTF-8" is listed as "fi_FI.utf8".
-    squash() { tr 'A-Z' 'a-z' | tr -d -- '-'; }
+    squash() { tr '[:upper:]' '[:lower:]' | tr -d -- '-'; }
     if ! locale -a | squash | grep -qxF "$(squash <<<"$locale")"; then
         echo "$locale: not generated here, skipped"
         continue
