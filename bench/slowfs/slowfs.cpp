@@ -189,6 +189,7 @@ std::unordered_map<fuse_ino_t, Node> nodes;
 std::map<std::pair<dev_t, ino_t>, fuse_ino_t> byIdentity;
 fuse_ino_t nextNode = FUSE_ROOT_ID + 1;
 
+// The entry's path in the source; empty for a number the kernel has forgotten.
 std::string PathOf(fuse_ino_t ino) {
     const std::lock_guard lock(nodesMutex);
     const auto found = nodes.find(ino);
@@ -243,7 +244,10 @@ void Init(void*, struct fuse_conn_info* connection) {
 
 void Lookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
     if (!Wait(req, kLookup)) return static_cast<void>(fuse_reply_err(req, EINTR));
-    const std::string path = Child(PathOf(parent), name);
+    const std::string folder = PathOf(parent);
+    // A folder the kernel no longer holds: never a name under the machine's root.
+    if (folder.empty()) return static_cast<void>(fuse_reply_err(req, ESTALE));
+    const std::string path = Child(folder, name);
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) {
         const int error = errno;
