@@ -138,7 +138,7 @@ for c in $cases; do
     fi
     for n_cores in "${counts[@]}"; do
         cpus=$(cpu_list "$n_cores")
-        echo "$c, $n_cores cores (processors $cpus), load $(cut -d' ' -f1 /proc/loadavg):"
+        echo "$c, $(cores_word) (processors $cpus), load $(cut -d' ' -f1 /proc/loadavg):"
         "$fn"
     done
 done

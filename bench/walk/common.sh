@@ -28,6 +28,8 @@ met() {
 }
 target_text() { [[ $1 == "<"* ]] && echo "< ${1#<}" || echo "≤ $1"; }
 
+cores_word() { if ((n_cores == 1)); then echo "1 core"; else echo "$n_cores cores"; fi; }
+
 # cpu_list N: the first N processors the script may use, as taskset takes them.
 cpu_list() {
     taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' | awk -F- -v n="$1" '

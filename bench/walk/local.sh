@@ -36,7 +36,7 @@ case_warm_all() {
     group_add tavrin "tavrin-list" "${lister[@]}" "${all_columns[@]}" "$tree"
     group_add one "tavrin-list -j 1" "${lister[@]}" -j 1 "${all_columns[@]}" "$tree"
     [[ -z $bfs4 ]] || group_add bfs4 "bfs $(bfs4_version) -L -printf" env BFS="$bfs4" bash -c 'bfs_all "$0"' "$tree"
-    echo "  warm 1M tree, all columns, $n_cores cores:"
+    echo "  warm 1M tree, all columns, $(cores_word):"
     group_run "$runs"
     row "warm 1M, all columns ÷ -j 1" tavrin one "$(target_all_vs_one)"
     have_bfs4 "warm 1M, all columns" && row "warm 1M, all columns ÷ bfs 4" tavrin bfs4 "$(target_all_vs_bfs)"
@@ -51,7 +51,7 @@ case_warm_names() {
     group_add one "tavrin-list -j 1" "${lister[@]}" -j 1 "$tree"
     [[ -z $bfs4 ]] || group_add bfs4 "bfs $(bfs4_version) -printf '%f\n'" env BFS="$bfs4" bash -c 'bfs_names "$0"' "$tree"
     group_add fd "fdfind --no-ignore --follow" fdfind --no-ignore --follow . "$tree"
-    echo "  warm 1M tree, names only, $n_cores cores:"
+    echo "  warm 1M tree, names only, $(cores_word):"
     group_run "$runs"
     row "warm 1M, names ÷ -j 1" tavrin one "$(target_names_vs_one)"
     have_bfs4 "warm 1M, names" && row "warm 1M, names ÷ bfs 4 names" tavrin bfs4 "$(target_names_vs_bfs)"
@@ -65,7 +65,7 @@ case_warm_paths() {
     group_add tavrin "tavrin-list --full-path" "${lister[@]}" --full-path "$tree"
     [[ -z $bfs4 ]] || group_add bfs4 "bfs $(bfs4_version) -printf '%f\t%p\n'" env BFS="$bfs4" bash -c 'bfs_paths "$0"' "$tree"
     group_add fd "fdfind --no-ignore --follow" fdfind --no-ignore --follow . "$tree"
-    echo "  warm 1M tree, name + path, $n_cores cores:"
+    echo "  warm 1M tree, name + path, $(cores_word):"
     group_run "$runs"
     row "warm 1M, name + path ÷ fdfind" tavrin fd "$(target_below_at_15)"
     have_bfs4 "warm 1M, name + path" && row "warm 1M, name + path ÷ bfs 4" tavrin bfs4 "$(target_below_at_15)"
@@ -85,7 +85,7 @@ case_cold_all() {
     group_clear
     group_add tavrin "tavrin-list" "${lister[@]}" "${all_columns[@]}" "$tree"
     group_add bfs4 "bfs $(bfs4_version) -L -printf" env BFS="$bfs4" bash -c 'bfs_all "$0"' "$tree"
-    echo "  cold cache (dropped before every run), 1M tree, all columns, $n_cores cores:"
+    echo "  cold cache (dropped before every run), 1M tree, all columns, $(cores_word):"
     warm_up=false before_each=drop_caches group_run "$runs"
     row "cold 1M, all columns ÷ bfs 4" tavrin bfs4 0.75
 }
@@ -95,7 +95,7 @@ case_memory() {
     tree=$(tree_of 3000000)
     group_clear
     group_add tavrin "tavrin-list" "${lister[@]}" "${all_columns[@]}" "$tree"
-    echo "  peak memory, 3M tree, all columns, $n_cores cores:"
+    echo "  peak memory, 3M tree, all columns, $(cores_word):"
     warm_up=false group_run 3
     mib=$(awk -v k="${peak_kib[tavrin]}" 'BEGIN { printf "%.1f", k / 1024 }')
     target=16

@@ -163,7 +163,7 @@ share_case() {
         group_add tavrin "tavrin-list" "${lister[@]}" "${columns[@]}" "$share_mnt"
         [[ -z $bfs4 ]] || group_add bfs4 "bfs $(bfs4_version) -j16" env BFS="$bfs4" BFS_JOBS=16 bash -c "$bfs_fn \"\$0\"" "$share_mnt"
         group_add fd "fdfind --no-ignore --follow" fdfind --no-ignore --follow . "$share_mnt"
-        echo "  share ($mode, $delay µs a request), 20k tree, $what, $n_cores cores (daemon on $daemon_cores):"
+        echo "  share ($mode, $delay µs a request), 20k tree, $what, $(cores_word) (daemon on $daemon_cores):"
         # Once untimed: the first walk of a new mount also makes the kernel's inodes.
         "${lister[@]}" "${columns[@]}" "$share_mnt" >/dev/null 2>&1 || true
         warm_up=false before_each=share_before after_each=share_after group_run "$share_runs"
