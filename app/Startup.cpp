@@ -122,7 +122,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         const QStringList unknown = parser.unknownOptionNames();
         result.text = unknown.isEmpty()
                           ? parser.errorText()
-                          : StartupText(QT_TRANSLATE_NOOP("tavrin", "unrecognised option '%1'"))
+                          : StartupText(QT_TRANSLATE_NOOP("tavrin", "unrecognized option '%1'"))
                                 .arg(arguments.value(firstUnknownOption(arguments, unknown)));
         return result;
     }
@@ -244,11 +244,12 @@ std::optional<int> answerCommandLine(const CommandLine& commandLine) {
             std::fprintf(stdout, "%s\n", commandLine.text.trimmed().toLocal8Bit().constData());
             return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
         case CommandLine::Action::UsageError: {
+            // In the form of ls and tavrin-list: the pointer to --help on a line of its own.
             const QString tryHelp =
-                StartupText(QT_TRANSLATE_NOOP("tavrin", "try '%1 --help' for more information"))
+                StartupText(QT_TRANSLATE_NOOP("tavrin", "Try '%1 --help' for more information."))
                     .arg(QString::fromLatin1(kProgram));
-            std::fprintf(stderr, "%s: %s\n%s: %s\n", kProgram,
-                         commandLine.text.toLocal8Bit().constData(), kProgram,
+            std::fprintf(stderr, "%s: %s\n%s\n", kProgram,
+                         commandLine.text.toLocal8Bit().constData(),
                          tryHelp.toLocal8Bit().constData());
             return 2;
         }

@@ -32,11 +32,17 @@ bool TavrinApplication::notify(QObject* receiver, QEvent* event) {
 void TavrinApplication::ReportEscapedError(const QString& text) { ShowErrorBox(text); }
 
 QIcon LoadApplicationIcon() {
+    // Without the toolkit's SVG plugin the scalable icon cannot be read; the PNGs do.
+    return LoadApplicationIcon(QImageReader::supportedImageFormats().contains("svg")
+                                   ? IconSources::kDrawingAndPngs
+                                   : IconSources::kPngs);
+}
+
+QIcon LoadApplicationIcon(IconSources sources) {
     QIcon icon;
     const QString scalable = QStringLiteral(":/icons/tavrin-utility.svg");
-    // Without the toolkit's SVG plugin the scalable icon cannot be read; the PNGs do.
-    if (QFile::exists(scalable) && QImageReader::supportedImageFormats().contains("svg"))
-        icon.addFile(scalable);
+    // First, so that the icon is the toolkit's scalable kind, which draws any size.
+    if (sources == IconSources::kDrawingAndPngs && QFile::exists(scalable)) icon.addFile(scalable);
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
         const QString png = QStringLiteral(":/icons/tavrin-utility-%1.png").arg(size);
         if (QFile::exists(png)) icon.addFile(png, QSize(size, size));

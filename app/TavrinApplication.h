@@ -26,8 +26,15 @@ class TavrinApplication : public QApplication {
     static void ReportEscapedError(const QString& text);
 };
 
-// The window icon from the program's resources (all sizes found); a null icon when
-// the resources hold none.
+// What the window icon is made from: the PNGs of the program's resources alone, or
+// their scalable drawing first (the toolkit then draws each size from the drawing).
+enum class IconSources { kPngs, kDrawingAndPngs };
+
+// The window icon from the program's resources (all sizes found), from the drawing
+// where the toolkit can read SVG (its SVG plugin is installed), else from the PNGs;
+// a null icon when the resources hold none.
 QIcon LoadApplicationIcon();
+// The same from the sources given; a drawing the toolkit cannot read adds nothing.
+QIcon LoadApplicationIcon(IconSources sources);
 
 }  // namespace tavrin

@@ -46,7 +46,7 @@ QLocale WindowLocale(const QLocale& user, const QTranslator* own) {
 
 QString StartupText(const char* source) {
     if (const QTranslator* catalogue = startupCatalogue()) {
-        const QString translated = catalogue->translate("tavrin", source);
+        QString translated = catalogue->translate("tavrin", source);
         if (!translated.isEmpty()) return translated;
     }
     return QString::fromUtf8(source);

@@ -454,10 +454,11 @@ void Generator::printSummary() const {
         maxFanOut = std::max<std::uint64_t>(maxFanOut, f.children);
         hiddenFolders += f.hidden;
     }
+    const std::size_t entries = folders_.size() - 1 + items_.size();  // the root is no entry
     std::printf(
         "entries %llu: folders %llu (hidden %llu), files %llu, links %llu, fifos %llu; "
         "hidden names %llu, odd names %llu; deepest folder %llu levels, widest %llu entries\n",
-        static_cast<unsigned long long>(folders_.size() - 1 + items_.size()),
+        static_cast<unsigned long long>(entries),
         static_cast<unsigned long long>(folders_.size() - 1),
         static_cast<unsigned long long>(hiddenFolders), static_cast<unsigned long long>(files),
         static_cast<unsigned long long>(links), static_cast<unsigned long long>(fifos),

@@ -7,7 +7,7 @@
 # The first half runs each group of the fault tests (tests/faults) on its own and times it;
 # the time includes making the group's trees (for the million-entry folder that is
 # most of it). The second half times tavrin-list itself on trees made beforehand (not timed)
-# and on the system's own folders. Builds tavrin_faults and tavrin-list in BUILD_DIR
+# and on the system's own folders. Builds the fault tests and tavrin-list in BUILD_DIR
 # first (configuring it when needed). Exit status 1 when a case failed.
 set -eu
 
@@ -18,8 +18,10 @@ export TZ=UTC LC_ALL=C.UTF-8
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" -j 2 --target tavrin_faults tavrin-list >/dev/null
+cmake --build "$build" -j 2 --target tavrin_faults tavrin_faults_as_nobody tavrin-list >/dev/null
 faults="$build/tests/faults/tavrin_faults"
+# The cases that run as nobody are a program of their own.
+faults_as_nobody="$build/tests/faults/tavrin_faults_as_nobody"
 list="$build/cli/tavrin-list"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-reliability-XXXXXX")
@@ -36,11 +38,14 @@ echo "| case | outcome | time (s) |"
 echo "|---|---|---|"
 
 # --- The fault tests, group by group ---------------------------------
+# fault_group LABEL FILTER [PROGRAM]: the cases FILTER names, of PROGRAM (default:
+# the fault tests that run as root).
 fault_group() {
     label=$1
     filter=$2
+    program=${3:-$faults}
     start=$(now)
-    "$faults" --gtest_filter="$filter" >"$work/gtest.log" 2>&1 || true
+    "$program" --gtest_filter="$filter" >"$work/gtest.log" 2>&1 || true
     end=$(now)
     total=$(sed -n 's/^\[==========\] \([0-9]*\) tests\{0,1\} from.*ran.*/\1/p' "$work/gtest.log")
     passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}.*/\1/p' "$work/gtest.log")
@@ -63,8 +68,10 @@ fault_group() {
 fault_group "Unreadable folder, scripted failures (open, start, mid-folder read, start folder)" \
     'Walk/ScriptedFailure.*:ScriptedFailure.*'
 fault_group "Tiny handle caps and scarce descriptors, scripted deep tree" 'Walk/ScriptedCaps.*'
-fault_group "Unreadable folder (modes 000, 111, 444) walked as nobody" 'Walk/UnreadableFolder.*'
-fault_group "Unreadable folder: tavrin-list exits 1 and names it" 'UnreadableFolderCommand.*'
+fault_group "Unreadable folder (modes 000, 111, 444) walked as nobody" 'Walk/UnreadableFolder.*' \
+    "$faults_as_nobody"
+fault_group "Unreadable folder: tavrin-list exits 1 and names it" 'UnreadableFolderCommand.*' \
+    "$faults_as_nobody"
 fault_group "Folder removed, renamed, replaced (file, FIFO, link) during the walk" \
     'Walk/ChangedDuringWalk.*:ChangedDuringWalk.*'
 fault_group "Links: loops to ancestors, self-loop, mutual loop, dangling, shared targets" \
@@ -72,7 +79,7 @@ fault_group "Links: loops to ancestors, self-loop, mutual loop, dangling, shared
 fault_group "FIFOs, sockets and device files (never opened)" 'SpecialFiles.*'
 fault_group "Walk of /dev ends" 'Walk/SystemFolder.WalkEnds/Dev'
 fault_group "Walk of /sys ends" 'Walk/SystemFolder.WalkEnds/Sys'
-fault_group "Walk of /proc ends (it leads to every process's root: the whole file system)" \
+fault_group "Walk of /proc ends (its own file system, links not followed)" \
     'Walk/SystemFolder.WalkEnds/Proc'
 fault_group "20,000-deep chain (caps 16, 2, 3; ulimit -n 32)" 'Walk/DeepChain.*'
 fault_group "20,000-deep chain, tavrin-list under ulimit -n 32" 'DeepChainCommand.*'

@@ -35,7 +35,7 @@ if [[ ! -f $build/CMakeCache.txt && $build == "$src/build/release" ]]; then
 fi
 [[ -f $build/CMakeCache.txt ]] ||
     die "$build is not a configured build folder; make one with:
-  cmake -S $src -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_GUI=OFF"
+  cmake -S $src -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_GUI=OFF -DTAVRIN_BUILD_BENCH=ON"
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 [[ $build_type == Release ]] ||
     echo "run-lister-bench: warning: $build is a '$build_type' build, not Release" >&2
@@ -43,6 +43,8 @@ build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 for tool in bfs find /usr/bin/time; do
     command -v "$tool" >/dev/null || die "$tool is missing (Debian packages bfs, findutils, time)"
 done
+# The benchmark programs are built only when asked.
+cmake "$build" -DTAVRIN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target tavrin-list bench_gen_tree -- -j2 >/dev/null ||
     die "building tavrin-list and bench_gen_tree failed"
 tavrin=$build/cli/tavrin-list
@@ -118,7 +120,7 @@ done
 echo "# tavrin-list against bfs and find"
 echo
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(uname -sr), $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)"
-# shellcheck disable=SC2185 # the version, not a walk
+# shellcheck disable=SC2185  # find's version, not a search
 echo "bfs: $(bfs --version | head -1); find: $(find --version | head -1)"
 echo "TZ=${TZ-(unset)}, /etc/localtime -> $(readlink /etc/localtime || echo none)"
 echo "median of $runs interleaved runs after one warm-up run of each; output to /dev/null"

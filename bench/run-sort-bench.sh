@@ -27,6 +27,8 @@ target=1.3
 die() { echo "run-sort-bench: $*" >&2; exit 2; }
 
 [[ -f $build/CMakeCache.txt ]] || die "$build is not a configured build folder"
+# The benchmark programs are built only when asked.
+cmake "$build" -DTAVRIN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target tavrin-list bench_gen_tree -- -j2 >/dev/null || die "building failed"
 lister=("$build/cli/tavrin-list" --show both --recursive --full-path --size --date)
 tree=$cache/tree-$entries-seed42

@@ -73,6 +73,8 @@ for c in $cases; do [[ $known == *" $c "* ]] || die "unknown case $c (known:$kno
 
 bash "$src/bench/setup.sh"
 [[ -f $build/CMakeCache.txt ]] || die "$build is not a configured build folder"
+# The benchmark programs are built only when asked.
+cmake "$build" -DTAVRIN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target tavrin-list bench_gen_tree bench_first_line -- -j2 >/dev/null ||
     die "building failed"
 cmake --build "$build" --target bench_slowfs -- -j2 >/dev/null 2>&1 || true

@@ -14,13 +14,14 @@ inline constexpr int kExitFailure = 2;  // usage error, a start folder that cann
 // `errFd`. Returns the exit status. `timeSeparator` is the locale's, read once by
 // the caller at start-up. Never throws: running out of memory writes the lines made
 // so far, says so and gives kExitFailure. A non-blocking `outFd` is waited for.
-// Makes later runs end on SIGINT and SIGTERM after writing the lines made so far,
-// returning 128 + the signal (130, 143); a walk held by a file system that does not
-// answer gets a second to stop, then the process ends with that status. Call once
-// from the main thread before any other thread starts (it blocks both signals).
-void StopOnSignals();
-
+// After StopOnSignals (cli/SignalStop.h), SIGINT and SIGTERM end the run after the
+// lines made so far are written, returning 128 + the signal.
 int RunListCommand(int argc, const char* const* argv, int outFd, int errFd,
                    const char* timeSeparator) noexcept;
+
+// The program: sets the process up (the user's locale and catalogue, SIGPIPE's
+// default action, the signal stop) and runs the command on standard output and
+// standard error. Returns the exit status.
+int RunListProgram(int argc, char** argv) noexcept;
 
 }  // namespace tavrin

@@ -2,8 +2,6 @@
 # are defined: the cases that take tens of seconds get the label "slow" on top of
 # "faults", so that `ctest --preset quick` leaves them out (CMakePresets.json).
 #   BigFolder: a million entries in one folder, made and listed.
-#   Walk/SystemFolder.WalkEnds/Proc: /proc leads to every process's root folder.
 set(tavrin_slow_tests
-  faults.BigFolder.EveryEntryListedOnce
-  faults.Walk/SystemFolder.WalkEnds/Proc)
+  faults.BigFolder.EveryEntryListedOnce)
 set_tests_properties(${tavrin_slow_tests} PROPERTIES LABELS "faults;slow")

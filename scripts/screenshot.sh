@@ -25,6 +25,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source-path=SCRIPTDIR source=lib/xvfb.sh
+source "$root/scripts/lib/xvfb.sh"
 app=${1:-$root/build/release/app/tavrin-utility}
 output=${2:-$root/docs/screenshot.png}
 scene=${3:-listing}
@@ -52,29 +54,7 @@ die() {
     exit 1
 }
 
-# Our own X server on the first free display from :90.
-start_xvfb() {
-    local n i pid ready
-    for ((n = 90; n < 190; n++)); do
-        [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-        ready=$work/ready.$n
-        : >"$ready"
-        Xvfb ":$n" -nolisten tcp -screen 0 2400x1800x24 -displayfd 3 3>"$ready" >/dev/null 2>&1 &
-        pid=$!
-        for ((i = 0; i < 200; i++)); do
-            if [[ -s $ready ]]; then
-                pids+=("$pid")
-                export DISPLAY=":$n"
-                return 0
-            fi
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.05
-        done
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    die "could not start Xvfb"
-}
+no_window() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 
 wait_window() {
     timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1
@@ -92,11 +72,7 @@ dismiss() {
     [[ -n $box ]] || die "no \"$1\" box"
     xdotool windowfocus --sync "$box"
     xdotool key Return
-    for ((i = 0; i < 200; i++)); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.05
-    done
-    die "the \"$1\" box did not close"
+    wait_for 10 no_window "^$1\$" || die "the \"$1\" box did not close"
 }
 
 folder=${TAVRIN_SCREENSHOT_FOLDER:-$root/lister}
@@ -107,7 +83,8 @@ complete='(Listing Complete|Auflistung abgeschlossen)'
 arguments=()
 [[ $scene == started ]] && arguments=("$folder")
 
-start_xvfb
+xvfb_start "$work" 2400x1800x24 || die "could not start Xvfb"
+pids+=("$XVFB_PID")
 mkdir -m 700 "$work/runtime"
 mkdir -m 700 "$work/config"
 env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \

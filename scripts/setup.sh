@@ -8,7 +8,8 @@
 # Groups:
 #   build    building and running the programs (scripts/start)
 #   test     what the test suite needs on top of build (scripts/check)
-#   package  making the Debian packages (cpack -G DEB)
+#   package  making and checking the Debian packages (scripts/package: dpkg-buildpackage,
+#            lintian, blhc, autopkgtest)
 #   images   redrawing the icons from the SVG and taking the window's screenshot
 # The fuzzing tools come with scripts/fuzz.sh --install, the benchmark tools with
 # bench/setup.sh.
@@ -20,28 +21,37 @@ group_packages() {
     # Compiler and build tools; Qt 6 Widgets (with the GL headers its CMake files
     # ask for) and its translation tools (Qt6LinguistTools, lupdate, lrelease) and
     # Qt's own translations; xcb for answering old X11 text requests from UTF-8;
-    # CLI11 for tavrin-list's options.
+    # GNU gettext's tools for tavrin-list's catalogues (xgettext, msgfmt, msgmerge).
     echo cmake ninja-build g++ pkgconf \
       qt6-base-dev libgl-dev libxcb1-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
-      libcli11-dev ;;
+      gettext ;;
   test)
     # GoogleTest; Xvfb and X tools for the end-to-end window tests; validators of
     # the desktop entry, the AppStream metadata and the man pages (groff, mandoc);
-    # xdg-mime (xdg-utils) for the check that folders keep their default opener;
+    # xdg-mime (xdg-utils) and gio (libglib2.0-bin) for the check that folders keep
+    # their default opener;
     # the shells whose completions are tested; fonts of known metrics for the layout
-    # tests; locale sources for the time-separator tests; lintian and what cpack
-    # needs for the package tests; clang-format for the formatting check; FUSE 3
-    # for the end-to-end test on a share that does not answer.
+    # tests; locale sources for the time-separator and German tests, and the C
+    # library's German texts (strerror) for the latter; clang-format for the
+    # formatting check; FUSE 3 for the end-to-end test on a share that does not
+    # answer; clang-tidy, cppcheck and shellcheck for the static checks; and the
+    # package tools, for the package tests.
     echo googletest libgtest-dev libgmock-dev \
       xvfb xdotool xclip x11-utils xauth \
-      desktop-file-utils appstream groff-base mandoc xdg-utils \
+      desktop-file-utils appstream groff-base mandoc xdg-utils libglib2.0-bin \
       bash-completion zsh fish \
       fonts-dejavu-core fonts-cantarell \
-      locales lintian clang-format fuse3 libfuse3-dev
+      locales libc-l10n clang-format fuse3 libfuse3-dev \
+      clang-tidy cppcheck shellcheck
     group_packages package ;;
   package)
-    # cpack -G DEB computes the dependencies with dpkg-shlibdeps, which uses file.
-    echo dpkg-dev file ;;
+    # dpkg-buildpackage, which insists on build-essential, and debhelper (the
+    # packages' Build-Depends beyond these are the build group); lintian checks the
+    # packages, blhc the build log for Debian's compiler flags; autopkgtest runs
+    # debian/tests, whose window test needs xvfb (xvfb-run), xauth, xdotool, xclip
+    # and x11-utils.
+    echo build-essential dpkg-dev debhelper lintian blhc autopkgtest \
+      xvfb xauth xdotool xclip x11-utils ;;
   images)
     echo librsvg2-bin imagemagick xvfb xdotool ;;
   *)
@@ -82,10 +92,18 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Locales whose time separator is not ":" (Finnish ".") and one in a legacy
-# multi-byte encoding (Korean EUC-KR), for the time-separator tests.
+# multi-byte encoding (Korean EUC-KR), for the time-separator tests; German for
+# the tests of tavrin-list's German catalogue.
 if $test_locales; then
   if ! locale -a 2>/dev/null | grep -qi '^fi_FI\.utf-\?8$'; then
     $SUDO localedef -i fi_FI -f UTF-8 fi_FI.UTF-8 || echo "warning: could not generate fi_FI.UTF-8"
+  fi
+  # In a folder of its own, not the locale archive: every program run under a
+  # locale other than C maps the whole archive, and the tests under an
+  # address-space limit would have that much less room.
+  if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    $SUDO localedef --no-archive -i de_DE -f UTF-8 de_DE.UTF-8 ||
+      echo "warning: could not generate de_DE.UTF-8"
   fi
   if ! locale -a 2>/dev/null | grep -qi '^ko_KR\.euc-\?kr$'; then
     $SUDO localedef -i ko_KR -f EUC-KR ko_KR.EUC-KR || echo "warning: could not generate ko_KR.EUC-KR"

@@ -438,7 +438,7 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
 <context>
     <name>tavrin</name>
     <message>
-        <source>unrecognised option &apos;%1&apos;</source>
+        <source>unrecognized option &apos;%1&apos;</source>
         <translation>unbekannte Option „%1“</translation>
     </message>
     <message>
@@ -494,8 +494,8 @@ erreichbar war, 2 bei einem Aufruffehler.</translation>
         <translation>%1: keine Verbindung zu einer Anzeige möglich (%2); tavrin-list listet Ordner auch ohne Anzeige auf</translation>
     </message>
     <message>
-        <source>try &apos;%1 --help&apos; for more information</source>
-        <translation>„%1 --help“ gibt weitere Informationen</translation>
+        <source>Try &apos;%1 --help&apos; for more information.</source>
+        <translation>Weitere Informationen mit „%1 --help“.</translation>
     </message>
     <message>
         <source>%1: cannot open the window: the system gives it no more threads (%2)</source>

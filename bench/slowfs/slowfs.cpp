@@ -319,13 +319,19 @@ void OpenDir(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info* info) {
     if (fuse_reply_open(req, info) == 0) static_cast<void>(listing.release());
 }
 
+// FUSE keeps what a file system opened in a 64-bit handle of its own: the listing
+// OpenDir put there.
+Listing* OpenedListing(const struct fuse_file_info* info) {
+    return reinterpret_cast<Listing*>(info->fh);  // NOLINT(performance-no-int-to-ptr)
+}
+
 bool IsDotOrDotDot(const std::string& name) { return name == "." || name == ".."; }
 
 void ReadFolder(fuse_req_t req, std::size_t size, off_t offset, struct fuse_file_info* info,
                 bool plus) {
     if (!Wait(req, plus ? kReadDirPlus : kReadDir))
         return static_cast<void>(fuse_reply_err(req, EINTR));
-    const auto& listing = *reinterpret_cast<const Listing*>(info->fh);
+    const Listing& listing = *OpenedListing(info);
     std::vector<char> buffer(size);
     std::size_t used = 0;
     for (auto i = static_cast<std::size_t>(std::max<off_t>(offset, 0)); i < listing.entries.size();
@@ -369,7 +375,7 @@ void ReadDirPlus(fuse_req_t req, fuse_ino_t, std::size_t size, off_t offset,
 }
 
 void ReleaseDir(fuse_req_t req, fuse_ino_t, struct fuse_file_info* info) {
-    delete reinterpret_cast<Listing*>(info->fh);
+    delete OpenedListing(info);
     fuse_reply_err(req, 0);
 }
 

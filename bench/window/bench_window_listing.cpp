@@ -47,6 +47,9 @@ qint64 processCpuNs() {
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+// Nanoseconds in the unit given (1e9 for seconds), for printing.
+double inUnit(qint64 nanoseconds, double unit) { return static_cast<double>(nanoseconds) / unit; }
+
 long peakRssKib() {
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
@@ -222,19 +225,19 @@ int main(int argc, char** argv) {
     std::printf("lines=%lld\n", static_cast<long long>(memo->lineCount()));
     std::printf("listing_bytes=%lld\n",
                 static_cast<long long>(memo->lines().byteCount() + memo->lineCount()));
-    std::printf("list_s=%.3f\n", listNs / 1e9);
-    std::printf("list_cpu_s=%.3f\n", listCpuNs / 1e9);
-    std::printf("list_gui_cpu_s=%.3f\n", listGuiCpuNs / 1e9);
-    std::printf("longest_tick_gap_ms=%.1f\n", listingGap / 1e6);
-    std::printf("esc_to_stopped_ms=%.1f\n", stopNs / 1e6);
-    std::printf("copy_s=%.3f\n", copyNs / 1e9);
-    std::printf("scroll_paint_ms=%.2f\n", scrollNs / 1e6);
+    std::printf("list_s=%.3f\n", inUnit(listNs, 1e9));
+    std::printf("list_cpu_s=%.3f\n", inUnit(listCpuNs, 1e9));
+    std::printf("list_gui_cpu_s=%.3f\n", inUnit(listGuiCpuNs, 1e9));
+    std::printf("longest_tick_gap_ms=%.1f\n", inUnit(listingGap, 1e6));
+    std::printf("esc_to_stopped_ms=%.1f\n", inUnit(stopNs, 1e6));
+    std::printf("copy_s=%.3f\n", inUnit(copyNs, 1e9));
+    std::printf("scroll_paint_ms=%.2f\n", inUnit(scrollNs, 1e6));
     std::printf("peak_rss_kib=%ld\n", copiedRss);
-    std::printf("find_next_ms=%.1f\n", findNs / 1e6);
-    std::printf("find_count_ms=%.1f\n", countNs / 1e6);
-    std::printf("find_next_cpu_ms=%.1f\n", findCpuNs / 1e6);
-    std::printf("find_count_cpu_ms=%.1f\n", countCpuNs / 1e6);
-    std::printf("find_longest_tick_gap_ms=%.1f\n", findGap / 1e6);
+    std::printf("find_next_ms=%.1f\n", inUnit(findNs, 1e6));
+    std::printf("find_count_ms=%.1f\n", inUnit(countNs, 1e6));
+    std::printf("find_next_cpu_ms=%.1f\n", inUnit(findCpuNs, 1e6));
+    std::printf("find_count_cpu_ms=%.1f\n", inUnit(countCpuNs, 1e6));
+    std::printf("find_longest_tick_gap_ms=%.1f\n", inUnit(findGap, 1e6));
     if (paste) {
         std::printf("pasted_bytes=%lld\n", static_cast<long long>(pastedBytes));
         std::printf("paste_peak_rss_kib=%ld\n", pastedRss);

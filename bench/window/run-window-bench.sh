@@ -21,6 +21,8 @@ tree=${1:-${TAVRIN_BENCH_DIR:-/tmp/tavrin-bench}/tree-3000000-seed42}
 
 bash "$root/scripts/setup.sh"
 (cd "$root" && cmake --preset release >/dev/null)
+# The benchmark programs are built only when asked.
+cmake "$build" -DTAVRIN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target tavrin-list bench_window_listing bench_gen_tree >/dev/null
 if [ ! -d "$tree" ]; then
   echo "generating $tree"

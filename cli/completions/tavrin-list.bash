@@ -43,7 +43,7 @@ _tavrin_list() {
     if ((options)) && [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--show --recursive -r --full-path --size --date
             --hidden --max-depth --one-file-system -x --no-follow -P --sort --name --iname
-            --exclude --files0-from --null -0 --threads -j --help -h --version -V' -- "$cur")
+            --exclude --files0-from --null -0 --threads -j --help --version -V' -- "$cur")
         return
     fi
     # Only folders are listed.

@@ -19,7 +19,7 @@ complete -c tavrin-list -l exclude -x -d 'Neither list nor enter entries whose n
 complete -c tavrin-list -l files0-from -r -F -d 'Read NUL-separated folders from the file (- for standard input)'
 complete -c tavrin-list -s 0 -l null -d 'Write each field raw, followed by a NUL'
 complete -c tavrin-list -s j -l threads -x -d 'Threads reading folders (1: one, 0: chosen for the machine)'
-complete -c tavrin-list -s h -l help -d 'Show the options and exit'
+complete -c tavrin-list -l help -d 'Show the options and exit'
 complete -c tavrin-list -s V -l version -d 'Show the version and exit'
 # Only folders are listed.
 complete -c tavrin-list -x -a '(__fish_complete_directories (commandline -ct))'

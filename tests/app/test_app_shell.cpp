@@ -1,6 +1,8 @@
 // The application object: its names, its icon, and errors escaping an event handler
 // (OK goes on with the window as it was; Cancel ends the process with exit code 0).
 #include <QCoreApplication>
+#include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -11,10 +13,12 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "app/TavrinApplication.h"
 #include "tavrin/version.h"
+#include "tests/resources/IconDrawing.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/WindowFixture.h"
 #include "window/MainWindow.h"
@@ -96,7 +100,6 @@ class AppShellTest : public QObject, public tavrin::test::WindowFixture {
 
     void names() {
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tavrin Utility"));
-        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.1.0.0"));
         QCOMPARE(QCoreApplication::applicationVersion(), QString::fromLatin1(tavrin::kVersion));
         QCOMPARE(QGuiApplication::desktopFileName(),
                  QStringLiteral("io.github.tavrin.TavrinUtility"));
@@ -106,15 +109,37 @@ class AppShellTest : public QObject, public tavrin::test::WindowFixture {
         QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     }
 
+    // The window icon as the toolkit paints it, from each source it may be made of:
+    // the PNGs alone (the toolkit without its SVG plugin), the drawing first (with
+    // it), and whichever the toolkit here takes. A size the window asks for is the
+    // drawing at that size, never an empty or blank picture.
+    void icon_data() {
+        QTest::addColumn<int>("sources");  // -1: as the toolkit here takes them
+        QTest::addColumn<int>("size");
+        const std::pair<const char*, int> sources[] = {
+            {"PNGs", int(tavrin::IconSources::kPngs)},
+            {"drawing and PNGs", int(tavrin::IconSources::kDrawingAndPngs)},
+            {"as taken here", -1}};
+        for (const auto& [name, value] : sources) {
+            for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+                QTest::addRow("%s, %dpx", name, size) << value << size;
+        }
+    }
+
     void icon() {
-        const QIcon icon = tavrin::LoadApplicationIcon();
+        QFETCH(int, sources);
+        QFETCH(int, size);
+        if (sources == int(tavrin::IconSources::kDrawingAndPngs) &&
+            !QImageReader::supportedImageFormats().contains("svg"))
+            QSKIP("the toolkit reads no SVG here (its plugin: libqt6svg6)");
+        const QIcon icon =
+            sources < 0 ? tavrin::LoadApplicationIcon()
+                        : tavrin::LoadApplicationIcon(static_cast<tavrin::IconSources>(sources));
 #ifdef TAVRIN_HAVE_RESOURCES
         QVERIFY(!icon.isNull());
-        for (const int size : {16, 32, 48}) {
-            QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
-                     qPrintable(QString::number(size)));
-            QVERIFY(!icon.pixmap(size).isNull());
-        }
+        const QImage painted = icon.pixmap(QSize(size, size), 1.0).toImage();
+        const QString problem = tavrin::test::IconDrawingProblem(painted, size);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
 #else
         QVERIFY(icon.isNull());
 #endif

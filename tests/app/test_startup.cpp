@@ -1,7 +1,6 @@
 // The program's start: its command line, the display platform it asks for, the
 // line and status it ends with when there is no display, and the toolkit's
 // translations for the user's language.
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <QApplication>
@@ -18,13 +17,13 @@
 #include <QTranslator>
 #include <csignal>
 #include <cstring>
-#include <filesystem>
 
 #include "app/ReadMe.h"
 #include "app/Startup.h"
 #include "app/Translations.h"
+#include "tavrin/version.h"
 #include "tests/support/ProgramRun.h"
-#include "tests/support/TestTree.h"
+#include "tests/support/RunnableCopy.h"
 
 Q_DECLARE_METATYPE(tavrin::CommandLine::Action)
 
@@ -170,13 +169,10 @@ class StartupTest : public QObject {
 
     void noThreads() {
         QFETCH(int, processes);
-        // A copy that nobody may run, wherever the build folder is.
-        tavrin::test::TestTree bin;
+        const tavrin::test::RunnableCopy program(
+            QCoreApplication::applicationFilePath().toStdString(), "tavrin-utility");
         tavrin::test::ProgramRun run;
-        run.program = bin.path("tavrin-utility");
-        std::filesystem::copy_file(QCoreApplication::applicationFilePath().toStdString(),
-                                   run.program);
-        QCOMPARE(chmod(run.program.c_str(), 0755), 0);
+        run.program = program.path();
         run.arguments = {kRunProgramFlag};
         const std::string temporary = QDir::tempPath().toStdString();
         // The leak check at exit needs a thread of its own.
@@ -203,7 +199,8 @@ class StartupTest : public QObject {
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
-        QVERIFY(child.readAllStandardOutput().startsWith("tavrin-utility 1."));
+        QCOMPARE(child.readAllStandardOutput(),
+                 QByteArray("tavrin-utility ") + tavrin::kVersion + '\n');
     }
 
     // Help, version and usage errors as the process answers them, with a display
@@ -214,7 +211,7 @@ class StartupTest : public QObject {
         QTest::addColumn<QString>("out");  // standard output starts with this; empty: none
         QTest::addColumn<QString>("err");  // standard error, exactly
         const QString tryHelp =
-            QStringLiteral("tavrin-utility: try 'tavrin-utility --help' for more information\n");
+            QStringLiteral("Try 'tavrin-utility --help' for more information.\n");
         struct Row {
             const char* name;
             QStringList arguments;
@@ -222,6 +219,8 @@ class StartupTest : public QObject {
             QString out;
             QString err;
         };
+        const QString version =
+            QStringLiteral("tavrin-utility ") + QString::fromLatin1(tavrin::kVersion) + '\n';
         const Row rows[] = {
             {"--help",
              {"--help"},
@@ -230,19 +229,19 @@ class StartupTest : public QObject {
              "Usage: tavrin-utility [OPTIONS] [FOLDER]\n",
              ""},
             {"-h", {"-h"}, 0, "Lists the contents", ""},
-            {"--version", {"--version"}, 0, "tavrin-utility 1.", ""},
-            {"-V", {"-V"}, 0, "tavrin-utility 1.", ""},
-            {"-v", {"-v"}, 2, "", "tavrin-utility: unrecognised option '-v'\n" + tryHelp},
+            {"--version", {"--version"}, 0, version, ""},
+            {"-V", {"-V"}, 0, version, ""},
+            {"-v", {"-v"}, 2, "", "tavrin-utility: unrecognized option '-v'\n" + tryHelp},
             {"--help-all",
              {"--help-all"},
              2,
              "",
-             "tavrin-utility: unrecognised option '--help-all'\n" + tryHelp},
+             "tavrin-utility: unrecognized option '--help-all'\n" + tryHelp},
             {"--bogus=1",
              {"--bogus=1", "/tmp"},
              2,
              "",
-             "tavrin-utility: unrecognised option '--bogus=1'\n" + tryHelp},
+             "tavrin-utility: unrecognized option '--bogus=1'\n" + tryHelp},
             {"two folders",
              {"/tmp", "/"},
              2,
@@ -321,14 +320,17 @@ class StartupTest : public QObject {
         QTest::addColumn<QString>("made");  // the file (or folder, ending in "/") made
         QTest::addColumn<QString>("programFolder");
         QTest::addColumn<QString>("found");
-        const QString readMe = QStringLiteral("usr/share/doc/tavrin-utility/README.md");
+        const QString readMe = QStringLiteral("usr/share/doc/tavrin-utility/README.md.gz");
         QTest::newRow("installed") << readMe << "usr/bin" << readMe;
         QTest::newRow("folder given with a slash") << readMe << "usr/bin/" << readMe;
         QTest::newRow("build folder") << QString() << "build/app" << QString();
         QTest::newRow("a folder of that name") << readMe + "/"
                                                << "usr/bin" << QString();
-        QTest::newRow("another package's") << "usr/share/doc/other/README.md"
+        QTest::newRow("another package's") << "usr/share/doc/other/README.md.gz"
                                            << "usr/bin" << QString();
+        // Installed compressed; a read-me left uncompressed is not the installed one.
+        QTest::newRow("uncompressed") << "usr/share/doc/tavrin-utility/README.md"
+                                      << "usr/bin" << QString();
     }
 
     void readMe() {

@@ -215,7 +215,7 @@ class TranslationsTest : public QObject {
         QTest::newRow("usage error")
             << QStringList{"--bogus"} << "QT_QPA_PLATFORM=offscreen" << 2
             << "tavrin-utility: unbekannte Option \u201e--bogus\u201c\n"
-               "tavrin-utility: \u201etavrin-utility --help\u201c gibt weitere Informationen\n";
+               "Weitere Informationen mit \u201etavrin-utility --help\u201c.\n";
         QTest::newRow("no display")
             << QStringList{} << "" << 1
             << "tavrin-utility: keine Verbindung zu einer Anzeige m\u00f6glich (weder DISPLAY "

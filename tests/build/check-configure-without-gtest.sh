@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures the project as a machine with only the build packages would, GoogleTest
 # hidden from CMake: by default the configure succeeds without the tests (and says
-# so), while asking for the tests outright fails naming GoogleTest.
+# so) and without the benchmarks, while asking for the tests outright fails naming
+# GoogleTest.
 #   check-configure-without-gtest.sh SOURCE_DIR WORK_DIR ON|OFF (the window)
 set -uo pipefail
 source_dir=$1 work=$2 gui=$3
@@ -24,6 +25,11 @@ else
     { echo "FAIL: the configure did not say that the tests are left out"; status=1; }
   if [ -e "$work/default/tests" ]; then
     echo "FAIL: the tests were configured without GoogleTest"
+    status=1
+  fi
+  # A newcomer's build (scripts/start) makes no benchmark programs.
+  if grep -q 'bench_gen_tree' "$work/default/build.ninja"; then
+    echo "FAIL: the default configure builds the benchmarks"
     status=1
   fi
   # The program itself is still configured in full.

@@ -51,7 +51,19 @@ cases=(
     "folder_after_sort|--sort al|alpha/"
     "folder_after_pattern|--name x al|alpha/"
     "file_list|--files0-from af|afile"
+    # -h is no option (ls gives it to --human-readable).
+    "no_short_help|-h|"
 )
+
+# Every long option the program's help shows (which is made from its option
+# table) is offered after "--", and nothing else.
+help_options=$(LC_ALL=C "$work/root/usr/bin/tavrin-list" --help |
+    sed -n 's/^  \(-[^ ], \|    \)\(--[a-z0-9-]*\).*/\2/p' | sort -u)
+if (($(wc -l <<<"$help_options") < 10)); then
+    echo "FAIL: the help shows too few options: $help_options"
+    exit 1
+fi
+cases+=("every_long_option|--|$(tr '\n' '|' <<<"$help_options")")
 
 run_bash() {  # WORDS: prints the completions, one a line, sorted
     XDG_DATA_DIRS=$share bash --norc --noprofile -c '
@@ -88,7 +100,7 @@ run_zsh() {
 
 for c in "${cases[@]}"; do
     IFS='|' read -r name words rest <<<"$c"
-    wanted=$(tr '|' '\n' <<<"$rest" | sort)
+    wanted=$(tr '|' '\n' <<<"$rest" | sed '/^$/d' | sort)
     got=$("run_$shell" "$words")
     status=$?
     [[ $status == 77 ]] && { echo "$shell: bash-completion is not installed: skipped"; exit 77; }

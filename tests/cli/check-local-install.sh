@@ -1,8 +1,9 @@
 #!/bin/bash
 # After an install into /usr/local (made under a DESTDIR here), each shell finds
 # tavrin-list's completion in its default set-up (no XDG_DATA_DIRS, no user files):
-# the folder it was installed into is on the shell's own search path. Then the
-# uninstall script leaves exactly the folders that were there before.
+# the folder it was installed into is on the shell's own search path; the
+# program finds its German catalogue. Then the uninstall script leaves exactly the
+# folders that were there before.
 # Usage: check-local-install.sh CMAKE_COMMAND BUILD_DIR SOURCE_DIR
 set -u
 cmake=$1 build=$2 source=$3
@@ -60,6 +61,18 @@ if command -v fish >/dev/null 2>&1; then
     found fish /etc/fish/completions/tavrin-list.fish "${path[@]}"
 else
     echo "skip fish: not installed"
+fi
+
+# The installed program finds its German catalogue beside it (../share/locale).
+if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    said=$(LANGUAGE=de LC_ALL=de_DE.UTF-8 "$root/usr/local/bin/tavrin-list" --show=x 2>&1 | head -n 1)
+    if [ "$said" = "tavrin-list: ungültiges Argument 'x' für '--show'" ]; then
+        echo "ok   the installed tavrin-list speaks German"
+    else
+        fail "the installed tavrin-list does not find its German catalogue: $said"
+    fi
+else
+    echo "skip German: de_DE.UTF-8 is not generated (scripts/setup.sh test)"
 fi
 
 DESTDIR=$root PREFIX=/usr/local "$source/scripts/uninstall.sh" "$work/install_manifest.txt" ||

@@ -207,6 +207,10 @@ class ProgramUnderLimits : public ::testing::Test {
         ProgramRun run;
         run.program = program_;
         run.arguments = {"-r", "--show", "both", "--size", "-j", threads, tree_->root()};
+        // The C locale is built into the C library; any other maps the machine's
+        // whole locale archive, whose size (every locale generated there) would
+        // otherwise move the rungs at which a listing fits.
+        run.env = {"LC_ALL=C"};
         run.addressSpace = addressSpace;
         run.processes = processes;
         run.unprivileged = processes.has_value();  // root is exempt from RLIMIT_NPROC

@@ -29,13 +29,16 @@ using namespace tavrin::test;
 struct ErrorCase {
     const char* label;
     std::vector<std::string> args;  // "$FILE" is a file, "$R" the tree's root
-    std::string err;                // all of stderr; for usage errors, a part of the first line
-    bool usage = false;             // a usage error: the text and a pointer to --help
+    std::string err;                // all of stderr; for a usage error, all but the last line
+    bool usage = false;             // a usage error: its lines, then the pointer to --help
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.label; }
 
 class Errors : public ::testing::TestWithParam<ErrorCase> {};
+
+// The last line of every usage error, as ls ends its own.
+const std::string kTryHelp = "Try 'tavrin-list --help' for more information.\n";
 
 TEST_P(Errors, ExitTwoWithAMessageAndNoOutput) {
     TestTree tree("f afile 1\n");
@@ -46,17 +49,8 @@ TEST_P(Errors, ExitTwoWithAMessageAndNoOutput) {
     const ProgramResult r = RunList(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    if (!c.usage) {
-        EXPECT_EQ(r.err, Replace(Replace(c.err, "$FILE", tree.path("afile")), "$R", tree.root()));
-        return;
-    }
-    std::istringstream in(r.err);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 2u) << r.err;
-    EXPECT_EQ(lines[0].rfind("tavrin-list: ", 0), 0u) << lines[0];
-    EXPECT_NE(lines[0].find(c.err), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[1], "tavrin-list: try 'tavrin-list --help' for more information");
+    const std::string err = Replace(Replace(c.err, "$FILE", tree.path("afile")), "$R", tree.root());
+    EXPECT_EQ(r.err, c.usage ? err + kTryHelp : err);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,38 +78,165 @@ INSTANTIATE_TEST_SUITE_P(
                   "tavrin-list: cannot access '/no/b': No such file or directory\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Usage errors in the words of ls and of getopt: the option named as typed in
+// full, a value quoted, and what would be accepted.
+std::string InvalidValue(const std::string& value, const std::string& option,
+                         const std::string& accepted) {
+    return "tavrin-list: invalid argument '" + value + "' for '" + option +
+           "'\nValid arguments are: " + accepted + "\n";
+}
+const std::string kDepths = "whole numbers from 1 up, in decimal digits";
+const std::string kThreadCounts = "whole numbers from 0 to 256, in decimal digits";
+
 INSTANTIATE_TEST_SUITE_P(
     Usage, Errors,
     ::testing::Values(
-        ErrorCase{"unknown_option", {"--colour", "/"}, "--colour", true},
-        ErrorCase{"unknown_show", {"--show", "everything", "/"}, "--show", true},
-        ErrorCase{"show_without_value", {"--show"}, "--show", true},
+        ErrorCase{"unknown_option",
+                  {"--colour", "/"},
+                  "tavrin-list: unrecognized option '--colour'\n",
+                  true},
+        ErrorCase{"unknown_option_with_value",
+                  {"--colour=always", "/"},
+                  "tavrin-list: unrecognized option '--colour=always'\n",
+                  true},
+        ErrorCase{
+            "unknown_short_option", {"-k", "/"}, "tavrin-list: invalid option -- 'k'\n", true},
+        // Within a group of short options, after a long one.
+        ErrorCase{"unknown_short_option_in_a_group",
+                  {"--size", "-rk", "/"},
+                  "tavrin-list: invalid option -- 'k'\n",
+                  true},
+        // -h is left for --human-readable, as ls has it.
+        ErrorCase{"no_short_help", {"-h"}, "tavrin-list: invalid option -- 'h'\n", true},
+        ErrorCase{"ambiguous_abbreviation",
+                  {"--s", "/"},
+                  "tavrin-list: option '--s' is ambiguous; possibilities: '--show' '--size' "
+                  "'--sort'\n",
+                  true},
+        ErrorCase{"flag_with_a_value",
+                  {"--recursive=yes", "/"},
+                  "tavrin-list: option '--recursive' doesn't allow an argument\n",
+                  true},
+        ErrorCase{"abbreviated_flag_with_a_value",
+                  {"--rec=yes", "/"},
+                  "tavrin-list: option '--recursive' doesn't allow an argument\n",
+                  true},
+        ErrorCase{"unknown_show",
+                  {"--show", "everything", "/"},
+                  InvalidValue("everything", "--show", "'files', 'folders', 'both', 'none'"),
+                  true},
+        ErrorCase{"show_value_escaped",
+                  {"--show=a\nb", "/"},
+                  InvalidValue("a\\012b", "--show", "'files', 'folders', 'both', 'none'"),
+                  true},
+        ErrorCase{"show_without_value",
+                  {"--show"},
+                  "tavrin-list: option '--show' requires an argument\n",
+                  true},
         ErrorCase{"max_depth_without_recursive",
                   {"--max-depth", "2", "/"},
-                  "--max-depth requires --recursive",
+                  "tavrin-list: option '--max-depth' requires '--recursive'\n",
                   true},
-        ErrorCase{"max_depth_zero", {"-r", "--max-depth", "0", "/"}, "--max-depth", true},
-        ErrorCase{"max_depth_negative", {"-r", "--max-depth", "-3", "/"}, "--max-depth", true},
-        ErrorCase{
-            "max_depth_not_a_number", {"-r", "--max-depth", "deep", "/"}, "--max-depth", true},
-        ErrorCase{"threads_too_many", {"-j", "257", "/"}, "--threads", true},
-        ErrorCase{"threads_negative", {"--threads", "-1", "/"}, "--threads", true},
-        ErrorCase{"threads_not_a_number", {"-j", "many", "/"}, "--threads", true},
+        ErrorCase{"max_depth_zero",
+                  {"-r", "--max-depth", "0", "/"},
+                  InvalidValue("0", "--max-depth", kDepths),
+                  true},
+        ErrorCase{"max_depth_negative",
+                  {"-r", "--max-depth", "-3", "/"},
+                  InvalidValue("-3", "--max-depth", kDepths),
+                  true},
+        ErrorCase{"max_depth_not_a_number",
+                  {"-r", "--max-depth", "deep", "/"},
+                  InvalidValue("deep", "--max-depth", kDepths),
+                  true},
+        ErrorCase{"max_depth_past_every_int",
+                  {"-r", "--max-depth=99999999999999999999", "/"},
+                  InvalidValue("99999999999999999999", "--max-depth", kDepths),
+                  true},
+        ErrorCase{"threads_too_many",
+                  {"-j", "257", "/"},
+                  InvalidValue("257", "--threads", kThreadCounts),
+                  true},
+        ErrorCase{"threads_negative",
+                  {"--threads", "-1", "/"},
+                  InvalidValue("-1", "--threads", kThreadCounts),
+                  true},
+        ErrorCase{"threads_not_a_number",
+                  {"-j", "many", "/"},
+                  InvalidValue("many", "--threads", kThreadCounts),
+                  true},
+        ErrorCase{"threads_without_value",
+                  {"/", "-j"},
+                  "tavrin-list: option requires an argument -- 'j'\n",
+                  true},
+        ErrorCase{"threads_without_value_long",
+                  {"/", "--thr"},
+                  "tavrin-list: option '--threads' requires an argument\n",
+                  true},
         // Numbers are plain decimal: no C radix prefixes, no signs, no blanks.
-        ErrorCase{"max_depth_hexadecimal", {"-r", "--max-depth", "0x3", "/"}, "--max-depth", true},
-        ErrorCase{"max_depth_binary", {"-r", "--max-depth", "0b11", "/"}, "--max-depth", true},
-        ErrorCase{"max_depth_plus", {"-r", "--max-depth", "+2", "/"}, "--max-depth", true},
-        ErrorCase{"max_depth_exponent", {"-r", "--max-depth", "1e2", "/"}, "--max-depth", true},
-        ErrorCase{"max_depth_blank", {"-r", "--max-depth", " 2", "/"}, "--max-depth", true},
-        ErrorCase{"threads_hexadecimal", {"-j", "0x3", "/"}, "--threads", true},
-        ErrorCase{"threads_octal_too_many", {"-j", "0400", "/"}, "--threads", true},
-        ErrorCase{"unknown_sort", {"--sort=size", "/"}, "--sort", true},
-        ErrorCase{"name_without_pattern", {"--name"}, "--name", true},
-        ErrorCase{"iname_without_pattern", {"--iname"}, "--iname", true},
-        ErrorCase{"exclude_without_pattern", {"--exclude"}, "--exclude", true},
-        ErrorCase{"files0_from_without_file", {"--files0-from"}, "--files0-from", true},
+        ErrorCase{"max_depth_hexadecimal",
+                  {"-r", "--max-depth", "0x3", "/"},
+                  InvalidValue("0x3", "--max-depth", kDepths),
+                  true},
+        ErrorCase{"max_depth_binary",
+                  {"-r", "--max-depth", "0b11", "/"},
+                  InvalidValue("0b11", "--max-depth", kDepths),
+                  true},
+        ErrorCase{"max_depth_plus",
+                  {"-r", "--max-depth", "+2", "/"},
+                  InvalidValue("+2", "--max-depth", kDepths),
+                  true},
+        ErrorCase{"max_depth_exponent",
+                  {"-r", "--max-depth", "1e2", "/"},
+                  InvalidValue("1e2", "--max-depth", kDepths),
+                  true},
+        ErrorCase{"max_depth_blank",
+                  {"-r", "--max-depth", " 2", "/"},
+                  InvalidValue(" 2", "--max-depth", kDepths),
+                  true},
+        ErrorCase{"threads_hexadecimal",
+                  {"-j", "0x3", "/"},
+                  InvalidValue("0x3", "--threads", kThreadCounts),
+                  true},
+        ErrorCase{"threads_octal_too_many",
+                  {"-j", "0400", "/"},
+                  InvalidValue("0400", "--threads", kThreadCounts),
+                  true},
+        ErrorCase{"unknown_sort",
+                  {"--sort=size", "/"},
+                  InvalidValue("size", "--sort", "'name', 'none'"),
+                  true},
         ErrorCase{
-            "files0_from_and_folders", {"--files0-from", "$FILE", "/"}, "--files0-from", true}),
+            "empty_sort", {"--sort=", "/"}, InvalidValue("", "--sort", "'name', 'none'"), true},
+        ErrorCase{"name_without_pattern",
+                  {"--name"},
+                  "tavrin-list: option '--name' requires an argument\n",
+                  true},
+        ErrorCase{"iname_without_pattern",
+                  {"--iname"},
+                  "tavrin-list: option '--iname' requires an argument\n",
+                  true},
+        ErrorCase{"exclude_without_pattern",
+                  {"--exclude"},
+                  "tavrin-list: option '--exclude' requires an argument\n",
+                  true},
+        ErrorCase{"files0_from_without_file",
+                  {"--files0-from"},
+                  "tavrin-list: option '--files0-from' requires an argument\n",
+                  true},
+        ErrorCase{"files0_from_and_a_folder",
+                  {"--files0-from", "$FILE", "/"},
+                  "tavrin-list: cannot combine '--files0-from' with 1 folder argument\n",
+                  true},
+        ErrorCase{"files0_from_and_folders",
+                  {"/", "--files0-from", "$FILE", "/tmp"},
+                  "tavrin-list: cannot combine '--files0-from' with 2 folder arguments\n",
+                  true},
+        // The first fault is the one told, as getopt meets it.
+        ErrorCase{"first_fault_told",
+                  {"--show", "x", "--colour"},
+                  InvalidValue("x", "--show", "'files', 'folders', 'both', 'none'"),
+                  true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Several folders: each is listed; the exit status is the worst of them.
@@ -142,7 +263,6 @@ TEST(TavrinList, HelpAndVersion) {
         EXPECT_EQ(version.status, 0);
         EXPECT_EQ(version.out, std::string("tavrin-list ") + tavrin::kVersion + "\n");
     }
-    EXPECT_EQ(std::string(tavrin::kVersion), "1.1.0.0");
 }
 
 TEST(TavrinList, LocaleTimeSeparator) {

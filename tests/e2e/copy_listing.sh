@@ -34,28 +34,12 @@ e2e_start_app "$app"
 win=$(e2e_wait_window '^Tavrin Utility 2$') || exit 1
 
 
-clipboard() {
-    timeout 10 xclip -o -selection clipboard -t UTF8_STRING
-}
-
 # What the clipboard must hold: tavrin-list's lines, each ended by CR LF.
-expected_clipboard() {
-    "$lister" "$@" "$tree" | sed 's/$/\r/'
-    [[ ${PIPESTATUS[0]} -eq 0 ]] || e2e_fail "tavrin-list $* failed"
-}
-
 compare_clipboard() {
     local case_name=$1
     shift
-    expected_clipboard "$@" >"$E2E_TMP/expected" || exit 1
-    clipboard >"$E2E_TMP/actual" || e2e_fail "$case_name: could not read the clipboard"
-    if ! cmp -s "$E2E_TMP/expected" "$E2E_TMP/actual"; then
-        echo "--- clipboard differs from tavrin-list $* (expected, actual; cat -A):"
-        diff -u <(cat -A "$E2E_TMP/expected") <(cat -A "$E2E_TMP/actual") || true
-        e2e_fail "$case_name: clipboard is not tavrin-list's output with CR LF"
-    fi
-    [[ -s $E2E_TMP/expected ]] || e2e_fail "$case_name: the fixture gave an empty listing"
-    echo "ok: $case_name ($(grep -c . "$E2E_TMP/expected") lines)"
+    "$lister" "$@" "$tree" | sed 's/$/\r/' >"$E2E_TMP/expected" || e2e_fail "tavrin-list $* failed"
+    e2e_expect_clipboard "$case_name" "$E2E_TMP/expected"
 }
 
 list_and_copy() {
@@ -68,14 +52,10 @@ list_and_copy() {
 # Copy before any listing: the clipboard keeps what another program put there.
 printf 'kept' | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
 E2E_PIDS+=("$!")
-for ((i = 0; i < 100; i++)); do
-    [[ $(clipboard 2>/dev/null) == kept ]] && break
-    sleep 0.05
-done
-[[ $(clipboard) == kept ]] || e2e_fail "could not put a text on the clipboard"
+wait_for 5 e2e_clipboard_is kept || e2e_fail "could not put a text on the clipboard"
 e2e_keys "$win" alt+c
 e2e_dismiss_box 'Nothing to Copy'
-[[ $(clipboard) == kept ]] || e2e_fail "Copy of an empty output area changed the clipboard"
+e2e_clipboard_is kept || e2e_fail "Copy of an empty output area changed the clipboard"
 echo "ok: Copy of an empty output area leaves the clipboard alone"
 
 # The folder, typed.

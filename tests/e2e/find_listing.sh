@@ -19,10 +19,6 @@ mkdir -p "$tree"
 : >"$tree/the-Needle.txt"
 : >"$tree/straw.txt"
 
-clipboard() {
-    timeout 10 xclip -o -selection clipboard -t UTF8_STRING
-}
-
 e2e_start_xvfb
 e2e_start_app "$app" "$tree"
 win=$(e2e_wait_window '^Tavrin Utility 2$') || exit 1
@@ -31,11 +27,8 @@ e2e_dismiss_box 'Listing Complete'
 e2e_keys "$win" ctrl+f
 xdotool type --delay 5 -- "needle"
 xdotool key Return ctrl+c
-for ((i = 0; i < 100; i++)); do
-    [[ $(clipboard 2>/dev/null) == Needle ]] && break
-    sleep 0.05
-done
-[[ $(clipboard) == Needle ]] || e2e_fail "Ctrl+F, needle, Enter, Ctrl+C gave '$(clipboard)'"
+wait_for 5 e2e_clipboard_is Needle ||
+    e2e_fail "Ctrl+F, needle, Enter, Ctrl+C gave '$(e2e_clipboard)'"
 echo "ok: Ctrl+F, a text, Enter and Ctrl+C copy the match"
 
 xdotool key Escape

@@ -32,23 +32,6 @@ mkdir -p "$source_tree/inner/deeper" "$share"
 
 e2e_mount_slowfs "$slowfs" "$source_tree" "$share" --latency-us $((latency_s * 1000000)) --interruptible
 
-# Waits up to the deadline (seconds) for the child to end; sets exit_status to its
-# status, or to "running". (Not a command substitution: its shell has no children.)
-exit_status=""
-wait_exit() {
-    local pid=$1 deadline=$2 i
-    for ((i = 0; i < deadline * 20; i++)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        exit_status=running
-        return 0
-    fi
-    exit_status=0
-    wait "$pid" || exit_status=$?
-}
-
 # The command: a signal ends it while the walk waits on the share. (A background
 # job of a script starts with SIGINT ignored; a terminal's command does not.)
 for row in INT:130 TERM:143; do
@@ -56,11 +39,11 @@ for row in INT:130 TERM:143; do
     pid=$!
     sleep 0.5
     kill -"${row%%:*}" "$pid"
-    wait_exit "$pid" "$quick_s"
-    [[ $exit_status != running ]] || kill -KILL "$pid"
-    [[ $exit_status == "${row#*:}" ]] ||
-        e2e_fail "SIG${row%%:*} to tavrin-list on a share that does not answer: $exit_status within ${quick_s}s, expected ${row#*:}"
-    echo "ok: SIG${row%%:*} ends tavrin-list on the share with $exit_status"
+    e2e_wait_exit "$pid" "$quick_s"
+    [[ $E2E_EXIT_STATUS != running ]] || kill -KILL "$pid"
+    [[ $E2E_EXIT_STATUS == "${row#*:}" ]] ||
+        e2e_fail "SIG${row%%:*} to tavrin-list on a share that does not answer: $E2E_EXIT_STATUS within ${quick_s}s, expected ${row#*:}"
+    echo "ok: SIG${row%%:*} ends tavrin-list on the share with $E2E_EXIT_STATUS"
 done
 
 e2e_start_xvfb
@@ -85,6 +68,7 @@ xdotool type --delay 2 -- "$share"
 e2e_keys "$win" alt+l
 sleep 0.5
 e2e_keys "$win" alt+q
-wait_exit "$E2E_APP_PID" "$quick_s"
-[[ $exit_status == 0 ]] || e2e_fail "Quit while the share does not answer: $exit_status within ${quick_s}s, expected 0"
+e2e_wait_exit "$E2E_APP_PID" "$quick_s"
+[[ $E2E_EXIT_STATUS == 0 ]] ||
+    e2e_fail "Quit while the share does not answer: $E2E_EXIT_STATUS within ${quick_s}s, expected 0"
 echo "PASS: a share that does not answer holds neither the window nor the command"

@@ -3,7 +3,25 @@
 # server, the program under test, waiting for its windows, and clean-up on exit.
 # Every wait has a deadline, so a test fails rather than hangs.
 
-E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-e2e.XXXXXX")
+# shellcheck source-path=SCRIPTDIR source=../../scripts/lib/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.sh"
+
+# The test's files, in a folder named after it in the folder it runs in (ctest's
+# working folder, in the build tree): a run that ctest's time-out killed outright
+# could not clean up, and its trees (a million files, some of them) are removed by
+# the test's next run instead of filling the machine's temporary folder.
+E2E_TMP="$PWD/$(basename "$0" .sh).files"
+# A file system a killed run left mounted there (the share of hung_share.sh) is
+# let go first, without waiting on it; the removal never enters another one.
+e2e_remove_files() {
+    local mount
+    while read -r mount; do
+        fusermount3 -u -z "$mount" 2>/dev/null || umount -l "$mount" 2>/dev/null
+    done < <(awk -v below="$E2E_TMP/" 'index($5, below) == 1 { print $5 }' /proc/self/mountinfo)
+    rm -rf --one-file-system "$E2E_TMP"
+}
+[[ ! -e $E2E_TMP ]] || e2e_remove_files
+mkdir -m 700 "$E2E_TMP"
 E2E_PIDS=()  # processes this test started, ended in reverse order on exit
 E2E_APP_PID=""
 E2E_APP_LOG="$E2E_TMP/app.log"
@@ -22,10 +40,13 @@ e2e_cleanup() {
         kill "${E2E_PIDS[i]}" 2>/dev/null
         wait "${E2E_PIDS[i]}" 2>/dev/null
     done
-    rm -rf "$E2E_TMP"
+    e2e_remove_files
     exit "$status"
 }
 trap e2e_cleanup EXIT
+# A signal ends the test through the clean-up too.
+trap 'exit 143' TERM
+trap 'exit 130' INT
 
 e2e_fail() {
     echo "FAIL: $*" >&2
@@ -64,33 +85,11 @@ e2e_asan_reuse_freed() {
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0"
 }
 
-# Starts an X server of our own on the first free display from :90 and exports
-# DISPLAY. A display counts as taken when its lock file or socket exists; if two
-# tests still race for one, the loser's server exits and it tries the next.
+# Starts an X server of our own, on a display it picks, with a screen of
+# E2E_SCREEN (default 1280x1024x24), and exports DISPLAY.
 e2e_start_xvfb() {
-    local n i pid ready
-    for ((n = 90; n < 190; n++)); do
-        [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-        ready="$E2E_TMP/xvfb-ready.$n"
-        : >"$ready"
-        # -displayfd: the server writes its display number there once it accepts clients.
-        Xvfb ":$n" -nolisten tcp -screen 0 "${E2E_SCREEN:-1280x1024x24}" -displayfd 3 \
-            3>"$ready" >"$E2E_TMP/xvfb.$n.log" 2>&1 &
-        pid=$!
-        for ((i = 0; i < 200; i++)); do
-            if [[ -s $ready ]]; then
-                E2E_PIDS+=("$pid")
-                export DISPLAY=":$n"
-                return 0
-            fi
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.05
-        done
-        # Lost a race for this display to another test: its server has exited.
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    e2e_fail "could not start Xvfb on any display from :90 to :189"
+    xvfb_start "$E2E_TMP" "${E2E_SCREEN:-1280x1024x24}" || e2e_fail "could not start Xvfb"
+    E2E_PIDS+=("$XVFB_PID")
 }
 
 # Starts the program on our display, with output to the log.
@@ -122,13 +121,9 @@ e2e_count_windows() {
 }
 
 # Waits until no visible window's title matches.
+e2e_no_window() { [[ $(e2e_count_windows "$1") -eq 0 ]]; }
 e2e_wait_window_gone() {
-    local pattern=$1 i
-    for ((i = 0; i < 200; i++)); do
-        [[ $(e2e_count_windows "$pattern") -eq 0 ]] && return 0
-        sleep 0.05
-    done
-    e2e_fail "window titled /$pattern/ still visible after 10s"
+    wait_for 10 e2e_no_window "$1" || e2e_fail "window titled /$1/ still visible after 10s"
 }
 
 # Gives the window the keyboard (there is no window manager to do it) and presses
@@ -146,6 +141,26 @@ e2e_click() {
     xdotool mousemove --sync --window "$1" "$2" "$3" click 1
 }
 
+# The clipboard's text, as a program pasting UTF-8 gets it.
+e2e_clipboard() {
+    timeout 10 xclip -o -selection clipboard -t UTF8_STRING
+}
+e2e_clipboard_is() { [[ $(e2e_clipboard 2>/dev/null) == "$1" ]]; }
+
+# Checks that the clipboard holds exactly the bytes of the file EXPECTED (not
+# empty), showing the difference when not.
+e2e_expect_clipboard() {
+    local case_name=$1 expected=$2
+    [[ -s $expected ]] || e2e_fail "$case_name: the fixture gave an empty listing"
+    e2e_clipboard >"$E2E_TMP/clipboard" || e2e_fail "$case_name: could not read the clipboard"
+    if ! cmp -s "$expected" "$E2E_TMP/clipboard"; then
+        echo "--- the clipboard differs (expected, actual; cat -A):"
+        diff -u <(cat -A "$expected") <(cat -A "$E2E_TMP/clipboard") || true
+        e2e_fail "$case_name: the clipboard is not tavrin-list's output with CR LF"
+    fi
+    echo "ok: $case_name ($(grep -c . "$expected") lines)"
+}
+
 # Waits for the message box with exactly this caption and answers it with Return.
 # Without a window manager nothing gives the box the keyboard focus, so we do.
 e2e_dismiss_box() {
@@ -156,17 +171,28 @@ e2e_dismiss_box() {
     e2e_wait_window_gone "^${caption}\$"
 }
 
+# Waits up to SECONDS for the child PID to end; sets E2E_EXIT_STATUS to its exit
+# status, or to "running". (Not in a command substitution: its shell has no
+# children to wait for.)
+E2E_EXIT_STATUS=""
+e2e_ended() { ! kill -0 "$1" 2>/dev/null; }
+e2e_wait_exit() {
+    local pid=$1 seconds=$2
+    if ! wait_for "$seconds" e2e_ended "$pid"; then
+        E2E_EXIT_STATUS=running
+        return 0
+    fi
+    E2E_EXIT_STATUS=0
+    wait "$pid" || E2E_EXIT_STATUS=$?
+}
+
 # Waits for the program to end and checks its exit status.
 e2e_expect_app_exit() {
-    local expected=$1 i status
-    for ((i = 0; i < 200; i++)); do
-        kill -0 "$E2E_APP_PID" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -0 "$E2E_APP_PID" 2>/dev/null && e2e_fail "the program did not end within 10s"
-    status=0
-    wait "$E2E_APP_PID" || status=$?
-    [[ $status -eq $expected ]] || e2e_fail "the program ended with status $status, expected $expected"
+    local expected=$1
+    e2e_wait_exit "$E2E_APP_PID" 10
+    [[ $E2E_EXIT_STATUS != running ]] || e2e_fail "the program did not end within 10s"
+    [[ $E2E_EXIT_STATUS -eq $expected ]] ||
+        e2e_fail "the program ended with status $E2E_EXIT_STATUS, expected $expected"
 }
 
 # On failure, a picture of the screen helps: it goes to the test's working folder.
@@ -184,7 +210,7 @@ e2e_save_failure_screenshot() {
 E2E_SHARE_PID=""
 E2E_SHARE=""
 e2e_mount_slowfs() {
-    local slowfs=$1 source=$2 i
+    local slowfs=$1 source=$2
     E2E_SHARE=$3
     shift 3
     [[ -c /dev/fuse ]] || { echo "SKIP: no /dev/fuse"; exit 77; }
@@ -192,11 +218,8 @@ e2e_mount_slowfs() {
     "$slowfs" "$source" "$E2E_SHARE" "$@" -f >"$E2E_TMP/slowfs.log" 2>&1 &
     E2E_SHARE_PID=$!
     trap 'e2e_share_cleanup; e2e_cleanup' EXIT
-    for ((i = 0; i < 100; i++)); do
-        e2e_share_mounted && return 0
-        kill -0 "$E2E_SHARE_PID" 2>/dev/null || break
-        sleep 0.05
-    done
+    wait_for 5 e2e_share_mounted_or_ended || true
+    e2e_share_mounted && return 0
     echo "SKIP: the slow file system could not be mounted here: $(head -c 300 "$E2E_TMP/slowfs.log")"
     exit 77
 }
@@ -205,6 +228,7 @@ e2e_mount_slowfs() {
 e2e_share_mounted() {
     awk -v at="$E2E_SHARE" '$5 == at { found = 1 } END { exit !found }' /proc/self/mountinfo
 }
+e2e_share_mounted_or_ended() { e2e_share_mounted || e2e_ended "$E2E_SHARE_PID"; }
 
 e2e_share_cleanup() {
     local status=$?

@@ -42,7 +42,7 @@ check() {
         [[ "$x $y $w $h" == $expected ]] ||
             e2e_fail "at scale $scale on $screen: $x $y $w $h, expected $expected"
     fi
-    [[ -n $screenshot ]] && import -window root "$screenshot" 2>/dev/null || true
+    if [[ -n $screenshot ]]; then import -window root "$screenshot" 2>/dev/null || true; fi
     kill "$E2E_APP_PID"
     wait "$E2E_APP_PID" 2>/dev/null || true
 }

@@ -22,20 +22,9 @@ printf 'two' >"$first/sub/two.txt"
 printf 'three' >"$second/three.txt"
 : >"$second/four.txt"
 
-clipboard() {
-    timeout 10 xclip -o -selection clipboard -t UTF8_STRING
-}
-
 compare_clipboard() {
-    local case_name=$1 folder=$2
-    "$lister" "$folder" | sed 's/$/\r/' >"$E2E_TMP/expected"
-    clipboard >"$E2E_TMP/actual" || e2e_fail "$case_name: could not read the clipboard"
-    [[ -s $E2E_TMP/expected ]] || e2e_fail "$case_name: the fixture gave an empty listing"
-    if ! cmp -s "$E2E_TMP/expected" "$E2E_TMP/actual"; then
-        diff -u <(cat -A "$E2E_TMP/expected") <(cat -A "$E2E_TMP/actual") || true
-        e2e_fail "$case_name: clipboard is not tavrin-list's output with CR LF"
-    fi
-    echo "ok: $case_name"
+    "$lister" "$2" | sed 's/$/\r/' >"$E2E_TMP/expected"
+    e2e_expect_clipboard "$1" "$E2E_TMP/expected"
 }
 
 e2e_start_xvfb

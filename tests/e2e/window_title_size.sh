@@ -41,12 +41,40 @@ field() {
 [[ $(field 'Absolute upper-left X') == 50 && $(field 'Absolute upper-left Y') == 50 ]] ||
     e2e_fail "client at $(field 'Absolute upper-left X'),$(field 'Absolute upper-left Y'), expected 50,50"
 
-# The application icon reaches the window at the sizes of the classic icon group.
-icons=$(xprop -id "$win" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' || true)
-for size in 16 32 48; do
-    grep -qx "Icon ($size x $size)" <<<"$icons" ||
-        e2e_fail "no ${size}x${size} image in the window icon; it has: ${icons:-none}"
+# The application icon reaches the window as images a window manager can show: one
+# of 16 and one of 32 pixels (the classic sizes), one of 48 or more, and each square
+# and a drawing, not a blank (most of it opaque, in more than a few colours). The
+# sizes besides those depend on the toolkit: every PNG's, or a few drawn from the SVG.
+# Each image is its width, its height, then a 0xAARRGGBB number a pixel.
+icons=$(xprop -id "$win" -notype -f _NET_WM_ICON 32c _NET_WM_ICON | sed 's/^[^=]*= *//' |
+    tr -s ', ' '\n' | awk '
+        function report() { printf "%dx%d %d %d\n", w, h, opaque, count }
+        state == "" { w = $1; state = "height"; next }
+        state == "height" {
+            h = $1; left = w * h; opaque = 0; count = 0; split("", colours)
+            state = left > 0 ? "pixels" : ""
+            if (left <= 0) report()
+            next
+        }
+        {
+            if (int($1 / 16777216) > 128) opaque++
+            if (!($1 in colours)) { colours[$1] = 1; count++ }
+            if (--left == 0) { report(); state = "" }
+        }')
+[[ -n $icons ]] || e2e_fail "the window has no icon (_NET_WM_ICON)"
+echo "window icon images (size, opaque pixels, colours): $(paste -sd ' ' <<<"$icons")"
+largest=0
+while read -r size opaque colours; do
+    width=${size%x*}
+    [[ $size == "${width}x$width" ]] || e2e_fail "a window icon image of $size pixels is not square"
+    ((opaque > width * width / 2 && colours > 4)) ||
+        e2e_fail "the ${size} window icon is blank: $opaque pixels opaque, $colours colours"
+    ((width > largest)) && largest=$width
+done <<<"$icons"
+for size in 16 32; do
+    grep -q "^${size}x$size " <<<"$icons" || e2e_fail "no ${size}x$size image in the window icon"
 done
+((largest >= 48)) || e2e_fail "the window icon's largest image is ${largest}x$largest"
 
 # Desktops match the running window to its desktop entry by the window class.
 wm_class=$(property WM_CLASS)

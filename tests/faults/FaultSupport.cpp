@@ -202,6 +202,16 @@ WalkOutcome WalkInChild(const ChildSetup& setup, const WalkBody& walk) {
     return outcome;
 }
 
+ListingRequest WalkWithPathAndSize(const std::string& folder) {
+    ListingRequest request;
+    request.folder = folder;
+    request.show = kShowFilesAndFolders;
+    request.scanSubFolders = true;
+    request.columns.fullPath = true;
+    request.columns.size = true;
+    return request;
+}
+
 std::vector<std::string_view> SplitFields(std::string_view line) {
     std::vector<std::string_view> fields;
     for (;;) {

@@ -6,6 +6,7 @@
 
 #include <sys/resource.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <functional>
@@ -81,6 +82,22 @@ void WriteAll(int fd, std::string_view data);
 // Reads `fd` from its start to its end.
 std::string ReadWholeFile(int fd);
 
+// A descriptor this object owns: closed by the destructor, so that an assertion
+// that ends a test early leaks none. get() is negative when the open failed.
+class OwnedFd {
+  public:
+    explicit OwnedFd(int fd) : fd_(fd) {}
+    ~OwnedFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
 // An anonymous memory file (closed by the destructor).
 class MemoryFile {
   public:
@@ -94,6 +111,10 @@ class MemoryFile {
   private:
     int fd_;
 };
+
+// A walk of the files and folders of `folder` and of every folder below it, each
+// line with its full path and size (the lines ExpectedLine describes).
+ListingRequest WalkWithPathAndSize(const std::string& folder);
 
 // Splits a listing line into its TAB-separated fields.
 std::vector<std::string_view> SplitFields(std::string_view line);

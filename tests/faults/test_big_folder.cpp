@@ -100,14 +100,13 @@ class BigFolder : public testing::Test {
     static void SetUpTestSuite() {
         tree_ = new test::TestTree;
         tree_->folder("big");
-        const int fd = open(tree_->path("big").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
+        const OwnedFd folder(open(tree_->path("big").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_GE(folder.get(), 0);
         char name[16];
         for (int i = 0; i < kFiles; ++i) {
             std::snprintf(name, sizeof name, "f%07d", i);
-            ASSERT_EQ(mknodat(fd, name, S_IFREG | 0644, 0), 0) << std::strerror(errno);
+            ASSERT_EQ(mknodat(folder.get(), name, S_IFREG | 0644, 0), 0) << std::strerror(errno);
         }
-        close(fd);
         for (int i = 0; i < kFolders; ++i) {
             const std::string folder = "big/d" + std::to_string(i);
             tree_->folder(folder);

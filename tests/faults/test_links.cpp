@@ -74,12 +74,7 @@ TEST_P(Links, EveryLinkListedEveryFolderWalkedOnce) {
     const LinkCase& c = GetParam();
     test::TestTree tree(c.tree);
     const std::string start = tree.path(c.start);
-    ListingRequest request;
-    request.folder = start;
-    request.show = kShowFilesAndFolders;
-    request.scanSubFolders = true;
-    request.columns.fullPath = true;
-    request.columns.size = true;
+    const ListingRequest request = WalkWithPathAndSize(start);
     const WalkOutcome walk = WalkInChild(request, {30, false, std::nullopt});
     ASSERT_EQ(walk.status, 0) << DescribeStatus(walk.status) << "\n" << walk.diagnostics;
     EXPECT_EQ(walk.reports, std::vector<Report>{});

@@ -145,8 +145,7 @@ TEST(ClosedPipe, CommandRoutineReturns141Quietly) {
     MemoryFile err;
     const ChildOutcome child = RunInChild({30, false, std::nullopt}, [&](int out) {
         std::signal(SIGPIPE, SIG_IGN);
-        const std::string folder = tree.root();
-        const char* argv[] = {"tavrin-list", folder.c_str(), nullptr};
+        const char* argv[] = {"tavrin-list", tree.root().c_str(), nullptr};
         const int rc = RunListCommand(2, argv, fds[1], err.fd(), ":");
         WriteAll(out, std::to_string(rc));
     });
@@ -192,14 +191,13 @@ TEST_P(WriteError, ClearMessageAndFailure) {
         small.emplace("f a 1\nf b 2\nd c\n");
         root = small->root();
     }
-    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(full, 0);
+    const OwnedFd full(open("/dev/full", O_WRONLY | O_CLOEXEC));
+    ASSERT_GE(full.get(), 0);
     MemoryFile err;
     ProgramRun run = ListRun({"--show", "both", "--recursive", "--full-path", root});
-    run.stdoutFd = c.output == Output::kFullDisk ? full : kClosed;
+    run.stdoutFd = c.output == Output::kFullDisk ? full.get() : kClosed;
     run.stderrFd = err.fd();
     const int status = RunProgram(run).waitStatus;
-    close(full);
     ASSERT_TRUE(WIFEXITED(status)) << Describe(status);
     EXPECT_EQ(WEXITSTATUS(status), c.exitStatus);
     EXPECT_EQ(err.contents(), c.message);
@@ -211,14 +209,13 @@ INSTANTIATE_TEST_SUITE_P(Command, WriteError, testing::ValuesIn(kWriteErrorCases
 // Nothing to write is no write error.
 TEST(WriteError, EmptyListingIntoFullDiskSucceeds) {
     test::TestTree tree;
-    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(full, 0);
+    const OwnedFd full(open("/dev/full", O_WRONLY | O_CLOEXEC));
+    ASSERT_GE(full.get(), 0);
     MemoryFile err;
     ProgramRun run = ListRun({"--show", "both", tree.root()});
-    run.stdoutFd = full;
+    run.stdoutFd = full.get();
     run.stderrFd = err.fd();
     const int status = RunProgram(run).waitStatus;
-    close(full);
     ASSERT_TRUE(WIFEXITED(status)) << Describe(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(err.contents(), "");

@@ -25,32 +25,27 @@ class SpecialFiles : public testing::Test {
             "p fifo\nf plain 3\nl tofifo fifo\nl tonull /dev/null\nd sub\np sub/deep-fifo\n");
         items_ = {"fifo|0", "plain|3", "tofifo|0", "tonull|0", "sub/", "sub/deep-fifo|0"};
 
-        const int s = socket(AF_UNIX, SOCK_STREAM, 0);
-        ASSERT_GE(s, 0);
+        const OwnedFd s(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        ASSERT_GE(s.get(), 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         const std::string path = tree_.path("sock");
         ASSERT_LT(path.size(), sizeof address.sun_path);
         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        close(s);
-        items_.push_back("sock|0");
+        ASSERT_EQ(bind(s.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        items_.emplace_back("sock|0");
 
         if (mknod(tree_.path("chardev").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
-            items_.push_back("chardev|0");
+            items_.emplace_back("chardev|0");
         }
         if (mknod(tree_.path("blockdev").c_str(), S_IFBLK | 0600, makedev(7, 0)) == 0) {
-            items_.push_back("blockdev|0");
+            items_.emplace_back("blockdev|0");
         }
     }
 
     ListingRequest Request(bool columns) const {
-        ListingRequest request;
-        request.folder = tree_.root();
-        request.show = kShowFilesAndFolders;
-        request.scanSubFolders = true;
-        request.columns.fullPath = columns;
-        request.columns.size = columns;
+        ListingRequest request = WalkWithPathAndSize(tree_.root());
+        if (!columns) request.columns = {};
         return request;
     }
 
@@ -86,20 +81,25 @@ TEST_F(SpecialFiles, ListedAsFilesByNameAlone) {
 
 // ---------------------------------------------------------------------------
 // Walks of /dev, /sys and /proc: full of devices, odd sizes, entries that vanish
-// while read and links back up (and /proc leads to every process's root folder,
-// so its walk covers the whole file system once). Each must end, unharmed.
+// while read and links back up. Each must end, unharmed. Each walk keeps to the
+// kernel's own file system there (-x): what the machine mounts below it (/dev/shm,
+// cgroups, a FUSE program's folder) is the rest of the machine's, and a mount whose
+// program does not answer would hold the walk. /proc's links lead to what every
+// process holds (its root, its folders, its open files), anywhere on the machine,
+// so there they are listed as links, not followed.
 
 struct SystemFolderCase {
     const char* name;
     const char* folder;
     const char* mustList;  // the start of a line that must be there
+    bool followLinks;
     unsigned watchdogSeconds;
 };
 
 const SystemFolderCase kSystemFolders[] = {
-    {"Dev", "/dev", "null\t/dev/null\t0\t", 60},
-    {"Sys", "/sys", "kernel/\t/sys/kernel\t-\t", 120},
-    {"Proc", "/proc", "self/\t/proc/self\t-\t", 240},
+    {"Dev", "/dev", "null\t/dev/null\t0\t", true, 60},
+    {"Sys", "/sys", "kernel/\t/sys/kernel\t-\t", true, 120},
+    {"Proc", "/proc", "sys/\t/proc/sys\t-\t", false, 240},
 };
 
 void PrintTo(const SystemFolderCase& c, std::ostream* os) { *os << c.name; }
@@ -136,6 +136,8 @@ TEST_P(SystemFolder, WalkEnds) {
         request.show = kShowFilesAndFolders;
         request.scanSubFolders = true;
         request.columns = {true, true, true};
+        request.oneFileSystem = true;
+        request.followLinks = c.followLinks;
         CheckingSink sink(c.mustList);
         CountingObserver observer;
         ListFolder(request, sink, {.observer = &observer});

@@ -131,7 +131,7 @@ struct VanishCase {
     std::vector<Report> mayReport;     // may be told too
 };
 
-void Replace(test::TestTree& tree, const std::function<void(const std::string&)> make) {
+void Replace(test::TestTree& tree, const std::function<void(const std::string&)>& make) {
     RemoveTree(tree.path("a/victim"));
     make(tree.path("a/victim"));
 }
@@ -243,12 +243,7 @@ TEST_P(ChangedDuringWalk, TheRestIsListedOnce) {
     const VanishCase& c = GetParam();
     test::TestTree tree(kTree);
     const FolderIdentity victim = IdentityOf(tree.path("a/victim"));
-    ListingRequest request;
-    request.folder = tree.root();
-    request.show = kShowFilesAndFolders;
-    request.scanSubFolders = true;
-    request.columns.fullPath = true;
-    request.columns.size = true;
+    const ListingRequest request = WalkWithPathAndSize(tree.root());
 
     const WalkOutcome walk =
         WalkInChild({60, false, std::nullopt}, [&](LineSink& sink, WalkObserver& observer) {
@@ -314,12 +309,7 @@ TEST(ChangedDuringWalk, EntriesRemovedBetweenReadAndExamination) {
     test::TestTree tree("d many\nf other 3\n");
     for (int i = 0; i < 100; ++i) tree.file("many/f" + std::to_string(i), i);
     const FolderIdentity many = IdentityOf(tree.path("many"));
-    ListingRequest request;
-    request.folder = tree.root();
-    request.show = kShowFilesAndFolders;
-    request.scanSubFolders = true;
-    request.columns.fullPath = true;
-    request.columns.size = true;
+    const ListingRequest request = WalkWithPathAndSize(tree.root());
 
     std::string first;
     const WalkOutcome walk =

@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
-# Builds the Debian packages of this build with CPack and checks them.
+# Builds the Debian packages from a copy of the tree with dpkg-buildpackage
+# (scripts/package) and checks them.
 #
-#   check-packages.sh build    CPACK_CONFIG OUT_DIR
-#   check-packages.sh contents OUT_DIR VERSION PACKAGE...
-#   check-packages.sh lintian  OUT_DIR
+#   check-packages.sh build        SOURCE_DIR OUT_DIR
+#   check-packages.sh contents     OUT_DIR PACKAGE...
+#   check-packages.sh lintian      OUT_DIR
+#   check-packages.sh debian-tests SOURCE_DIR OUT_DIR
+#   check-packages.sh reproducible SOURCE_DIR OUT_DIR
 #
-# build:    makes the packages into OUT_DIR (emptied first).
-# contents: each package holds exactly the files expected, depends on what it
-#           should (tavrin-list on the C and C++ run-time libraries alone), has
-#           its documentation and hardened programs, and installs and
-#           uninstalls: with dpkg into a throwaway root when run as root, else
-#           unpacked with dpkg-deb.
-# lintian:  lintian reports no error and no warning (skips, exit 77, without lintian).
+# build:        makes the source package and the binaries into OUT_DIR; skips
+#               (exit 77) where dpkg-buildpackage, debhelper or a build dependency
+#               is missing.
+# contents:     each package holds exactly the files expected, depends on what it
+#               should (tavrin-list on the C and C++ run-time libraries alone), has
+#               its documentation, debug symbols and hardened programs, and
+#               installs and uninstalls: with dpkg into a throwaway root when run
+#               as root, else unpacked with dpkg-deb.
+# lintian:      lintian --pedantic on the .changes (source and binaries) shows no
+#               tag but those overridden in debian/, and blhc finds Debian's
+#               compiler flags in every compile and link of the build log.
+# debian-tests: the autopkgtest scripts (debian/tests) pass with the programs of
+#               the packages unpacked, not installed.
+# reproducible: tavrin-list alone (build profile pkg.tavrin-utility.nogui), built
+#               from another copy in another folder whose files have other times,
+#               with no SOURCE_DATE_EPOCH in the environment, is bit for bit the
+#               package and debug symbols that build made.
 set -eEuo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -26,20 +39,22 @@ expected_files() {
         printf '%s\n' /usr/bin/tavrin-list /usr/share/man/man1/tavrin-list.1.gz \
             /usr/share/bash-completion/completions/tavrin-list \
             /usr/share/zsh/vendor-completions/_tavrin-list \
-            /usr/share/fish/vendor_completions.d/tavrin-list.fish ;;
+            /usr/share/fish/vendor_completions.d/tavrin-list.fish \
+            /usr/share/locale/de/LC_MESSAGES/tavrin-list.mo ;;
     tavrin-utility)
         printf '%s\n' /usr/bin/tavrin-utility /usr/share/man/man1/tavrin-utility.1.gz \
             "/usr/share/applications/$app_id.desktop" "/usr/share/metainfo/$app_id.metainfo.xml" \
             "/usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
             "/usr/share/file-manager/actions/$app_id.desktop" \
             "/usr/share/kio/servicemenus/$app_id.desktop" \
+            "/usr/share/nemo/actions/$app_id.nemo_action" \
             /usr/share/tavrin-utility/translations/tavrin-utility_de.qm
         for size in 16 22 24 32 48 64 128 256; do
             echo "/usr/share/icons/hicolor/${size}x$size/apps/$app_id.png"
         done ;;
     *) fail "no file list for package $1" ;;
     esac
-    printf "/usr/share/doc/$1/%s\n" README.md copyright changelog.gz
+    printf "/usr/share/doc/$1/%s\n" README.md.gz copyright changelog.gz
 }
 
 # The names in a dependency field, without versions, sorted.
@@ -60,7 +75,8 @@ check_depends() {
     tavrin-utility)
         [[ " $depends" == *" libqt6widgets6 "* ]] || fail "tavrin-utility does not depend on Qt 6 Widgets"
         [[ " $depends" != *" tavrin-list "* ]] || fail "tavrin-utility pulls in tavrin-list"
-        [[ $recommends == "qt6-wayland " ]] || fail "tavrin-utility must recommend qt6-wayland, not: $recommends" ;;
+        [[ $recommends == "qt6-translations-l10n qt6-wayland " ]] ||
+            fail "tavrin-utility must recommend qt6-translations-l10n and qt6-wayland, not: $recommends" ;;
     esac
 }
 
@@ -96,7 +112,7 @@ check_unpacked() {
     while read -r file; do
         [[ -f $root$file ]] || fail "$file of $package is not installed"
     done < <(expected_files "$package")
-    for file in "$root"/usr/share/man/man1/*.gz "$root/usr/share/doc/$package/changelog.gz"; do
+    for file in "$root"/usr/share/man/man1/*.gz "$root/usr/share/doc/$package/"*.gz; do
         gzip -t "$file" || fail "$file is not a whole gzip file"
     done
     grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
@@ -111,36 +127,50 @@ check_unpacked() {
     fi
 }
 
+# A build of the packages into OUT from SOURCE with scripts/package, its log kept.
+build_packages() {
+    local source=$1 out=$2
+    shift 2
+    TAVRIN_PACKAGE_NO_SETUP=1 "$source/scripts/package" "$out" "$@" >"${out%/}.log" 2>&1 || {
+        cat "${out%/}.log"
+        fail "dpkg-buildpackage failed"
+    }
+}
+
+version() { dpkg-parsechangelog -l "$1/debian/changelog" -S Version; }
+
 mode=${1:-}
 case "$mode" in
 build)
-    config=$2 out=$3
-    command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed"
+    source=$2 out=$3
+    for tool in dpkg-buildpackage dh; do
+        command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh package)"
+    done
+    unmet=$(cd "$source" && dpkg-checkbuilddeps 2>&1) ||
+        skip "build dependencies missing (scripts/setup.sh build package): $unmet"
     rm -rf "$out"
-    mkdir -p "$out"
-    cpack=${CPACK_COMMAND:-cpack}
-    "$cpack" --config "$config" -G DEB -B "$out" >"$out/cpack.log" 2>&1 || {
-        cat "$out/cpack.log"
-        fail "cpack could not make the packages"
-    }
-    ls "$out"/*.deb
+    build_packages "$source" "$out"
+    ls "$out"
     ;;
 contents)
-    out=$2 version=$3
-    shift 3
+    out=$2
+    shift 2
     [[ $# -gt 0 ]] || fail "no package named"
     command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed"
-    shopt -s nullglob
-    debs=("$out"/*.deb)
-    [[ ${#debs[@]} -eq $# ]] || fail "expected $# packages in $out, found ${#debs[@]}: ${debs[*]}"
+    version=$(sed -n 's/^Version: //p' "$out"/*.changes)
     work=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-packages.XXXXXX")
     trap 'rm -rf "$work"' EXIT
     for package in "$@"; do
-        deb=$(ls "$out/${package}_${version}_"*.deb 2>/dev/null) || fail "no package $package $version"
+        deb=$out/${package}_${version}_$(dpkg --print-architecture).deb
+        [[ -f $deb ]] || fail "no package $package $version in $out"
         [[ $(dpkg-deb -f "$deb" Package) == "$package" ]] || fail "$deb is not $package"
         diff -u <(expected_files "$package" | sort) <(archive_files "$deb") ||
             fail "$package does not hold the expected files (- expected, + found)"
         check_depends "$package" "$deb"
+        dbgsym=$out/$package-dbgsym_${version}_$(dpkg --print-architecture).deb
+        [[ -f $dbgsym ]] || fail "no debug symbols package $package-dbgsym"
+        archive_files "$dbgsym" | grep -q '^/usr/lib/debug/.build-id/.*\.debug$' ||
+            fail "$package-dbgsym holds no debug symbols"
         if [[ $(id -u) -eq 0 ]]; then
             # A throwaway root with an empty package database; the dependencies are
             # the host's, so they are not looked for there.
@@ -166,18 +196,87 @@ contents)
     ;;
 lintian)
     out=$2
-    command -v lintian >/dev/null || skip "lintian is not installed (scripts/check installs it)"
-    shopt -s nullglob
-    debs=("$out"/*.deb)
-    [[ ${#debs[@]} -gt 0 ]] || fail "no package in $out"
-    # Root is fine here: lintian only reads the packages.
-    report=$(lintian --no-cfg --fail-on error,warning "${debs[@]}" 2>&1) || status=$?
+    command -v lintian >/dev/null || skip "lintian is not installed (scripts/setup.sh package)"
+    changes=$(ls "$out"/*.changes) || fail "no .changes in $out"
+    # Root is fine here: lintian only reads the packages. Every tag down to the
+    # pedantic ones counts; those debian/ overrides, with its reasons, do not show.
+    status=0
+    report=$(lintian --no-cfg --pedantic --display-info --display-experimental --tag-display-limit 0 \
+        "$changes" 2>&1) || status=$?
     report=$(grep -v 'running with root privileges is not recommended' <<<"$report" || true)
     [[ -n $report ]] && printf '%s\n' "$report"
-    [[ ${status:-0} -eq 0 ]] || fail "lintian exited with status $status"
-    ! grep -q '^[EW]: ' <<<"$report" || fail "lintian reported errors or warnings"
-    echo "PASS: lintian, no error or warning in ${debs[*]##*/}"
+    [[ $status -eq 0 ]] || fail "lintian exited with status $status"
+    ! grep -q '^[EWIPX]: ' <<<"$report" || fail "lintian reported tags"
+    echo "ok: lintian --pedantic: no tag in ${changes##*/} and the packages it names"
+    if command -v blhc >/dev/null; then
+        blhc --all "$out/dpkg-buildpackage.log" || fail "blhc: Debian's build flags are missing (above)"
+        echo "ok: blhc: Debian's build flags in every compile and link"
+    else
+        echo "blhc is not installed: the build log's flags are not checked"
+    fi
+    echo "PASS: lintian"
+    ;;
+debian-tests)
+    source=$2 out=$3
+    command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed"
+    work=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-debian-tests.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    for deb in "$out"/tavrin-list_*.deb "$out"/tavrin-utility_*.deb; do
+        dpkg-deb -x "$deb" "$work/root"
+    done
+    export PATH=$work/root/usr/bin:$PATH AUTOPKGTEST_TMP=$work
+    "$source/debian/tests/list-folder" || fail "debian/tests/list-folder"
+    if [[ -x $work/root/usr/bin/tavrin-utility ]]; then
+        for tool in Xvfb xdotool xclip xwininfo; do
+            command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh package)"
+        done
+        # An X server of its own, on a display it chooses itself (-displayfd), in
+        # place of the script's xvfb-run, whose pick of a display may race other tests.
+        Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+        xvfb=$!
+        trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+        for ((i = 0; i < 200; i++)); do
+            [[ -s $work/display ]] && break
+            kill -0 "$xvfb" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+            sleep 0.05
+        done
+        [[ -s $work/display ]] || fail "Xvfb gave no display within 10 s"
+        DISPLAY=:$(head -n 1 "$work/display") TAVRIN_UNDER_XVFB=1 "$source/debian/tests/window-shows" ||
+            fail "debian/tests/window-shows"
+    fi
+    echo "PASS: debian/tests with the packages' programs"
+    ;;
+reproducible)
+    source=$2 out=$3
+    version=$(version "$source")
+    work=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-reproducible.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    # Another place, with a longer name, and other times on every file.
+    copy=$work/a-second-checkout-elsewhere
+    mkdir -p "$copy" "$work/tmp"
+    tar -C "$source" --exclude=./.git --exclude=./build --exclude='./build-*' -cf - . | tar -C "$copy" -xf -
+    find "$copy" -exec touch -h -d '2001-02-03 04:05:06' {} +
+    env -u SOURCE_DATE_EPOCH TMPDIR="$work/tmp" TAVRIN_PACKAGE_NO_SETUP=1 \
+        "$copy/scripts/package" "$work/debs" -b -Ppkg.tavrin-utility.nogui >"$work/build.log" 2>&1 ||
+        { cat "$work/build.log"; fail "the second build failed"; }
+    arch=$(dpkg --print-architecture)
+    for name in tavrin-list tavrin-list-dbgsym; do
+        file=${name}_${version}_$arch.deb
+        [[ -f $work/debs/$file ]] || fail "the second build made no $file"
+        if ! cmp "$out/$file" "$work/debs/$file"; then
+            # What differs: the members' names, modes and times, then their bytes.
+            members() { dpkg-deb --ctrl-tarfile "$1" | tar -tv --full-time
+                        dpkg-deb --fsys-tarfile "$1" | tar -tv --full-time; }
+            diff <(members "$out/$file") <(members "$work/debs/$file") | head -n 20 || true
+            mkdir -p "$work/one" "$work/two"
+            dpkg-deb -R "$out/$file" "$work/one" && dpkg-deb -R "$work/debs/$file" "$work/two"
+            diff -r "$work/one" "$work/two" | head -n 20 || true
+            fail "$file differs between the two builds"
+        fi
+        echo "ok: $file is the same bytes ($(sha256sum <"$out/$file" | cut -c1-16))"
+    done
+    echo "PASS: reproducible"
     ;;
 *)
-    fail "usage: check-packages.sh build|contents|lintian ..." ;;
+    fail "usage: check-packages.sh build|contents|lintian|debian-tests|reproducible ..." ;;
 esac

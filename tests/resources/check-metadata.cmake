@@ -1,20 +1,11 @@
 # Checks that the desktop entry, the AppStream metadata, the man pages and the
-# icon files agree with each other and with the build: one application id, the
-# program names, the project version.
-# Run with cmake -DRESOURCES_DIR=... -DAPP_ID=... -DVERSION=... -DGUI_PROGRAM=...
+# icon files agree with each other and with the build: one application id and the
+# program names (the version is check-version.sh's).
+# Run with cmake -DRESOURCES_DIR=... -DAPP_ID=... -DGUI_PROGRAM=...
 #   -DCLI_PROGRAM=... -DICON_SIZES=16;32;... -P check-metadata.cmake
 
 set(failures 0)
-# expect(NAME ACTUAL EXPECTED): one named check.
-function(expect name actual expected)
-  if("${actual}" STREQUAL "${expected}")
-    message(STATUS "ok    ${name}: ${actual}")
-  else()
-    message(STATUS "FAIL  ${name}: got \"${actual}\", expected \"${expected}\"")
-    math(EXPR count "${failures} + 1")
-    set(failures ${count} PARENT_SCOPE)
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/Expect.cmake)
 
 # The first capture of `regex` in `text` ("" when it does not match).
 function(capture out regex text)
@@ -48,9 +39,7 @@ capture(id "<id>([^<]*)</id>" "${metainfo}")
 expect("metainfo id" "${id}" "${APP_ID}")
 capture(launchable "<launchable type=\"desktop-id\">([^<]*)</launchable>" "${metainfo}")
 expect("metainfo launchable" "${launchable}" "${APP_ID}.desktop")
-# The newest release comes first and must be the version being built.
-capture(release "<release version=\"([^\"]*)\"" "${metainfo}")
-expect("metainfo newest release" "${release}" "${VERSION}")
+# Its newest release is checked against the changelog by check-version.sh.
 string(REGEX MATCHALL "<binary>[^<]*</binary>" binaries "${metainfo}")
 string(REGEX REPLACE "</?binary>" "" binaries "${binaries}")
 # The metadata ships in the window's package, so it provides that program alone.
@@ -61,17 +50,6 @@ if(metainfo MATCHES "<screenshot type=\"default\">.*<image[^>]*>(https://[^<]*[.
 endif()
 string(REGEX REPLACE ".*/" "" screenshot_file "${screenshot}")
 expect("metainfo default screenshot is the read-me's" "${screenshot_file}" "screenshot.png")
-
-# Man pages: one per program, each naming the version in its title line.
-foreach(program IN ITEMS ${CLI_PROGRAM} ${GUI_PROGRAM})
-  set(page ${RESOURCES_DIR}/${program}.1)
-  set(title "")
-  if(EXISTS ${page})
-    file(STRINGS ${page} title REGEX "^\\.TH ")
-  endif()
-  capture(page_version "\"Tavrin Utility ([^\"]*)\"" "${title}")
-  expect("man page ${program}.1 version" "${page_version}" "${VERSION}")
-endforeach()
 
 # Icon theme files: the drawing and one PNG per size, all named after the id.
 set(svg ${RESOURCES_DIR}/icons/hicolor/scalable/apps/${APP_ID}.svg)

@@ -1,7 +1,6 @@
 // The application icon: every theme PNG has the size its folder names and shows
 // the drawing, the compiled-in copies are those same files, and the PNGs are up to
 // date with the scalable drawing they are rendered from.
-#include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -10,6 +9,8 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
+
+#include "tests/resources/IconDrawing.h"
 
 namespace {
 
@@ -43,27 +44,8 @@ class TestIcons : public QObject {
     void themePngShowsTheDrawing_data() { addSizeRows(); }
     void themePngShowsTheDrawing() {
         QFETCH(int, size);
-        const QImage image(themePng(size));
-        QVERIFY2(!image.isNull(), qPrintable(themePng(size)));
-        QCOMPARE(image.size(), QSize(size, size));
-        QVERIFY(image.hasAlphaChannel());
-
-        // The corners lie outside the folder: transparent, not a filled square.
-        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
-        QCOMPARE(qAlpha(image.pixel(size - 1, 0)), 0);
-
-        // A quarter of the way in, on the folder's front panel, below the lens:
-        // an opaque yellow.
-        const QColor front = image.pixelColor(size / 4, size * 3 / 4);
-        QCOMPARE(front.alpha(), 255);
-        QVERIFY2(front.red() > 200 && front.green() > 150 && front.blue() < 120,
-                 qPrintable(front.name()));
-
-        // Most of the square is covered.
-        int opaque = 0;
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) opaque += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
-        QVERIFY2(opaque > size * size / 2, qPrintable(QString::number(opaque)));
+        const QString problem = tavrin::test::IconDrawingProblem(QImage(themePng(size)), size);
+        QVERIFY2(problem.isEmpty(), qPrintable(themePng(size) + QStringLiteral(": ") + problem));
     }
 
     void compiledInPngIsTheThemePng_data() { addSizeRows(); }

@@ -391,7 +391,6 @@ class CommandsTest : public QObject, tavrin::test::WindowFixture {
         QCOMPARE(lines[2], QStringLiteral("Please see the \"Read Me\" for more information."));
         if (!readMe.isEmpty()) QCOMPARE(lines.takeAt(3), QStringLiteral("    ") + readMe);
         QCOMPARE(lines[3], QString());
-        QCOMPARE(lines[4], QStringLiteral("Version 1.1.0.0"));
         QCOMPARE(lines[4], QStringLiteral("Version ") + QString::fromLatin1(tavrin::kVersion));
         QCOMPARE(lines[5], QString());
         QVERIFY(!lines[6].isEmpty());

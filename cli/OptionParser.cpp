@@ -1,0 +1,126 @@
+// getopt_long over the option table, and messages of our own for what it cannot
+// take: getopt's are the C library's, in its catalogue's words, and go to the
+// process's standard error rather than the run's.
+#include <getopt.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/Messages.h"
+#include "cli/Options.h"
+#include "cli/Translate.h"
+
+namespace tavrin {
+namespace {
+
+// getopt's value for the row at `index`: its short name, else one past every byte.
+int valueOf(const OptionSpec& spec, std::size_t index) {
+    return spec.shortName != 0 ? static_cast<unsigned char>(spec.shortName)
+                               : 256 + static_cast<int>(index);
+}
+
+const OptionSpec* findByValue(std::span<const OptionSpec> table, int value) {
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (valueOf(table[i], i) == value) return &table[i];
+    return nullptr;
+}
+
+std::string longForm(const OptionSpec& spec) { return std::string("--") + spec.longName; }
+
+// The usage error for what getopt refused: it returned ':' (`missingArgument`) or
+// '?', with `value` in optopt, after reading `word` (the last argument it stepped
+// past). optopt is 0 for an unknown or ambiguous long option, the row's value for a
+// long option given an argument it does not take, and the letter of a short one.
+UsageError refused(std::span<const OptionSpec> table, bool missingArgument, int value,
+                   std::string_view word) {
+    const OptionSpec* spec = findByValue(table, value);
+    const std::string letter = Escaped(std::string(1, static_cast<char>(value)));
+    if (missingArgument) {
+        // Only the last argument can lack one, so `word` is the option itself.
+        if (word.substr(0, 2) == "--" && spec != nullptr)
+            return {Format(_("option '%s' requires an argument"), longForm(*spec).c_str()), {}};
+        return {Format(_("option requires an argument -- '%s'"), letter.c_str()), {}};
+    }
+    if (value != 0 && spec != nullptr)
+        return {Format(_("option '%s' doesn't allow an argument"), longForm(*spec).c_str()), {}};
+    if (value != 0) return {Format(_("invalid option -- '%s'"), letter.c_str()), {}};
+    // Unknown or ambiguous: which options the word abbreviates.
+    const std::string_view typed = word.substr(0, word.find('='));
+    const std::string_view name = typed.substr(std::min<std::size_t>(2, typed.size()));
+    std::string candidates;
+    int matches = 0;
+    for (const OptionSpec& option : table) {
+        if (std::string_view(option.longName).substr(0, name.size()) != name) continue;
+        candidates += (matches++ == 0 ? "'" : " '") + longForm(option) + "'";
+    }
+    if (matches > 1)
+        return {Format(_("option '%s' is ambiguous; possibilities: %s"), Escaped(typed).c_str(),
+                       candidates.c_str()),
+                {}};
+    return {Format(_("unrecognized option '%s'"), Escaped(word).c_str()), {}};
+}
+
+// What the options ask of each other, once all are read.
+void checkTogether(const CommandOptions& options) {
+    if (options.request.maxDepth != 0 && !options.request.scanSubFolders)
+        throw UsageError{Format(_("option '%s' requires '%s'"), "--max-depth", "--recursive"), {}};
+    if (options.folderList && !options.folders.empty()) {
+        const auto count = static_cast<unsigned long>(options.folders.size());
+        throw UsageError{Format(ngettext("cannot combine '%s' with %lu folder argument",
+                                         "cannot combine '%s' with %lu folder arguments", count),
+                                "--files0-from", count),
+                         {}};
+    }
+}
+
+}  // namespace
+
+CommandOptions ParseCommandLine(int argc, const char* const* argv) {
+    const std::span<const OptionSpec> table = CommandOptionTable();
+    std::vector<option> longOptions;
+    // ':' first: a missing argument is told apart from an unknown option, and
+    // getopt prints nothing.
+    std::string shortOptions = ":";
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const OptionSpec& spec = table[i];
+        const int hasArgument = spec.argument == OptionArgument::kNone       ? no_argument
+                                : spec.argument == OptionArgument::kRequired ? required_argument
+                                                                             : optional_argument;
+        longOptions.push_back({spec.longName, hasArgument, nullptr, valueOf(spec, i)});
+        if (spec.shortName == 0) continue;
+        shortOptions += spec.shortName;
+        if (spec.argument != OptionArgument::kNone) shortOptions += ':';
+        if (spec.argument == OptionArgument::kOptional) shortOptions += ':';
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+    // getopt moves the pointers (FOLDERs after the options), never the texts.
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) arguments.push_back(const_cast<char*>(argv[i]));
+    arguments.push_back(nullptr);
+
+    CommandOptions options;
+    optind = 0;  // 0, not 1: getopt starts afresh, also after an earlier parse
+    opterr = 0;
+    for (;;) {
+        int index = -1;
+        const int value =
+            getopt_long(argc, arguments.data(), shortOptions.c_str(), longOptions.data(), &index);
+        if (value == -1) break;
+        if (value == '?' || value == ':') {
+            const char* word = optind > 0 && optind <= argc ? arguments[optind - 1] : "";
+            throw refused(table, value == ':', optopt, word);
+        }
+        const OptionSpec* spec =
+            index >= 0 ? &table[static_cast<std::size_t>(index)] : findByValue(table, value);
+        spec->apply(options, optarg);
+        if (options.action != CommandOptions::Action::kList) return options;
+    }
+    for (int i = optind; i < argc; ++i) options.folders.emplace_back(arguments[i]);
+    checkTogether(options);
+    if (options.folders.empty() && !options.folderList) options.folders.emplace_back(".");
+    return options;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,35 @@
+// Readers of option values for the option table: each takes the text of one value
+// and throws UsageError (cli/Messages.h) naming the option and the forms it
+// accepts when the text is none of them.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+namespace tavrin {
+
+// Throws the usage error "invalid argument 'VALUE' for '--OPTION'" with the line
+// "Valid arguments are: ACCEPTED".
+[[noreturn]] void InvalidArgument(const char* value, const char* longName,
+                                  const std::string& accepted);
+
+// A number in plain decimal digits from `min` to `max` (leading zeros allowed:
+// 010 is ten); C's radix prefixes (0x3), signs, blanks and exponents are not taken.
+int DecimalNumber(const char* value, const char* longName, int min, int max);
+
+// The value of `choices` whose word is `value`, exactly.
+template <class T>
+T Choose(const char* value, const char* longName,
+         std::initializer_list<std::pair<const char*, T>> choices) {
+    std::string words;
+    for (const auto& [word, meaning] : choices) {
+        if (std::string(word) == value) return meaning;
+        words += words.empty() ? "'" : ", '";
+        words += word;
+        words += '\'';
+    }
+    InvalidArgument(value, longName, words);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,257 @@
+// tavrin-list's option table and what is made of it, in the process: the parser
+// (getopt_long over the table), the values each option takes, and the help.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/Messages.h"
+#include "cli/Options.h"
+
+namespace {
+
+using tavrin::CommandOptions;
+using tavrin::CommandOptionTable;
+using tavrin::HelpGroup;
+using tavrin::OptionArgument;
+using tavrin::OptionSpec;
+using tavrin::ParseCommandLine;
+using tavrin::UsageError;
+
+CommandOptions Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "tavrin-list");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    return ParseCommandLine(static_cast<int>(args.size()), argv.data());
+}
+
+// Every field an option sets today, as text, to compare two parses.
+std::string Describe(const CommandOptions& o) {
+    std::ostringstream s;
+    const auto& r = o.request;
+    s << "action=" << static_cast<int>(o.action) << " show=" << r.show
+      << " recursive=" << r.scanSubFolders << " path=" << r.columns.fullPath
+      << " size=" << r.columns.size << " date=" << r.columns.date << " hidden=" << r.showHidden
+      << " depth=" << r.maxDepth << " xdev=" << r.oneFileSystem << " nul=" << r.nulSeparated
+      << " sort=" << r.sortByName << " follow=" << r.followLinks << " threads=" << o.limits.threads
+      << " list=" << o.folderList.value_or("<none>") << " names=";
+    for (const auto& p : r.namePatterns) s << p.glob << (p.ignoreCase ? "/i," : ",");
+    s << " excludes=";
+    for (const auto& p : r.excludePatterns) s << p.glob << ",";
+    s << " folders=";
+    for (const auto& f : o.folders) s << f << ",";
+    return s.str();
+}
+
+std::string UsageText(const std::vector<std::string>& args) {
+    try {
+        Parse(args);
+    } catch (const UsageError& e) {
+        return e.text + (e.detail.empty() ? "" : " | " + e.detail);
+    }
+    return "<no error>";
+}
+
+// ---------------------------------------------------------------------------
+// The table itself: what the parser and the help rely on.
+
+TEST(OptionTable, RowsAreWhole) {
+    std::set<std::string> longNames;
+    std::set<char> shortNames;
+    for (const OptionSpec& spec : CommandOptionTable()) {
+        SCOPED_TRACE(spec.longName ? spec.longName : "<no long name>");
+        ASSERT_NE(spec.longName, nullptr);
+        EXPECT_TRUE(longNames.insert(spec.longName).second) << "twice";
+        if (spec.shortName != 0) {
+            EXPECT_TRUE(shortNames.insert(spec.shortName).second) << "short name twice";
+        }
+        EXPECT_EQ(spec.argument == OptionArgument::kNone, spec.argumentName == nullptr);
+        ASSERT_NE(spec.help, nullptr);
+        const std::string help = spec.help;
+        EXPECT_FALSE(help.empty());
+        EXPECT_TRUE(help.back() != '.' || help.ends_with("..."))
+            << "the help's texts end without a full stop";
+        EXPECT_NE(spec.apply, nullptr);
+        if (spec.accumulates) {
+            EXPECT_NE(spec.argument, OptionArgument::kNone);
+        }
+    }
+    // -h is left free: ls has it for --human-readable.
+    EXPECT_EQ(shortNames.count('h'), 0u);
+}
+
+// Two values each option with an argument takes, the second unlike the first.
+// A new option with an argument needs its row here.
+const std::map<std::string, std::pair<std::string, std::string>> kSampleValues{
+    {"show", {"both", "folders"}}, {"files0-from", {"a", "b"}}, {"name", {"*.a", "*.b"}},
+    {"iname", {"*.a", "*.b"}},     {"exclude", {"a", "b"}},     {"max-depth", {"2", "3"}},
+    {"threads", {"4", "1"}},       {"sort", {"name", "none"}},
+};
+
+// Of a single-valued option given twice, the last counts (so an alias's choice can
+// be overridden); a repeatable one keeps every value.
+TEST(OptionTable, LastOfARepeatedOptionWinsUnlessItAccumulates) {
+    for (const OptionSpec& spec : CommandOptionTable()) {
+        if (spec.argument == OptionArgument::kNone) continue;
+        SCOPED_TRACE(spec.longName);
+        const auto sample = kSampleValues.find(spec.longName);
+        ASSERT_NE(sample, kSampleValues.end()) << "no sample values for this option";
+        const std::string option = std::string("--") + spec.longName + "=";
+        const std::vector<std::string> extra{"-r", "/"};  // --max-depth needs -r
+        auto with = [&](std::vector<std::string> args) {
+            args.insert(args.end(), extra.begin(), extra.end());
+            if (spec.longName == std::string("files0-from")) args.pop_back();  // no FOLDER then
+            return Describe(Parse(args));
+        };
+        const std::string first = with({option + sample->second.first});
+        const std::string second = with({option + sample->second.second});
+        const std::string both =
+            with({option + sample->second.first, option + sample->second.second});
+        ASSERT_NE(first, second);
+        if (spec.accumulates) {
+            EXPECT_NE(both, second);
+            EXPECT_NE(both, first);
+        } else {
+            EXPECT_EQ(both, second);
+        }
+    }
+}
+
+TEST(OptionTable, RepeatableOptionsKeepEveryValueInOrder) {
+    const CommandOptions o =
+        Parse({"--name", "a", "--iname", "B", "--name=c", "--exclude", "x", "--exclude=y", "/"});
+    EXPECT_EQ(o.request.namePatterns,
+              (std::vector<tavrin::NamePattern>{{"a", false}, {"B", true}, {"c", false}}));
+    EXPECT_EQ(o.request.excludePatterns,
+              (std::vector<tavrin::NamePattern>{{"x", false}, {"y", false}}));
+}
+
+// ---------------------------------------------------------------------------
+// Command lines the parser takes, each compared with the same request spelt
+// plainly.
+
+struct SameCase {
+    const char* label;
+    std::vector<std::string> args;
+    std::vector<std::string> plain;
+};
+
+void PrintTo(const SameCase& c, std::ostream* os) { *os << c.label; }
+
+class SameRequest : public ::testing::TestWithParam<SameCase> {};
+
+TEST_P(SameRequest, AsThePlainForm) {
+    EXPECT_EQ(Describe(Parse(GetParam().args)), Describe(Parse(GetParam().plain)));
+    EXPECT_NE(Describe(Parse(GetParam().plain)), Describe(Parse({})));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SameRequest,
+    ::testing::Values(
+        SameCase{"folders_between_options", {"a", "-r", "b", "--size"}, {"-r", "--size", "a", "b"}},
+        SameCase{"dash_is_a_folder", {"-", "-r"}, {"-r", "--", "-"}},
+        SameCase{"short_group", {"-rx0P"}, {"-r", "-x", "-0", "-P"}},
+        SameCase{"short_value_attached", {"-j4"}, {"--threads", "4"}},
+        SameCase{"short_value_in_a_group", {"-rj4"}, {"-r", "--threads=4"}},
+        SameCase{"abbreviated",
+                 {"--rec", "--full", "--max-d=2"},
+                 {"--recursive", "--full-path", "--max-depth", "2"}},
+        SameCase{"exact_name_before_abbreviation", {"--size"}, {"--siz"}},
+        SameCase{"leading_zeros_decimal", {"-r", "--max-depth", "010"}, {"-r", "--max-depth=10"}},
+        SameCase{"sort_alone_is_by_name", {"--sort"}, {"--sort=name"}},
+        // A word after --sort is a folder, not its value.
+        SameCase{"sort_then_folder", {"--sort", "none"}, {"--sort=name", "--", "none"}},
+        SameCase{"last_show_wins", {"--show", "both", "--show", "folders"}, {"--show=folders"}},
+        SameCase{"last_sort_wins", {"--sort", "--sort=none", "--size"}, {"--size"}},
+        SameCase{"depth_before_recursive", {"--max-depth", "2", "-r"}, {"-r", "--max-depth=2"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Parse, FoldersAsTypedAndTheCurrentOneByDefault) {
+    EXPECT_EQ(Parse({}).folders, std::vector<std::string>{"."});
+    EXPECT_EQ(Parse({"b", "-r", "a", "--", "-x"}).folders,
+              (std::vector<std::string>{"b", "a", "-x"}));
+    // After "--" nothing is an option.
+    const CommandOptions ended = Parse({"--", "-r", "--size"});
+    EXPECT_EQ(ended.folders, (std::vector<std::string>{"-r", "--size"}));
+    EXPECT_FALSE(ended.request.scanSubFolders);
+    EXPECT_FALSE(ended.request.columns.size);
+    const CommandOptions list = Parse({"--files0-from", "-"});
+    EXPECT_TRUE(list.folders.empty());
+    EXPECT_EQ(list.folderList, "-");
+}
+
+// --help and --version answer where they stand, as with ls: what follows is not read.
+TEST(Parse, HelpAndVersionTakeEffectWhereTheyStand) {
+    EXPECT_EQ(Parse({"--help", "--colour"}).action, CommandOptions::Action::kHelp);
+    EXPECT_EQ(Parse({"--max-depth=2", "--vers"}).action, CommandOptions::Action::kVersion);
+    EXPECT_EQ(Parse({"-V", "--help"}).action, CommandOptions::Action::kVersion);
+    EXPECT_EQ(UsageText({"--colour", "--help"}), "unrecognized option '--colour'");
+}
+
+// The parser starts afresh each time, also after an error in a group of short
+// options, where getopt stopped within a word.
+TEST(Parse, EachParseStartsAfresh) {
+    EXPECT_EQ(UsageText({"-rk"}), "invalid option -- 'k'");
+    EXPECT_EQ(Describe(Parse({"-x"})), Describe(Parse({"--one-file-system"})));
+    EXPECT_EQ(UsageText({"-r", "--max-depth"}), "option '--max-depth' requires an argument");
+    EXPECT_EQ(Parse({"a"}).folders, std::vector<std::string>{"a"});
+}
+
+// ---------------------------------------------------------------------------
+// The help, as the C locale has it (English): every row of the table under its
+// group's heading, and no line wider than 80 columns.
+
+const std::map<HelpGroup, std::string> kHeadings{
+    {HelpGroup::kWhatToList, "What to list:"},
+    {HelpGroup::kColumnsAndFormat, "Columns and format:"},
+    {HelpGroup::kChoosingEntries, "Choosing entries:"},
+    {HelpGroup::kWalking, "Walking:"},
+    {HelpGroup::kOutput, "Output:"},
+};
+
+TEST(Help, EveryOptionUnderItsHeading) {
+    const std::string help = tavrin::HelpText();
+    std::vector<std::string> lines;
+    std::istringstream in(help);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
+    for (const OptionSpec& spec : CommandOptionTable()) {
+        SCOPED_TRACE(spec.longName);
+        std::string syntax = spec.shortName != 0 ? std::string("  -") + spec.shortName + ", --"
+                                                 : std::string("      --");
+        syntax += spec.longName;
+        if (spec.argument == OptionArgument::kRequired)
+            syntax += std::string("=") + spec.argumentName;
+        if (spec.argument == OptionArgument::kOptional)
+            syntax += std::string("[=") + spec.argumentName + "]";
+        std::size_t at = 0;
+        while (at < lines.size() && lines[at].rfind(syntax + " ", 0) != 0 && lines[at] != syntax)
+            ++at;
+        ASSERT_LT(at, lines.size()) << "not in the help: " << syntax;
+        // The nearest heading above it is its group's.
+        std::size_t heading = at;
+        while (heading > 0 && !lines[heading].empty()) --heading;
+        const auto expected = kHeadings.find(spec.group);
+        if (expected == kHeadings.end()) {
+            EXPECT_TRUE(lines[heading].empty()) << "an option without a heading";
+        } else {
+            EXPECT_EQ(lines[heading + 1], expected->second);
+        }
+        if (spec.accumulates) {
+            EXPECT_NE(lines[at].find("(repeatable)") == std::string::npos &&
+                          lines[at + 1].find("(repeatable)") == std::string::npos,
+                      true)
+                << "repeatable, but its text does not say so";
+        }
+    }
+    for (const char* part : {"Usage: tavrin-list [OPTION]... [FOLDER]...\n", "\nExit status:\n",
+                             "\nExamples:\n  tavrin-list ~/Documents\n",
+                             "  tavrin-list -r --show both --exclude build --exclude '*.o' .\n"})
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+}
+
+}  // namespace
