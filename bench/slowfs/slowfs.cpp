@@ -161,8 +161,9 @@ void WriteStats(const std::string& file) {
             const long cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L +
                                (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000L;
             std::fprintf(out, "%ld %ld %u %ld\nops", requests.load(), peak.load(), servers, cpuMs);
-            for (int op = 0; op < kOps; ++op)
+            for (std::size_t op = 0; op < kOps; ++op) {
                 std::fprintf(out, " %s %ld", kOpNames[op], counts[op].load());
+            }
             std::fprintf(out, "\ninflight-us");
             std::vector<long long> us = inFlight.microseconds();
             us.resize(std::max<std::size_t>(us.size(), servers + 1));
@@ -236,10 +237,10 @@ fuse_entry_param EntryOf(fuse_ino_t ino, const struct stat& st) {
 void Init(void*, struct fuse_conn_info* connection) {
     // Only the caching share hands attributes out with the names, and then always:
     // the kernel's own choice ("auto") would make runs differ.
-    connection->want &= ~(FUSE_CAP_READDIRPLUS | FUSE_CAP_READDIRPLUS_AUTO);
-    if (caching && (connection->capable & FUSE_CAP_READDIRPLUS) != 0) {
-        connection->want |= FUSE_CAP_READDIRPLUS;
-    }
+    constexpr auto kPlus = static_cast<unsigned>(FUSE_CAP_READDIRPLUS);
+    constexpr auto kAuto = static_cast<unsigned>(FUSE_CAP_READDIRPLUS_AUTO);
+    connection->want &= ~(kPlus | kAuto);
+    if (caching && (connection->capable & kPlus) != 0) connection->want |= kPlus;
 }
 
 void Lookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
