@@ -15,9 +15,7 @@
 // Requests are served by several threads at once (libfuse's max_threads, 10 unless
 // -o max_threads=N says otherwise), so requests in flight overlap as on a share.
 //
-// With --interruptible a request that waits is given up when the process that made
-// it is killed (see Wait).
-//
+// With --interruptible a waiting request is given up when its caller is killed.
 // With --stats, FILE is rewritten every 20 ms with three lines:
 //   REQUESTS PEAK THREADS CPU_MS
 //   ops lookup N getattr N readlink N opendir N readdir N readdirplus N open N read N statfs N
@@ -29,8 +27,7 @@
 // the share's own limit (requests x delay / THREADS) and how many requests it kept
 // in flight.
 //
-// Written against libfuse 3's low-level interface, which sees each kernel request
-// as it is (the high-level one answers a lookup and an attribute request alike).
+// On libfuse 3's low-level interface, which sees each kernel request as it is.
 #define FUSE_USE_VERSION 312
 #include <dirent.h>
 #include <fcntl.h>
