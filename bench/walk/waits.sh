@@ -78,7 +78,7 @@ idle_wait() {
         return 0
     fi
     used=$(awk -v a="$start" -v b="$used" 'BEGIN { printf "%.2f", b - a }')
-    echo "    $label: $used s of processor time in $idle_seconds s"
+    echo "    $label: $used s of processor time in $idle_seconds s ($start s before them, starting)"
     rows+=("| all | $label, CPU in $idle_seconds s | $used s | | | ≤ 0.05 s | $(met "$used" 0.05) |")
 }
 
