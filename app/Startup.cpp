@@ -6,24 +6,24 @@
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/ReadMe.h"
+#include "app/StartupLimits.h"
 #include "app/TavrinApplication.h"
 #include "app/Translations.h"
-#include "lister/thread/WorkerThread.h"
 #include "lister/time/TimeSeparator.h"
 #include "tavrin/version.h"
-#include "window/BackgroundListing.h"
-#include "window/MainWindow.h"
-#include "window/RememberedSettings.h"
+#include "window/form/MainWindow.h"
+#include "window/session/BackgroundListing.h"
+#include "window/settings/RememberedSettings.h"
 
 namespace tavrin {
 namespace {
@@ -52,9 +52,17 @@ QProcessEnvironment& startEnvironment() {
     return environment;
 }
 
+// What the window was found to need before the toolkit started.
+WindowRoom& startRoom() {
+    static WindowRoom room;
+    return room;
+}
+
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
-        const QString line = NoDisplayMessage(startEnvironment());
+        // The display is blamed only when it, not the limit on descriptors, failed.
+        const QString line =
+            DescriptorsRanOut(startRoom()).value_or(NoDisplayMessage(startEnvironment()));
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
         std::fflush(stderr);
         // Before anything of ours exists: nothing to save or tidy.
@@ -227,13 +235,6 @@ QString NoDisplayMessage(const QProcessEnvironment& environment) {
         .arg(QString::fromLatin1(kProgram), why);
 }
 
-QString NoThreadsMessage(int error) {
-    return StartupText(QT_TRANSLATE_NOOP("tavrin",
-                                         "%1: cannot open the window: the system gives it no more "
-                                         "threads (%2)"))
-        .arg(QString::fromLatin1(kProgram), QString::fromLocal8Bit(std::strerror(error)));
-}
-
 namespace {
 
 // Answers --help, --version and usage errors; none when the window is to run.
@@ -284,9 +285,11 @@ int RunTavrinUtility(int& argc, char** argv) {
             PreferredPlatform(startEnvironment(), WaylandPluginInstalled()))
         qputenv("QT_QPA_PLATFORM", *platform);
 
-    // Asked beforehand: the toolkit would wait for ever on a thread it could not start.
-    if (const int error = TryThreadsAtOnce(kToolkitThreads); error != 0) {
-        std::fprintf(stderr, "%s\n", NoThreadsMessage(error).toLocal8Bit().constData());
+    // Asked beforehand: the toolkit aborts when it gets no descriptor and waits for
+    // ever on a thread it could not start.
+    startRoom() = NeededWindowRoom();
+    if (const std::optional<QString> missing = MissingWindowRoom(startRoom())) {
+        std::fprintf(stderr, "%s\n", missing->toLocal8Bit().constData());
         return 1;
     }
 
@@ -294,6 +297,10 @@ int RunTavrinUtility(int& argc, char** argv) {
     // Creating the application also applies the user's locale (setlocale).
     TavrinApplication application(argc, argv);
     guard.reset();
+    if (!StartPaintingThread(std::chrono::seconds(10))) {
+        std::fprintf(stderr, "%s\n", NoThreadsMessage(EAGAIN).toLocal8Bit().constData());
+        return 1;
+    }
     if (ownCatalogue) QCoreApplication::installTranslator(ownCatalogue.get());
     // The toolkit's dialogs and buttons in the window's language, not another.
     InstallToolkitTranslations(application, windowLocale);

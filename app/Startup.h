@@ -49,17 +49,10 @@ bool WaylandPluginInstalled();
 // the language of the startup catalogue).
 QString NoDisplayMessage(const QProcessEnvironment& environment);
 
-// The threads the toolkit starts for the window before its event loop runs (its X
-// connection's reader, D-Bus) and waits for ever on when one cannot start.
-inline constexpr int kToolkitThreads = 2;
-// The one line printed when those threads cannot be had; `error` is the errno of
-// the failure (in the language of the startup catalogue).
-QString NoThreadsMessage(int error);
-
 // The whole program: start-up, the window and its event loop. Returns the exit
 // status: 0 after the window closed or for --help/--version, 1 when no display can
-// be reached or no threads can be had (one line on standard error), 2 for a usage
-// error (with or without a display).
+// be reached or the system's limits leave the window no room (StartupLimits.h; one
+// line on standard error), 2 for a usage error (with or without a display).
 int RunTavrinUtility(int& argc, char** argv);
 
 }  // namespace tavrin

@@ -2,10 +2,13 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QThreadPool>
+#include <chrono>
 #include <exception>
 
 #include "tavrin/version.h"
-#include "window/MessageBoxes.h"
+#include "window/dialogs/MessageBoxes.h"
+#include "window/view/OutputViewAccessible.h"
 
 namespace tavrin {
 
@@ -14,6 +17,22 @@ TavrinApplication::TavrinApplication(int& argc, char** argv) : QApplication(argc
     setApplicationName(QString::fromLatin1(kApplicationTitle));
     setApplicationVersion(QString::fromLatin1(kVersion));
     setDesktopFileName(QString::fromLatin1(kApplicationId));
+    // The listing to assistive technology: a text with a text interface.
+    InstallOutputViewAccessibleFactory();
+}
+
+bool StartPaintingThread(std::chrono::milliseconds deadline) {
+    // The toolkit splits big fills and image scaling into pieces for its global
+    // thread pool and waits for them; the pool makes a thread per processor when
+    // first needed, and drops it after 30 s idle. A piece whose thread cannot be
+    // made then (threads or address space used up meanwhile) is never done: the
+    // window freezes. One thread, made now and kept, does every piece instead: the
+    // window paints lines of text, which one thread fills in time.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(1);
+    pool->setExpiryTimeout(-1);
+    pool->start([] {});
+    return pool->waitForDone(static_cast<int>(deadline.count()));
 }
 
 bool TavrinApplication::notify(QObject* receiver, QEvent* event) {

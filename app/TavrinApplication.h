@@ -5,8 +5,9 @@
 #include <QApplication>
 #include <QIcon>
 #include <QString>
+#include <chrono>
 
-#include "window/MessageBoxes.h"
+#include "window/dialogs/MessageBoxes.h"
 
 namespace tavrin {
 
@@ -25,6 +26,12 @@ class TavrinApplication : public QApplication {
     // The error box (ShowErrorBox).
     static void ReportEscapedError(const QString& text);
 };
+
+// Makes the toolkit's painting pool one thread that is kept for good, made now
+// while the start-up limits were found to allow it: a paint then never waits for a
+// thread that cannot be made later. False when that thread did not run within
+// `deadline` (the window would freeze on its first big paint).
+bool StartPaintingThread(std::chrono::milliseconds deadline);
 
 // What the window icon is made from: the PNGs of the program's resources alone, or
 // their scalable drawing first (the toolkit then draws each size from the drawing).

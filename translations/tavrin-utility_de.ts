@@ -70,6 +70,22 @@
         <source>Folders listed last (Down)</source>
         <translation>Zuletzt aufgelistete Ordner (Pfeil nach unten)</translation>
     </message>
+    <message>
+        <source>Select Folder To List</source>
+        <translation>Aufzulistenden Ordner auswählen</translation>
+    </message>
+    <message>
+        <source>Folder Name Not Clear</source>
+        <translation>Ordnername nicht eindeutig</translation>
+    </message>
+    <message>
+        <source>More than one name in the folder is shown as &quot;%1&quot;: they differ only in bytes that are not UTF-8, which the folder browser cannot tell apart.<byte value="xd"/>
+<byte value="xd"/>
+Drop the folder on the window or give it on the command line.</source>
+        <translation>Mehr als ein Name in diesem Ordner wird als „%1“ angezeigt: Sie unterscheiden sich nur in Bytes, die kein gültiges UTF-8 sind, und die Ordnerauswahl kann sie nicht auseinanderhalten.<byte value="xd"/>
+<byte value="xd"/>
+Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an.</translation>
+    </message>
 </context>
 <context>
     <name>ListingSummary</name>
@@ -219,64 +235,12 @@
         <translation>Erstellt von den Entwicklern von Tavrin Utility.</translation>
     </message>
     <message>
-        <source>Select Folder To List</source>
-        <translation>Aufzulistenden Ordner auswählen</translation>
-    </message>
-    <message>
-        <source>Choose A Folder</source>
-        <translation>Ordner auswählen</translation>
-    </message>
-    <message>
-        <source>Please choose a folder first.</source>
-        <translation>Bitte wählen Sie zuerst einen Ordner aus.</translation>
-    </message>
-    <message>
-        <source>Unknown Folder</source>
-        <translation>Unbekannter Ordner</translation>
-    </message>
-    <message>
-        <source>Unable to locate the selected directory!<byte value="xd"/>
-<byte value="xd"/>
-Please choose again.</source>
-        <translation>Der ausgewählte Ordner wurde nicht gefunden!<byte value="xd"/>
-<byte value="xd"/>
-Bitte wählen Sie erneut.</translation>
-    </message>
-    <message>
-        <source>Listing Stopped</source>
-        <translation>Auflistung abgebrochen</translation>
-    </message>
-    <message>
-        <source>The listing was stopped before it was complete.</source>
-        <translation>Die Auflistung wurde abgebrochen, bevor sie vollständig war.</translation>
-    </message>
-    <message>
-        <source>Listing Complete</source>
-        <translation>Auflistung abgeschlossen</translation>
-    </message>
-    <message>
-        <source>Listing of the selected folder is now complete.</source>
-        <translation>Die Auflistung des ausgewählten Ordners ist abgeschlossen.</translation>
-    </message>
-    <message>
-        <source>The listing is incomplete because memory ran out.</source>
-        <translation>Die Auflistung ist unvollständig, weil der Arbeitsspeicher nicht ausreichte.</translation>
-    </message>
-    <message>
-        <source>The listing is incomplete.</source>
-        <translation>Die Auflistung ist unvollständig.</translation>
-    </message>
-    <message>
         <source>S&amp;top</source>
         <translation>&amp;Stopp</translation>
     </message>
     <message>
         <source>Stop the listing</source>
         <translation>Die Auflistung abbrechen</translation>
-    </message>
-    <message>
-        <source>Listing… %1 entries</source>
-        <translation>Auflistung läuft … %1 Einträge</translation>
     </message>
     <message>
         <source>Copy Complete</source>
@@ -347,20 +311,31 @@ Bitte wählen Sie erneut.</translation>
         <translation>&amp;Weitere Optionen</translation>
     </message>
     <message>
-        <source>Show Full &amp;Path</source>
-        <translation>Vollständigen &amp;Pfad anzeigen</translation>
-    </message>
-    <message>
-        <source>Show File Si&amp;ze</source>
-        <translation>Datei&amp;größe anzeigen</translation>
-    </message>
-    <message>
-        <source>Show &amp;Modification Date</source>
-        <translation>Änderungs&amp;datum anzeigen</translation>
-    </message>
-    <message>
         <source>&amp;Show:</source>
         <translation>An&amp;zeigen:</translation>
+    </message>
+    <message>
+        <source>Please choose a directory to list</source>
+        <translation>Bitte wählen Sie einen Ordner zum Auflisten aus</translation>
+    </message>
+    <message>
+        <source>Nothing to Copy</source>
+        <translation>Nichts zu kopieren</translation>
+    </message>
+    <message>
+        <source>There is nothing to copy.</source>
+        <translation>Es gibt nichts zu kopieren.</translation>
+    </message>
+</context>
+<context>
+    <name>WindowOptions</name>
+    <message>
+        <source>Choose A Folder</source>
+        <translation>Ordner auswählen</translation>
+    </message>
+    <message>
+        <source>Please choose a folder first.</source>
+        <translation>Bitte wählen Sie zuerst einen Ordner aus.</translation>
     </message>
     <message>
         <source>Files</source>
@@ -375,32 +350,8 @@ Bitte wählen Sie erneut.</translation>
         <translation>Dateien und Ordner</translation>
     </message>
     <message>
-        <source>Scan Sub-&amp;folders</source>
-        <translation>&amp;Unterordner durchsuchen</translation>
-    </message>
-    <message>
-        <source>Please choose a directory to list</source>
-        <translation>Bitte wählen Sie einen Ordner zum Auflisten aus</translation>
-    </message>
-    <message>
-        <source>Nothing to Copy</source>
-        <translation>Nichts zu kopieren</translation>
-    </message>
-    <message>
-        <source>There is nothing to copy.</source>
-        <translation>Es gibt nichts zu kopieren.</translation>
-    </message>
-    <message>
-        <source>Folder Name Not Clear</source>
-        <translation>Ordnername nicht eindeutig</translation>
-    </message>
-    <message>
-        <source>More than one name in the folder is shown as &quot;%1&quot;: they differ only in bytes that are not UTF-8, which the folder browser cannot tell apart.<byte value="xd"/>
-<byte value="xd"/>
-Drop the folder on the window or give it on the command line.</source>
-        <translation>Mehr als ein Name in diesem Ordner wird als „%1“ angezeigt: Sie unterscheiden sich nur in Bytes, die kein gültiges UTF-8 sind, und die Ordnerauswahl kann sie nicht auseinanderhalten.<byte value="xd"/>
-<byte value="xd"/>
-Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an.</translation>
+        <source>Choose what to list, or type name patterns such as *.jpg; *.png</source>
+        <translation>Wählen Sie, was aufgelistet werden soll, oder geben Sie Namensmuster wie *.jpg; *.png ein</translation>
     </message>
     <message>
         <source>Unknown Selection</source>
@@ -411,28 +362,24 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
         <translation>Bitte wählen Sie aus der Liste, was angezeigt werden soll, oder geben Sie Namensmuster wie *.jpg; *.png ein.</translation>
     </message>
     <message>
-        <source>Out of memory.</source>
-        <translation>Nicht genügend Arbeitsspeicher.</translation>
+        <source>Scan Sub-&amp;folders</source>
+        <translation>&amp;Unterordner durchsuchen</translation>
     </message>
     <message>
-        <source>Listing Not Started</source>
-        <translation>Auflistung nicht gestartet</translation>
+        <source>Show Full &amp;Path</source>
+        <translation>Vollständigen &amp;Pfad anzeigen</translation>
     </message>
     <message>
-        <source>The listing could not be started: %1</source>
-        <translation>Die Auflistung konnte nicht gestartet werden: %1</translation>
+        <source>Show File Si&amp;ze</source>
+        <translation>Datei&amp;größe anzeigen</translation>
     </message>
     <message>
-        <source>Opening…</source>
-        <translation>Wird geöffnet …</translation>
+        <source>Show &amp;Modification Date</source>
+        <translation>Änderungs&amp;datum anzeigen</translation>
     </message>
     <message>
         <source>Sort by &amp;Name</source>
         <translation>Nach &amp;Namen sortieren</translation>
-    </message>
-    <message>
-        <source>Choose what to list, or type name patterns such as *.jpg; *.png</source>
-        <translation>Wählen Sie, was aufgelistet werden soll, oder geben Sie Namensmuster wie *.jpg; *.png ein</translation>
     </message>
 </context>
 <context>
@@ -500,6 +447,73 @@ erreichbar war, 2 bei einem Aufruffehler.</translation>
     <message>
         <source>%1: cannot open the window: the system gives it no more threads (%2)</source>
         <translation>%1: Das Fenster kann nicht geöffnet werden: Das System stellt keine weiteren Threads bereit (%2)</translation>
+    </message>
+    <message>
+        <source>%1: cannot open the window: too few file descriptors allowed (ulimit -n is %2; it needs at least %3)</source>
+        <translation>%1: Das Fenster kann nicht geöffnet werden: Es sind zu wenige Dateideskriptoren erlaubt (ulimit -n ist %2; nötig sind mindestens %3)</translation>
+    </message>
+    <message>
+        <source>%1: cannot open the window: not enough address space (ulimit -v is %2; it needs at least %3)</source>
+        <translation>%1: Das Fenster kann nicht geöffnet werden: Der Adressraum reicht nicht aus (ulimit -v ist %2; nötig sind mindestens %3)</translation>
+    </message>
+</context>
+<context>
+    <name>tavrin::ListingSession</name>
+    <message>
+        <source>Out of memory.</source>
+        <translation>Nicht genügend Arbeitsspeicher.</translation>
+    </message>
+    <message>
+        <source>Listing Not Started</source>
+        <translation>Auflistung nicht gestartet</translation>
+    </message>
+    <message>
+        <source>The listing could not be started: %1</source>
+        <translation>Die Auflistung konnte nicht gestartet werden: %1</translation>
+    </message>
+    <message>
+        <source>Listing Stopped</source>
+        <translation>Auflistung abgebrochen</translation>
+    </message>
+    <message>
+        <source>The listing was stopped before it was complete.</source>
+        <translation>Die Auflistung wurde abgebrochen, bevor sie vollständig war.</translation>
+    </message>
+    <message>
+        <source>Unknown Folder</source>
+        <translation>Unbekannter Ordner</translation>
+    </message>
+    <message>
+        <source>Listing Complete</source>
+        <translation>Auflistung abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Listing of the selected folder is now complete.</source>
+        <translation>Die Auflistung des ausgewählten Ordners ist abgeschlossen.</translation>
+    </message>
+    <message>
+        <source>The listing is incomplete because memory ran out.</source>
+        <translation>Die Auflistung ist unvollständig, weil der Arbeitsspeicher nicht ausreichte.</translation>
+    </message>
+    <message>
+        <source>The listing is incomplete.</source>
+        <translation>Die Auflistung ist unvollständig.</translation>
+    </message>
+    <message>
+        <source>Opening…</source>
+        <translation>Wird geöffnet …</translation>
+    </message>
+    <message>
+        <source>Listing… %1 entries</source>
+        <translation>Auflistung läuft … %1 Einträge</translation>
+    </message>
+    <message>
+        <source>Unable to locate the selected directory!<byte value="xd"/>
+<byte value="xd"/>
+Please choose again.</source>
+        <translation>Der ausgewählte Ordner wurde nicht gefunden!<byte value="xd"/>
+<byte value="xd"/>
+Bitte wählen Sie erneut.</translation>
     </message>
 </context>
 </TS>

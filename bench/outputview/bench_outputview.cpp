@@ -19,8 +19,8 @@
 #include <fstream>
 #include <string>
 
-#include "window/OutputView.h"
-#include "window/SaveListing.h"
+#include "window/commands/SaveListing.h"
+#include "window/view/OutputView.h"
 
 namespace {
 

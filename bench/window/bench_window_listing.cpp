@@ -25,10 +25,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "window/FindBar.h"
-#include "window/MainWindow.h"
-#include "window/MessageBoxes.h"
-#include "window/OutputView.h"
+#include "window/dialogs/MessageBoxes.h"
+#include "window/form/MainWindow.h"
+#include "window/view/FindBar.h"
+#include "window/view/OutputView.h"
 
 namespace {
 

@@ -24,11 +24,11 @@ void* RunBody(void* argument) {
 
 }  // namespace
 
-WorkerThread::WorkerThread(std::function<void()> body) {
+WorkerThread::WorkerThread(std::function<void()> body, std::size_t stackBytes) {
     auto owned = std::make_unique<std::function<void()>>(std::move(body));
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t bytes =
-        (std::max<std::size_t>(kWorkerStackBytes, PTHREAD_STACK_MIN) + page - 1) / page * page;
+        (std::max<std::size_t>(stackBytes, PTHREAD_STACK_MIN) + page - 1) / page * page;
     pthread_attr_t attributes;
     const bool haveAttributes = pthread_attr_init(&attributes) == 0;
     const pthread_attr_t* chosen = nullptr;
@@ -91,7 +91,7 @@ void WorkerThread::releaseStack() {
     stack_ = nullptr;
 }
 
-int TryThreadsAtOnce(int count) noexcept {
+int TryThreadsAtOnce(int count, std::size_t stackBytes) noexcept {
     std::mutex guard;
     std::condition_variable ended;
     bool release = false;
@@ -103,10 +103,12 @@ int TryThreadsAtOnce(int count) noexcept {
         threads.reserve(static_cast<std::size_t>(count));
         // Each waits until all are made, so that they are alive at once.
         for (int i = 0; i < count; ++i) {
-            threads.push_back(std::make_unique<WorkerThread>([&] {
-                std::unique_lock lock(guard);
-                ended.wait(lock, [&] { return release; });
-            }));
+            threads.push_back(std::make_unique<WorkerThread>(
+                [&] {
+                    std::unique_lock lock(guard);
+                    ended.wait(lock, [&] { return release; });
+                },
+                stackBytes));
         }
     } catch (const std::system_error& e) {
         error = e.code().value();

@@ -23,11 +23,12 @@ inline constexpr std::size_t kWorkerStackBytes = std::size_t{256} << 10;
 
 class WorkerThread {
   public:
-    // Runs `body` on a new thread with a kWorkerStackBytes stack, mapped here and
-    // unmapped at join (the system's own stack when it refuses that one). Throws
-    // std::system_error when no thread can be had (EAGAIN under RLIMIT_NPROC,
-    // ENOMEM under an address-space limit), and std::bad_alloc; nothing runs then.
-    explicit WorkerThread(std::function<void()> body);
+    // Runs `body` on a new thread with a stack of `stackBytes` (rounded up to whole
+    // pages), mapped here and unmapped at join (the system's own stack when it
+    // refuses that one). Throws std::system_error when no thread can be had (EAGAIN
+    // under RLIMIT_NPROC, ENOMEM under an address-space limit), and std::bad_alloc;
+    // nothing runs then.
+    explicit WorkerThread(std::function<void()> body, std::size_t stackBytes = kWorkerStackBytes);
     // Waits for the thread, unless joined or detached already.
     ~WorkerThread();
     WorkerThread(const WorkerThread&) = delete;
@@ -48,10 +49,11 @@ class WorkerThread {
     std::size_t stackBytes_ = 0;
 };
 
-// Starts `count` threads that all run at the same time, then ends them: 0 when
-// every one could be had, else the error of the first that could not (EAGAIN under
-// RLIMIT_NPROC, ENOMEM). For a program about to hand thread creation to a library
-// that waits for ever on a thread that did not start.
-int TryThreadsAtOnce(int count) noexcept;
+// Starts `count` threads with stacks of `stackBytes` that all run at the same time,
+// then ends them: 0 when every one could be had, else the error of the first that
+// could not (EAGAIN under RLIMIT_NPROC, ENOMEM when their stacks do not fit). For a
+// program about to hand thread creation to a library that waits for ever on a
+// thread that did not start.
+int TryThreadsAtOnce(int count, std::size_t stackBytes = kWorkerStackBytes) noexcept;
 
 }  // namespace tavrin

@@ -21,9 +21,9 @@
 #include "tests/resources/IconDrawing.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/WindowFixture.h"
-#include "window/MainWindow.h"
-#include "window/MessageBoxes.h"
-#include "window/OutputView.h"
+#include "window/dialogs/MessageBoxes.h"
+#include "window/form/MainWindow.h"
+#include "window/view/OutputView.h"
 
 namespace {
 

@@ -1,7 +1,11 @@
 // The program's start: its command line, the display platform it asks for, the
-// line and status it ends with when there is no display, and the toolkit's
-// translations for the user's language.
+// line and status it ends with without a display or room under the system's
+// limits, and the toolkit's translations for the user's language.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,18 +16,29 @@
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QTranslator>
+#include <QWindow>
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "app/ReadMe.h"
 #include "app/Startup.h"
+#include "app/StartupLimits.h"
 #include "app/Translations.h"
 #include "tavrin/version.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RunnableCopy.h"
+#include "tests/support/TestTree.h"
+#include "window/form/MainWindow.h"
 
 Q_DECLARE_METATYPE(tavrin::CommandLine::Action)
 
@@ -31,6 +46,37 @@ namespace {
 
 // The test program runs the real start-up in a child when given this first.
 constexpr char kRunProgramFlag[] = "--run-the-program";
+// Set for the child: once its window is up and painted it says so on standard
+// output and closes it, as Quit does.
+constexpr char kReportWindow[] = "TAVRIN_TEST_REPORT_WINDOW";
+
+// The processors a limited child runs on: four where the machine has them.
+int childProcessors() { return std::min(QThread::idealThreadCount(), 4); }
+
+// Runs in the child's event loop (a routine of the application's start): waits for
+// the main window to be shown, paints it as the screen would, and ends the loop.
+void reportTheWindowOnceUp() {
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            auto* poll = new QTimer(qApp);
+            QObject::connect(poll, &QTimer::timeout, qApp, [poll] {
+                for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    auto* window = qobject_cast<TtavForm1*>(widget);
+                    if (window == nullptr || !window->isVisible() || !window->windowHandle() ||
+                        !window->windowHandle()->isExposed() || window->grab().isNull())
+                        continue;
+                    poll->stop();
+                    std::fputs("the window is up\n", stdout);
+                    std::fflush(stdout);
+                    window->close();
+                    return;
+                }
+            });
+            poll->start(20);
+        },
+        Qt::QueuedConnection);
+}
 
 QProcessEnvironment environmentOf(const QStringList& assignments) {
     QProcessEnvironment environment;
@@ -158,36 +204,119 @@ class StartupTest : public QObject {
                           .arg(reason));
     }
 
-    // Without the threads the toolkit starts for the window (it would wait for ever
-    // on one that did not start): one line and status 1. RLIMIT_NPROC binds only an
-    // unprivileged user, so the child runs as nobody when the test runs as root.
-    void noThreads_data() {
-        QTest::addColumn<int>("processes");  // RLIMIT_NPROC: the user's threads in all
-        QTest::newRow("the main thread alone") << 1;
-        QTest::newRow("one thread beside it") << 2;
+    // Under tight limits the window opens, or the program ends at once with the one
+    // line naming the short limit: never an abort, a black window or a wait for ever
+    // (the watchdog's SIGALRM). The child runs as nobody (RLIMIT_NPROC binds only an
+    // unprivileged user) on four processors, with 8 MiB thread stacks and the standard
+    // streams alone, so that it needs the same on every machine.
+    void limits_data() {
+        QTest::addColumn<int>("resource");  // RLIMIT_NOFILE, RLIMIT_AS or RLIMIT_NPROC
+        QTest::addColumn<qulonglong>("limit");
+        QTest::addColumn<QString>("line");  // standard error (a pattern); empty: the window
+        const QString window;
+        const QString files = QStringLiteral(
+            "tavrin-utility: cannot open the window: too few file descriptors allowed "
+            "(ulimit -n is %1; it needs at least %2)");
+        const int descriptorsNeeded = 3 + tavrin::kWindowDescriptors + tavrin::kPaintingThreads;
+        for (const int limit : {4, 8, 10, 13})
+            QTest::addRow("%d descriptors", limit)
+                << int{RLIMIT_NOFILE} << qulonglong(limit)
+                << QRegularExpression::escape(files.arg(limit).arg(descriptorsNeeded));
+        QTest::newRow("64 descriptors: the window") << int{RLIMIT_NOFILE} << 64ull << window;
+
+        // What it needs depends on what is mapped when it looks; more than the limit.
+        const QString addressSpace = QStringLiteral(
+            "tavrin-utility: cannot open the window: not enough address space \\(ulimit -v is "
+            "%1; it needs at least ([0-9]+)\\)");
+        for (const qulonglong mib : {96ull, 128ull})
+            QTest::addRow("%llu MiB of address space", mib)
+                << int{RLIMIT_AS} << (mib << 20) << addressSpace.arg(mib << 10);
+        QTest::newRow("512 MiB of address space: the window")
+            << int{RLIMIT_AS} << (512ull << 20) << window;
+
+        // Its main thread, the toolkit's, the window's and the painting one.
+        const int processesNeeded =
+            1 + tavrin::kToolkitThreads + tavrin::kWindowThreads + tavrin::kPaintingThreads;
+        const QString noThreads = QRegularExpression::escape(QStringLiteral(
+            "tavrin-utility: cannot open the window: the system gives it no more threads "
+            "(Resource temporarily unavailable)"));
+        for (const int limit : {1, 2, 3, 4, 5, 6})
+            QTest::addRow("%d processes", limit) << int{RLIMIT_NPROC} << qulonglong(limit)
+                                                 << (limit < processesNeeded ? noThreads : window);
+        QTest::newRow("64 processes: the window") << int{RLIMIT_NPROC} << 64ull << window;
     }
 
-    void noThreads() {
-        QFETCH(int, processes);
+    void limits() {
+        QFETCH(int, resource);
+        QFETCH(qulonglong, limit);
+        QFETCH(QString, line);
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer maps terabytes first; the sanitizers read memory through a pipe.
+        if (resource == RLIMIT_AS || (resource == RLIMIT_NOFILE && limit < 5))
+            QSKIP("the sanitizers need more room than this limit leaves");
+#endif
         const tavrin::test::RunnableCopy program(
             QCoreApplication::applicationFilePath().toStdString(), "tavrin-utility");
+        // A home and runtime folder of its own.
+        tavrin::test::TestTree tree("d home");
+        QCOMPARE(chown(tree.path("home").c_str(), 65534, 65534), 0);
+        QCOMPARE(chmod(tree.path("home").c_str(), 0700), 0);
         tavrin::test::ProgramRun run;
         run.program = program.path();
         run.arguments = {kRunProgramFlag};
-        const std::string temporary = QDir::tempPath().toStdString();
         // The leak check at exit needs a thread of its own.
-        run.env = {"QT_QPA_PLATFORM=offscreen", "HOME=" + temporary, "XDG_RUNTIME_DIR=" + temporary,
-                   "ASAN_OPTIONS=detect_leaks=0"};
+        run.env = {"QT_QPA_PLATFORM=offscreen", "HOME=" + tree.path("home"),
+                   "XDG_RUNTIME_DIR=" + tree.path("home"), "ASAN_OPTIONS=detect_leaks=0",
+                   std::string(kReportWindow) + "=1"};
         run.unprivileged = true;
-        run.processes = processes;
+        if (resource == RLIMIT_NOFILE) run.openFiles = limit;
+        if (resource == RLIMIT_AS) run.addressSpace = limit;
+        if (resource == RLIMIT_NPROC) run.processes = limit;
+        run.processors = childProcessors();
+        run.stackBytes = rlim_t{8} << 20;
+        run.standardStreamsOnly = true;
         run.watchdogSeconds = 30;
         const tavrin::test::ProgramResult result = tavrin::test::RunProgram(run);
         QVERIFY2(result.status != 128 + SIGALRM, "the program neither opened its window nor ended");
-        QVERIFY(WIFEXITED(result.waitStatus));  // no abort, no core
-        QCOMPARE(QString::fromStdString(result.err),
-                 QStringLiteral("tavrin-utility: cannot open the window: the system gives it no "
-                                "more threads (Resource temporarily unavailable)\n"));
+        QVERIFY2(WIFEXITED(result.waitStatus), qPrintable(QString::fromStdString(result.err)));
+        const QString err = QString::fromStdString(result.err);
+        if (line.isEmpty()) {
+            QVERIFY2(!err.contains(QStringLiteral("tavrin-utility:")), qPrintable(err));
+            QCOMPARE(QString::fromStdString(result.out), QStringLiteral("the window is up\n"));
+            QCOMPARE(result.status, 0);
+            return;
+        }
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("\\A") + line + QStringLiteral("\n\\z")).match(err);
+        QVERIFY2(match.hasMatch(), qPrintable(err));
+        // In KiB as `ulimit -v` takes it, whole MiB, and more than it had.
+        const qulonglong needed = match.captured(1).toULongLong();
+        QVERIFY2(resource != RLIMIT_AS || (needed > limit >> 10 && needed % 1024 == 0),
+                 qPrintable(err));
+        QCOMPARE(QString::fromStdString(result.out), QString());
         QCOMPARE(result.status, 1);
+    }
+
+    // With no descriptor free the line names the descriptor limit, before the toolkit
+    // starts and after it failed to start; with one free, the display is to blame.
+    void noDescriptorFree() {
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        const int lowest = fcntl(0, F_DUPFD_CLOEXEC, 0);
+        QVERIFY(lowest >= 0 && ::close(lowest) == 0);
+        const tavrin::WindowRoom room = tavrin::NeededWindowRoom();
+        const rlimit tight{static_cast<rlim_t>(lowest), saved.rlim_max};
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &tight), 0);
+        const std::optional<QString> before = tavrin::MissingWindowRoom(room);
+        const std::optional<QString> after = tavrin::DescriptorsRanOut(room);
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &saved), 0);
+        const QString line = QStringLiteral(
+            "tavrin-utility: cannot open the window: too few file descriptors allowed (ulimit "
+            "-n is %1; it needs at least %2)");
+        QCOMPARE(before.value_or(QString()), line.arg(lowest).arg(lowest + room.descriptors));
+        QCOMPARE(after.value_or(QString()),
+                 line.arg(lowest).arg(std::max(lowest + 1, 3 + room.descriptors)));
+        QCOMPARE(tavrin::DescriptorsRanOut(room), std::nullopt);
     }
 
     // --version and --help need no display.
@@ -360,6 +489,7 @@ int main(int argc, char** argv) {
         // The child: the program's own start-up, as if it had been started directly.
         argv[1] = argv[0];
         int childArgc = argc - 1;
+        if (std::getenv(kReportWindow) != nullptr) qAddPreRoutine(reportTheWindowOnceUp);
         return tavrin::RunTavrinUtility(childArgc, argv + 1);
     }
     QApplication application(argc, argv);

@@ -23,8 +23,8 @@
 
 #include "app/Startup.h"
 #include "app/Translations.h"
-#include "window/MainWindow.h"
-#include "window/MessageBoxes.h"
+#include "window/dialogs/MessageBoxes.h"
+#include "window/form/MainWindow.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +58,31 @@ bool SetLimit(int resource, const std::optional<rlim_t>& value) {
     return setrlimit(resource, &limit) == 0;
 }
 
+// The soft limit only, never above the hard one: the C library sizes each thread's
+// default stack from it when the program starts.
+bool SetStackLimit(const std::optional<rlim_t>& bytes) {
+    rlimit limit{};
+    if (!bytes) return true;
+    if (getrlimit(RLIMIT_STACK, &limit) != 0) return false;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? *bytes : std::min(*bytes, limit.rlim_max);
+    return setrlimit(RLIMIT_STACK, &limit) == 0;
+}
+
+// The first `count` processors of those the process may run on.
+bool KeepProcessors(const std::optional<int>& count) {
+    cpu_set_t all;
+    cpu_set_t kept;
+    if (!count) return true;
+    if (sched_getaffinity(0, sizeof all, &all) != 0) return false;
+    CPU_ZERO(&kept);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < *count; ++cpu) {
+        if (!CPU_ISSET(cpu, &all)) continue;
+        CPU_SET(cpu, &kept);
+        ++taken;
+    }
+    return sched_setaffinity(0, sizeof kept, &kept) == 0;
+}
+
 // Standard output or error as asked: `captured` is the memory file for kCaptured.
 bool SetStream(int target, int wanted, int captured) {
     if (wanted == kClosed) return ::close(target) == 0 || errno == EBADF;
@@ -81,6 +107,8 @@ bool SetStream(int target, int wanted, int captured) {
         _exit(125);
     }
     if (!SetStream(2, run.stderrFd, err)) _exit(125);
+    if (run.standardStreamsOnly && close_range(3, ~0U, 0) != 0) _exit(125);
+    if (!KeepProcessors(run.processors)) _exit(125);
     if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(125);
     if (run.beforeStart && !run.beforeStart()) _exit(125);
     if (run.unprivileged && geteuid() == 0) {
@@ -88,7 +116,7 @@ bool SetStream(int target, int wanted, int captured) {
     }
     // After the change of user: RLIMIT_NPROC counts the processes of the user it binds.
     if (!SetLimit(RLIMIT_NOFILE, run.openFiles) || !SetLimit(RLIMIT_AS, run.addressSpace) ||
-        !SetLimit(RLIMIT_NPROC, run.processes))
+        !SetLimit(RLIMIT_NPROC, run.processes) || !SetStackLimit(run.stackBytes))
         _exit(125);
     alarm(run.watchdogSeconds);  // a pending alarm survives exec
     execve(argv[0], argv, envp);

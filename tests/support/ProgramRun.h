@@ -31,6 +31,9 @@ struct ProgramRun {
     std::optional<rlim_t> addressSpace;  // RLIMIT_AS
     std::optional<rlim_t> processes;     // RLIMIT_NPROC (binds an unprivileged user only)
     std::optional<rlim_t> openFiles;     // RLIMIT_NOFILE, as `ulimit -n` sets it
+    std::optional<rlim_t> stackBytes;    // RLIMIT_STACK's soft limit: also each thread's stack
+    std::optional<int> processors;       // runs on the first this many of the test's processors
+    bool standardStreamsOnly = false;    // every other descriptor closed when it starts
     bool ignoreSigpipe = false;          // started with SIGPIPE ignored
     // Runs in the new process just before the program (after the folder and the
     // streams are set, before the user changes); returning false ends it with 125.

@@ -90,6 +90,32 @@ int ScriptedEnumeration::peakInFlight() const {
     return shared_->peakInFlight;
 }
 
+void ScriptedEnumeration::holdOpens() {
+    std::lock_guard lock(shared_->mutex);
+    shared_->holding = true;
+}
+
+void ScriptedEnumeration::releaseHeld() {
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->holding = false;
+    }
+    shared_->holdChanged.notify_all();
+}
+
+int ScriptedEnumeration::heldCount() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->held;
+}
+
+void ScriptedEnumeration::waitWhileHeld() {
+    std::unique_lock lock(shared_->mutex);
+    if (!shared_->holding) return;
+    ++shared_->held;
+    shared_->holdChanged.wait(lock, [this] { return !shared_->holding; });
+    --shared_->held;
+}
+
 void ScriptedEnumeration::wait() {
     std::chrono::microseconds delay;
     {
@@ -236,6 +262,7 @@ int ScriptedEnumeration::itemTarget(int folder, std::string_view name) {
 }
 
 int ScriptedEnumeration::openFolder(int parent, const std::string& name, FolderIdentity& identity) {
+    waitWhileHeld();
     wait();
     std::lock_guard lock(shared_->mutex);
     if (parent == kCurrentFolder) {
@@ -252,6 +279,8 @@ int ScriptedEnumeration::openFolder(int parent, const std::string& name, FolderI
                 return -e->second;
             }
             rest.remove_prefix(1);
+            // "a/" and "a//b" name the folder a and its b, as on a real file system.
+            if (rest.empty() || rest.front() == '/') continue;
             const std::size_t slash = rest.find('/');
             index = itemTarget(index, rest.substr(0, slash));
             if (index < 0) return index;

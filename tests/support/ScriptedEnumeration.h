@@ -62,6 +62,11 @@ class ScriptedEnumeration final : public EntryEnumeration {
     void slowDown(std::chrono::microseconds delay);
     // forWorker gives nullptr: walks run on one thread.
     void refuseWorkers();
+    // Every openFolder from now on waits (outside the lock) until releaseHeld(), as
+    // on a share that stops answering; heldCount() tells how many wait now.
+    void holdOpens();
+    void releaseHeld();
+    int heldCount() const;
     // The first read of `folder` by a worker's copy (see forWorker) stops in next()
     // after `entries` entries and waits there, mid-read, until it is resumed: by
     // resumeParked(), or as soon as the walk's own copy (not a worker's) opens the
@@ -151,6 +156,9 @@ class ScriptedEnumeration final : public EntryEnumeration {
             bool inside = false;  // a worker waits in it
         } park;
         std::condition_variable parkChanged;
+        bool holding = false;
+        int held = 0;
+        std::condition_variable holdChanged;
     };
 
     ScriptedEnumeration(std::shared_ptr<Shared> shared, bool worker);
@@ -159,6 +167,7 @@ class ScriptedEnumeration final : public EntryEnumeration {
     int openIndex(int index, FolderIdentity& identity);
     int itemTarget(int folder, std::string_view name);
     void wait();
+    void waitWhileHeld();
 
     std::shared_ptr<Shared> shared_;
     const bool worker_ = false;  // made by forWorker

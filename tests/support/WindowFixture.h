@@ -19,10 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "window/FolderBox.h"
-#include "window/MainWindow.h"
-#include "window/MessageBoxes.h"
-#include "window/OutputView.h"
+#include "window/dialogs/MessageBoxes.h"
+#include "window/form/MainWindow.h"
+#include "window/input/FolderBox.h"
+#include "window/view/OutputView.h"
 
 namespace tavrin::test {
 
@@ -35,6 +35,11 @@ struct SeenBox {
     qsizetype linesShown = -1;  // the listing's line count while the box was up (-1: no window)
     bool whileHandlingAnException = false;  // shown from a catch block (as an escaped error is)
 };
+
+// Where `control` stands in the coordinates of `form`.
+inline QRect ClientRect(const QWidget* form, const QWidget* control) {
+    return QRect(control->mapTo(form, QPoint(0, 0)), control->size());
+}
 
 class WindowFixture {
   protected:

@@ -1,0 +1,205 @@
+// The message boxes: what the seam passes on, and the real box's form, answered
+// from inside its own modal loop.
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "window/dialogs/MessageBoxes.h"
+
+namespace {
+
+enum class Action { ClickOk, ClickCancel, PressEnter, PressEscape, Close };
+
+struct SeenBox {
+    bool found = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    bool okIsDefault = false;
+    QWidget* parent = nullptr;
+    bool modal = false;
+    Qt::TextFormat format = Qt::AutoText;
+};
+
+QMessageBox* openBox() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
+    }
+    return nullptr;
+}
+
+// Runs `show` while a zero timer inspects the box it opens and then answers it.
+SeenBox answerBox(Action action, const std::function<void()>& show) {
+    SeenBox seen;
+    QTimer::singleShot(0, [&seen, action] {
+        QMessageBox* box = openBox();
+        if (!box) return;
+        seen.found = true;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttons = box->standardButtons();
+        seen.okIsDefault = box->defaultButton() == box->button(QMessageBox::Ok);
+        seen.parent = box->parentWidget();
+        seen.modal = QApplication::activeModalWidget() == box;
+        seen.format = box->textFormat();
+        switch (action) {
+            case Action::ClickOk:
+                box->button(QMessageBox::Ok)->click();
+                break;
+            case Action::ClickCancel:
+                box->button(QMessageBox::Cancel)->click();
+                break;
+            case Action::PressEnter:
+                QTest::keyClick(box, Qt::Key_Return);
+                break;
+            case Action::PressEscape:
+                QTest::keyClick(box, Qt::Key_Escape);
+                break;
+            case Action::Close:
+                box->close();
+                break;
+        }
+    });
+    show();
+    return seen;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(tavrin::MessageBoxButtons)
+Q_DECLARE_METATYPE(tavrin::MessageBoxAnswer)
+
+class MessageBoxesTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void cleanup() { tavrin::SetMessageBoxHandler({}); }
+
+    void displayText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("one line") << "Please choose a folder first."
+                                  << "Please choose a folder first.";
+        QTest::newRow("CR LF pairs") << "Unable!\r\n\r\nPlease."
+                                     << "Unable!\n\nPlease.";
+        QTest::newRow("LF alone") << "a\nb"
+                                  << "a\nb";
+        QTest::newRow("CR alone") << "a\rb"
+                                  << "a\nb";
+        QTest::newRow("trailing CR LF") << "a\r\n"
+                                        << "a\n";
+        QTest::newRow("leading blanks kept") << "    indented\r\nnext"
+                                             << "    indented\nnext";
+    }
+
+    void displayText() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(tavrin::MessageDisplayText(text), shown);
+    }
+
+    // The seam sees the text as given; a one-button box answers OK whatever the handler says.
+    void seamGetsTheRequest_data() {
+        QTest::addColumn<tavrin::MessageBoxButtons>("buttons");
+        QTest::addColumn<tavrin::MessageBoxAnswer>("handlerAnswer");
+        QTest::addColumn<tavrin::MessageBoxAnswer>("answer");
+        using B = tavrin::MessageBoxButtons;
+        using A = tavrin::MessageBoxAnswer;
+        QTest::newRow("notice") << B::Ok << A::Ok << A::Ok;
+        QTest::newRow("notice, handler says cancel") << B::Ok << A::Cancel << A::Ok;
+        QTest::newRow("question, ok") << B::OkCancel << A::Ok << A::Ok;
+        QTest::newRow("question, cancel") << B::OkCancel << A::Cancel << A::Cancel;
+    }
+
+    void seamGetsTheRequest() {
+        QFETCH(tavrin::MessageBoxButtons, buttons);
+        QFETCH(tavrin::MessageBoxAnswer, handlerAnswer);
+        QFETCH(tavrin::MessageBoxAnswer, answer);
+        QWidget owner;
+        int calls = 0;
+        tavrin::MessageBoxRequest seen;
+        tavrin::SetMessageBoxHandler([&](const tavrin::MessageBoxRequest& request) {
+            ++calls;
+            seen = request;
+            return handlerAnswer;
+        });
+        const auto result = tavrin::ShowMessageBox({&owner, "Caption", "a\r\nb", buttons});
+        QCOMPARE(calls, 1);
+        QCOMPARE(result, answer);
+        QCOMPARE(seen.owner, &owner);
+        QCOMPARE(seen.caption, QStringLiteral("Caption"));
+        QCOMPARE(seen.text, QStringLiteral("a\r\nb"));
+        QCOMPARE(seen.buttons, buttons);
+    }
+
+    void handlerIsReplaceable() {
+        int first = 0;
+        int second = 0;
+        tavrin::SetMessageBoxHandler([&](const tavrin::MessageBoxRequest&) {
+            ++first;
+            return tavrin::MessageBoxAnswer::Ok;
+        });
+        const auto previous = tavrin::SetMessageBoxHandler([&](const tavrin::MessageBoxRequest&) {
+            ++second;
+            return tavrin::MessageBoxAnswer::Ok;
+        });
+        tavrin::ShowMessage(nullptr, "c", "t");
+        QVERIFY(previous);
+        QCOMPARE(first, 0);
+        QCOMPARE(second, 1);
+    }
+
+    void realBox_data() {
+        QTest::addColumn<tavrin::MessageBoxButtons>("buttons");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<tavrin::MessageBoxAnswer>("answer");
+        using B = tavrin::MessageBoxButtons;
+        using A = tavrin::MessageBoxAnswer;
+        QTest::newRow("notice, OK") << B::Ok << Action::ClickOk << A::Ok;
+        QTest::newRow("notice, Enter") << B::Ok << Action::PressEnter << A::Ok;
+        QTest::newRow("notice, Esc") << B::Ok << Action::PressEscape << A::Ok;
+        QTest::newRow("notice, closed") << B::Ok << Action::Close << A::Ok;
+        QTest::newRow("error, OK") << B::OkCancel << Action::ClickOk << A::Ok;
+        QTest::newRow("error, Enter") << B::OkCancel << Action::PressEnter << A::Ok;
+        QTest::newRow("error, Cancel") << B::OkCancel << Action::ClickCancel << A::Cancel;
+        QTest::newRow("error, Esc") << B::OkCancel << Action::PressEscape << A::Cancel;
+        QTest::newRow("error, closed") << B::OkCancel << Action::Close << A::Cancel;
+    }
+
+    void realBox() {
+        QFETCH(tavrin::MessageBoxButtons, buttons);
+        QFETCH(Action, action);
+        QFETCH(tavrin::MessageBoxAnswer, answer);
+        QWidget owner;
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        tavrin::MessageBoxAnswer result{};
+        const SeenBox seen = answerBox(action, [&] {
+            result = tavrin::ShowMessageBox(
+                {&owner, "Unknown Folder", "Unable <b>to</b> locate!\r\n\r\nPlease.", buttons});
+        });
+        QVERIFY(seen.found);
+        QCOMPARE(result, answer);
+        QCOMPARE(seen.title, QStringLiteral("Unknown Folder"));
+        QCOMPARE(seen.text, QStringLiteral("Unable <b>to</b> locate!\n\nPlease."));
+        QCOMPARE(seen.format, Qt::PlainText);
+        QCOMPARE(seen.parent, &owner);
+        QVERIFY(seen.modal);
+        QVERIFY(seen.okIsDefault);
+        if (buttons == tavrin::MessageBoxButtons::Ok) {
+            QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+            QCOMPARE(seen.icon, QMessageBox::NoIcon);
+        } else {
+            QCOMPARE(seen.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        }
+        QVERIFY(!openBox());
+    }
+};
+
+QTEST_MAIN(MessageBoxesTest)
+#include "test_message_boxes.moc"

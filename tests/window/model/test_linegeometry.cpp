@@ -1,0 +1,207 @@
+// Positions and how a line is shown, without any widget: character offsets and
+// positions over a store round trip (a line break one character, a surrogate pair
+// never split, out-of-range offsets clamped), the word around a place, the display
+// text of a line with its columns mapped both ways, the column stops a listing's
+// fields line up at, and the field widths summed from the font's table.
+#include <QTest>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "window/model/LineGeometry.h"
+#include "window/model/LineStore.h"
+
+namespace {
+
+using tavrin::TextPosition;
+
+// "ab", "", "céd" (é two bytes, one unit), "x😀y" (the emoji four bytes, two units).
+tavrin::LineStore sampleLines() {
+    tavrin::LineStore lines(64);  // small chunks: the lines cross chunk borders
+    for (const char* line : {"ab", "",
+                             "c\xc3\xa9"
+                             "d",
+                             "x\xf0\x9f\x98\x80y"})
+        lines.append(line);
+    return lines;
+}
+
+constexpr char16_t kIsolate = 0x2068;
+constexpr char16_t kPop = 0x2069;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(TextPosition)
+
+class LineGeometryTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void offsets_data() {
+        QTest::addColumn<TextPosition>("position");
+        QTest::addColumn<qsizetype>("offset");
+        QTest::newRow("start") << TextPosition{0, 0} << qsizetype(0);
+        QTest::newRow("end of the first line") << TextPosition{0, 2} << qsizetype(2);
+        QTest::newRow("the empty line") << TextPosition{1, 0} << qsizetype(3);
+        QTest::newRow("after a two-byte letter") << TextPosition{2, 2} << qsizetype(6);
+        QTest::newRow("end of the third line") << TextPosition{2, 3} << qsizetype(7);
+        QTest::newRow("before the pair") << TextPosition{3, 1} << qsizetype(9);
+        QTest::newRow("after the pair") << TextPosition{3, 3} << qsizetype(11);
+        QTest::newRow("end") << TextPosition{3, 4} << qsizetype(12);
+    }
+
+    // Both ways, every place that is one.
+    void offsets() {
+        QFETCH(TextPosition, position);
+        QFETCH(qsizetype, offset);
+        const tavrin::LineStore lines = sampleLines();
+        QCOMPARE(tavrin::OffsetOf(lines, position), offset);
+        QCOMPARE(tavrin::PositionAt(lines, offset), position);
+    }
+
+    // Offsets that are no place of their own: inside the pair, before the start,
+    // past the end; and an empty store.
+    void offsetsClamped_data() {
+        QTest::addColumn<qsizetype>("offset");
+        QTest::addColumn<TextPosition>("position");
+        QTest::newRow("between the halves of the pair") << qsizetype(10) << TextPosition{3, 3};
+        QTest::newRow("before the start") << qsizetype(-5) << TextPosition{0, 0};
+        QTest::newRow("past the end") << qsizetype(99) << TextPosition{3, 4};
+    }
+
+    void offsetsClamped() {
+        QFETCH(qsizetype, offset);
+        QFETCH(TextPosition, position);
+        QCOMPARE(tavrin::PositionAt(sampleLines(), offset), position);
+        const tavrin::LineStore empty;
+        QCOMPARE(tavrin::PositionAt(empty, offset), TextPosition{});
+        QCOMPARE(tavrin::OffsetOf(empty, position), qsizetype(0));
+    }
+
+    // Every offset of the text round trips through its position.
+    void everyOffsetRoundTrips() {
+        const tavrin::LineStore lines = sampleLines();
+        for (qsizetype offset = 0; offset <= 12; ++offset) {
+            if (offset == 10) continue;  // inside the pair
+            QCOMPARE(tavrin::OffsetOf(lines, tavrin::PositionAt(lines, offset)), offset);
+        }
+    }
+
+    void words_data() {
+        QTest::addColumn<TextPosition>("at");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        // "file_1.txt  naïve, x"
+        QTest::newRow("a word with its underscore and digit") << TextPosition{0, 2} << 0 << 6;
+        QTest::newRow("a dot alone") << TextPosition{0, 6} << 6 << 7;
+        QTest::newRow("a run of blanks") << TextPosition{0, 10} << 10 << 12;
+        QTest::newRow("a word beyond ASCII") << TextPosition{0, 14} << 12 << 17;
+        QTest::newRow("past the end: the last character") << TextPosition{0, 99} << 19 << 20;
+    }
+
+    void words() {
+        QFETCH(TextPosition, at);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        tavrin::LineStore lines;
+        lines.append("file_1.txt  na\xc3\xafve, x");
+        const auto [start, end] = tavrin::WordAround(lines, at);
+        QCOMPARE(start, (TextPosition{0, from}));
+        QCOMPARE(end, (TextPosition{0, to}));
+    }
+
+    // Each field between its isolates; columns and display places both ways.
+    void displayMapping_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QList<int>>("display");  // of each column 0..length
+        QTest::newRow("one field") << "abc" << QList<int>{1, 2, 3, 4};
+        QTest::newRow("two fields") << "a\tbc" << QList<int>{1, 2, 5, 6, 7};
+        QTest::newRow("an empty field between") << "a\t\tb" << QList<int>{1, 2, 5, 8, 9};
+        QTest::newRow("empty") << "" << QList<int>{1};
+    }
+
+    void displayMapping() {
+        QFETCH(QString, line);
+        QFETCH(QList<int>, display);
+        const tavrin::DisplayLine shown = tavrin::MakeDisplayLine(line);
+        QCOMPARE(shown.length, line.size());
+        QCOMPARE(shown.fieldCount(), line.count(QLatin1Char('\t')) + 1);
+        QCOMPARE(shown.text.size(), line.size() + 2 * shown.fieldCount());
+        for (qsizetype column = 0; column <= line.size(); ++column) {
+            QCOMPARE(shown.toDisplay(column), display[column]);
+            QCOMPARE(shown.toColumn(display[column]), column);
+        }
+        // The isolate marks are no places: each goes to the nearer end of its field.
+        QCOMPARE(shown.toColumn(0), qsizetype(0));
+        QCOMPARE(shown.toColumn(int(shown.text.size())), line.size());
+        QCOMPARE(shown.text.front(), QChar(kIsolate));
+        QCOMPARE(shown.text.back(), QChar(kPop));
+    }
+
+    // Marks, one character for one, and each field's text alone.
+    void marksAndFields() {
+        const tavrin::DisplayLine shown =
+            tavrin::MakeDisplayLine(QStringLiteral(u"a\u0001\tb\u202Ec"));
+        QCOMPARE(shown.tabs, std::vector<qsizetype>{2});
+        QCOMPARE(shown.fieldText(0).toString(), QStringLiteral(u"a\u2401"));
+        QCOMPARE(shown.fieldText(1).toString(), QStringLiteral(u"b\u25C7c"));
+        // Around the TAB: the end of field 0, then its pop, the TAB, the next isolate.
+        QCOMPARE(shown.toColumn(shown.toDisplay(2) + 1), qsizetype(2));  // on the pop
+        QCOMPARE(shown.toColumn(shown.toDisplay(2) + 2), qsizetype(3));  // on the isolate
+    }
+
+    // Stops only move right, each after the widest field before it and the gap.
+    void columnStops() {
+        tavrin::ColumnStops stops;
+        stops.setGap(2);
+        QVERIFY(stops.note(0, 10));
+        QVERIFY(!stops.note(0, 5));  // narrower: nothing moves
+        QVERIFY(!stops.note(-1, 50));
+        QVERIFY(stops.note(1, 7));
+        QCOMPARE(stops.columnCount(), qsizetype(2));
+        QCOMPARE(stops.start(0), 0.0);
+        QCOMPARE(stops.start(1), 12.0);
+        QCOMPARE(stops.tabPositions(), std::vector<qreal>{12});
+        QCOMPARE(stops.textWidth(), 19.0);
+        QVERIFY(stops.note(3, 4));  // a column seen before the one before it
+        QCOMPARE(stops.widestField(2), 0.0);
+        QCOMPARE(stops.tabPositions(), (std::vector<qreal>{12, 21, 23}));
+        QCOMPARE(stops.textWidth(), 27.0);
+        QVERIFY(stops.note(0, 11));
+        QCOMPARE(stops.tabPositions(), (std::vector<qreal>{13, 22, 24}));
+        stops.setGap(4);  // the widths stay
+        QCOMPARE(stops.start(1), 15.0);
+        stops.reset();
+        QCOMPARE(stops.columnCount(), qsizetype(0));
+        QCOMPARE(stops.textWidth(), 0.0);
+        QVERIFY(stops.tabPositions().empty());
+    }
+
+    // ASCII from the table; others (and controls, shown as marks) measured; a field
+    // that cannot be wider than its column is not measured at all.
+    void fieldWidths() {
+        std::array<qreal, 128> advances{};
+        advances.fill(1);
+        advances['W'] = 3;
+        int measured = 0;
+        const tavrin::FieldWidths widths(advances, 2, [&measured](QStringView text) {
+            ++measured;
+            return qreal(10 * text.size());
+        });
+        QCOMPARE(widths.widthOf("abW", true), 5.0);
+        QCOMPARE(measured, 0);
+        QCOMPARE(widths.widthOf("a\x01", true), 20.0);  // a control: its mark measured
+        QCOMPARE(widths.widthOf("\xc3\xa9", false), 10.0);
+        tavrin::ColumnStops stops;
+        measured = 0;
+        QVERIFY(widths.noteLine("abcdef\tx\t\xc3\xa9", false, stops));
+        QCOMPARE(stops.widestField(0), 60.0);  // measured: not ASCII
+        QCOMPARE(stops.widestField(2), 10.0);
+        QVERIFY(!widths.noteLine("ab\tx", true, stops));  // each fits its column
+        QVERIFY(widths.noteLine("ab\tWWWWW", true, stops));
+        QCOMPARE(stops.widestField(1), 15.0);
+    }
+};
+
+QTEST_APPLESS_MAIN(LineGeometryTest)
+#include "test_linegeometry.moc"

@@ -1,0 +1,78 @@
+// What "Show:" asks for, from what the drop-down holds: a chosen item as itself,
+// typed text naming an item in any case as that item, other text as ";"-separated
+// name patterns of the files to list, and blank text as nothing to list.
+#include <QTest>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "window/options/ShowChoice.h"
+
+namespace {
+
+using Patterns = std::vector<std::string>;
+
+const QStringList kItems{"Files", "Folders", "Files and Folders"};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Patterns)
+
+class ShowChoiceTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void readings_data() {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("listable");
+        QTest::addColumn<int>("show");
+        QTest::addColumn<Patterns>("patterns");  // each matched in either case
+        QTest::newRow("the first item") << 0 << "Files" << true << 0 << Patterns{};
+        QTest::newRow("the last item") << 2 << "Files and Folders" << true << 2 << Patterns{};
+        QTest::newRow("an item whatever its text shows") << 1 << "junk" << true << 1 << Patterns{};
+        QTest::newRow("an item's name typed") << -1 << "Folders" << true << 1 << Patterns{};
+        QTest::newRow("in another case") << -1 << "fOLDERS" << true << 1 << Patterns{};
+        QTest::newRow("with blanks around")
+            << -1 << "  files and folders\t" << true << 2 << Patterns{};
+        QTest::newRow("one pattern") << -1 << "*.jpg" << true << 0 << Patterns{"*.jpg"};
+        QTest::newRow("patterns split at ;")
+            << -1 << " *.jpg; *.png ;;x?" << true << 0 << Patterns{"*.jpg", "*.png", "x?"};
+        QTest::newRow("an escaped ; stays in its pattern")
+            << -1 << "a\\;b;c" << true << 0 << Patterns{"a\\;b", "c"};
+        QTest::newRow("an item's name among patterns is a pattern")
+            << -1 << "Files; *.txt" << true << 0 << Patterns{"Files", "*.txt"};
+        QTest::newRow("letters beyond ASCII as UTF-8 bytes")
+            << -1 << QString::fromUtf8("caf\u00e9*") << true << 0
+            << Patterns{std::string("caf\xc3\xa9*")};
+        QTest::newRow("blank text") << -1 << "   " << false << 0 << Patterns{};
+        QTest::newRow("separators only") << -1 << " ; ;" << false << 0 << Patterns{};
+        QTest::newRow("nothing at all") << -1 << "" << false << 0 << Patterns{};
+    }
+
+    void readings() {
+        QFETCH(int, item);
+        QFETCH(QString, typed);
+        QFETCH(bool, listable);
+        QFETCH(int, show);
+        QFETCH(Patterns, patterns);
+        const std::optional<tavrin::ShowChoice> choice =
+            tavrin::ReadShowChoice(item, typed, kItems);
+        QCOMPARE(choice.has_value(), listable);
+        if (!choice) return;
+        QCOMPARE(choice->show, show);
+        std::vector<tavrin::NamePattern> expected;
+        for (const std::string& glob : patterns) expected.push_back({glob, true});
+        QVERIFY(choice->namePatterns == expected);
+    }
+
+    // The items are matched as shown, in the user's language.
+    void translatedItems() {
+        const QStringList german{"Dateien", "Ordner", "Dateien und Ordner"};
+        QCOMPARE(tavrin::ReadShowChoice(-1, "ORDNER", german)->show, tavrin::kShowFolders);
+        QCOMPARE(tavrin::ReadShowChoice(-1, "Folders", german)->namePatterns.size(), 1u);
+    }
+};
+
+QTEST_APPLESS_MAIN(ShowChoiceTest)
+#include "test_show_choice.moc"

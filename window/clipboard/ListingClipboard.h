@@ -1,0 +1,58 @@
+// Puts text on the clipboard (or the X11 selection) without holding a second copy
+// of a listing: a snapshot of the lines whose text is made only when another
+// program asks for it.
+#pragma once
+
+#include <QByteArray>
+#include <QClipboard>
+#include <QMimeData>
+#include <QStringList>
+#include <string>
+#include <string_view>
+
+#include "window/model/LineStore.h"
+
+namespace tavrin {
+
+// Clipboard data over a snapshot of lines, from `from` to `to`, joined by
+// `separator` (and ended by it when `terminateLast`), offered as UTF-8 plain text.
+// Every text request (UTF8_STRING, and on X11 the legacy STRING and TEXT too, see
+// LegacyTextRequests.h) is answered from the UTF-8 bytes; no whole-text UTF-16
+// string is ever made. The text is made once and shared (implicitly) by every
+// request that comes while another transfer still holds it, however many programs
+// paste at once; it is freed soon after the last transfer lets go of it, and with
+// the snapshot. When the text cannot be made (memory ran out) the request gets no
+// data and the program goes on.
+class ListingMimeData final : public QMimeData {
+    Q_OBJECT
+  public:
+    ListingMimeData(LineStore lines, TextPosition from, TextPosition to, std::string_view separator,
+                    bool terminateLast);
+    ~ListingMimeData() override;
+
+    QStringList formats() const override;
+    bool hasFormat(const QString& mimeType) const override;
+    // The text as UTF-8 bytes, shared with every other holder of the text while it
+    // lives; empty when memory runs out.
+    QByteArray utf8() const;
+    // Whether the snapshot holds a made text now (for tests).
+    bool holdsText() const { return !text_.isNull(); }
+
+  protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
+    void timerEvent(QTimerEvent* event) override;
+
+  private:
+    LineStore lines_;
+    TextPosition from_;
+    TextPosition to_;
+    std::string separator_;
+    bool terminateLast_;
+    mutable QByteArray text_;       // the made text, while a transfer may still want it
+    mutable int releaseTimer_ = 0;  // looks for the moment no transfer holds text_
+};
+
+// Hands `data` to the clipboard (`mode`), which takes ownership.
+void SetClipboardData(ListingMimeData* data, QClipboard::Mode mode = QClipboard::Clipboard);
+
+}  // namespace tavrin

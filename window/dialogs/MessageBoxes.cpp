@@ -1,0 +1,89 @@
+#include "window/dialogs/MessageBoxes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace tavrin {
+namespace {
+
+MessageBoxHandler& installedHandler() {
+    static MessageBoxHandler handler;
+    return handler;
+}
+
+MessageBoxAnswer runRealBox(const MessageBoxRequest& request) {
+    QMessageBox box(request.owner);
+    box.setWindowTitle(request.caption);
+    // Plain text: paths and error texts may hold characters that look like markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(MessageDisplayText(request.text));
+    box.setWindowModality(Qt::ApplicationModal);
+    if (request.buttons == MessageBoxButtons::OkCancel) {
+        box.setIcon(QMessageBox::Critical);
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);
+    } else {
+        box.setIcon(QMessageBox::NoIcon);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+    }
+    // Some styles put an icon on standard buttons; our boxes carry none.
+    for (QAbstractButton* button : box.buttons()) button->setIcon(QIcon());
+    box.exec();
+    if (request.buttons == MessageBoxButtons::Ok) return MessageBoxAnswer::Ok;
+    return box.clickedButton() == box.button(QMessageBox::Ok) ? MessageBoxAnswer::Ok
+                                                              : MessageBoxAnswer::Cancel;
+}
+
+}  // namespace
+
+MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request) {
+    if (const MessageBoxHandler& handler = installedHandler()) {
+        const MessageBoxAnswer answer = handler(request);
+        return request.buttons == MessageBoxButtons::Ok ? MessageBoxAnswer::Ok : answer;
+    }
+    return runRealBox(request);
+}
+
+void ShowMessage(QWidget* owner, const QString& caption, const QString& text) {
+    ShowMessageBox({owner, caption, text, MessageBoxButtons::Ok});
+}
+
+void ShowErrorBox(const QString& text) {
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) owner = QApplication::activeWindow();
+    // The box's own words say what its two buttons do.
+    const QString shown =
+        text + QStringLiteral("\r\n\r\n") +
+        QCoreApplication::translate("TavrinApplication",
+                                    "Choose OK to go on, or Cancel to end the program.");
+    const MessageBoxAnswer answer = ShowMessageBox(
+        {owner, QString::fromLatin1(kApplicationTitle), shown, MessageBoxButtons::OkCancel});
+    if (answer == MessageBoxAnswer::Cancel) {
+        std::fflush(nullptr);
+        // At once: no event loop, window or static object gets to run again.
+        std::_Exit(0);
+    }
+}
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+    return std::exchange(installedHandler(), std::move(handler));
+}
+
+QString MessageDisplayText(const QString& text) {
+    QString display = text;
+    display.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    display.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return display;
+}
+
+}  // namespace tavrin

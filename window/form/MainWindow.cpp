@@ -1,0 +1,458 @@
+#include "window/form/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStringList>
+#include <QStyle>
+#include <QToolButton>
+#include <algorithm>
+
+#include "tavrin/version.h"
+#include "window/commands/ListingCommands.h"
+#include "window/dialogs/MessageBoxes.h"
+#include "window/form/HintButton.h"
+#include "window/form/ProportionalRowLayout.h"
+#include "window/form/ScreenFit.h"
+#include "window/input/FolderBox.h"
+#include "window/input/FolderDrops.h"
+#include "window/input/FreeTextComboBox.h"
+#include "window/options/OptionControls.h"
+#include "window/options/WindowOptions.h"
+#include "window/view/FindBar.h"
+#include "window/view/OutputView.h"
+
+namespace {
+
+// The places in the keyboard order of the form's own controls, among those of the
+// options (WindowOptions.cpp): the folder box, the four buttons, the listing (not a
+// tab stop: a click or F6 takes the focus there), the "Additional Options", "Show:"
+// and "Scan Sub-folders".
+constexpr int kListPlace = 1;
+constexpr int kCopyPlace = 2;
+constexpr int kAboutPlace = 3;
+constexpr int kQuitPlace = 4;
+constexpr int kListingPlace = 5;
+
+// The homes laid out by the form itself.
+bool onTheForm(const tavrin::WindowOption& option) {
+    return option.home == tavrin::OptionHome::kFolderRow ||
+           option.home == tavrin::OptionHome::kShowRow ||
+           option.home == tavrin::OptionHome::kOptionsGroup;
+}
+
+// A bold label that still follows the window's font family and size.
+void makeBold(QLabel* label) {
+    QFont bold;
+    bold.setBold(true);
+    bold.setResolveMask(QFont::WeightResolved);
+    label->setFont(bold);
+}
+
+// `readMe`: the installed README's path, on a line of its own under the line that
+// points to it; left out when empty.
+QString aboutText(const QString& readMe) {
+    QStringList lines{
+        TtavForm1::tr("Tavrin Utility 2"),
+        TtavForm1::tr("    A utility to list the contents of a folder."),
+        TtavForm1::tr("Please see the \"Read Me\" for more information."),
+    };
+    if (!readMe.isEmpty()) lines << QStringLiteral("    ") + readMe;
+    lines << QString() << TtavForm1::tr("Version %1").arg(QString::fromLatin1(tavrin::kVersion))
+          << QString() << TtavForm1::tr("Made by the Tavrin Utility developers.");
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+}  // namespace
+
+TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
+    : QMainWindow(parent), timeSeparator_(std::move(timeSeparator)) {
+    // Minimise and close only: no maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(tr("Tavrin Utility 2"));
+    session_ = new tavrin::ListingSession(*this, this);
+    createControls();
+    commands_ = new tavrin::ListingCommands(tavMemo1);
+    findBar_ = new FindBar(tavMemo1, centralWidget());
+    connect(findBar_, &FindBar::shownChanged, this, &TtavForm1::placeControls);
+    drops_ = new tavrin::FolderDrops(this);
+    // The folder box takes dropped text itself, but not dropped folders.
+    drops_->watch(this);
+    drops_->watch(tavDirectoryEdit1);
+    connectHandlers();
+    setKeyboardOrder();
+    createShortcuts();
+    arrangeForFont();
+
+    stopAction_ = new QAction(this);
+    stopAction_->setShortcut(QKeySequence(Qt::Key_Escape));
+    stopAction_->setEnabled(false);
+    addAction(stopAction_);
+    connect(stopAction_, &QAction::triggered, session_, &tavrin::ListingSession::stop);
+}
+
+// A running walk is let go of without waiting (the session's destructor).
+TtavForm1::~TtavForm1() = default;
+
+void TtavForm1::createControls() {
+    setGeometry(tavrin::kDesignedClientArea);
+    setAcceptDrops(true);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("tavClientArea"));
+    setCentralWidget(client);
+    // Its size follows the window: the listing follows it; and a control whose size
+    // hint changes (a font or style change) asks it for a new arrangement.
+    client->installEventFilter(this);
+
+    tavStatusBar = new QStatusBar(this);
+    tavStatusBar->setObjectName(QStringLiteral("tavStatusBar"));
+    tavStatusBar->setSizeGripEnabled(false);
+    tavStatusBar->setMinimumHeight(tavrin::kDesignedStatusBarHeight);
+    tavStatusBar->showMessage(restingText());
+    setStatusBar(tavStatusBar);
+
+    tavMemo1 = new OutputView(client);
+    tavMemo1->setObjectName(QStringLiteral("tavMemo1"));
+    tavMemo1->setAccessibleName(tr("Folder listing"));
+    tavMemo1->setAccessibleDescription(tr("Press F6 to move into the listing and back"));
+    // Both scroll bars, click focus only: the view's own.
+    tavMemo1->setGeometry(tavrin::kDesignedListing);
+
+    const auto makeButton = [client](const char* name, const QString& caption,
+                                     const QString& hint) {
+        auto* button = new HintButton(caption, client);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAutoDefault(false);
+        button->setHint(hint);
+        return button;
+    };
+    tavList = makeButton("tavList", tr("&List"), tr("List the contents of the selected folder"));
+    tavCopy = makeButton("tavCopy", tr("&Copy"), tr("Copy the folder listing to the clipboard"));
+    tavAbout = makeButton("tavAbout", tr("&About"), tr("About Tavrin Utility"));
+    tavQuit = makeButton("tavQuit", tr("&Quit"), tr("Quit Tavrin Utility"));
+
+    tavCheckGroup2 = new QGroupBox(tr("Additional &Options"), client);
+    tavCheckGroup2->setObjectName(QStringLiteral("tavCheckGroup2"));
+    tavCheckGroup2->setGeometry(tavrin::kDesignedOptionsGroup);
+    createOptions(client);
+
+    tavDirectoryEdit1Button = new QToolButton(client);
+    tavDirectoryEdit1Button->setObjectName(QStringLiteral("tavDirectoryEdit1Button"));
+    tavDirectoryEdit1Button->setAccessibleName(tr("Browse for a folder"));
+    tavDirectoryEdit1Button->setToolTip(
+        tr("Browse for a folder (Ctrl+O, or F4 in the folder box)"));
+    tavDirectoryEdit1Button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    // Part of the folder box: the box is the keyboard stop, the button is for the
+    // mouse; the keyboard reaches the browser with Ctrl+O or F4.
+    tavDirectoryEdit1Button->setFocusPolicy(Qt::NoFocus);
+
+    tavLabel1 = new QLabel(tr("&Directory:"), client);
+    tavLabel1->setObjectName(QStringLiteral("tavLabel1"));
+    makeBold(tavLabel1);
+    tavLabel1->setBuddy(tavDirectoryEdit1);
+    tavLabel2 = new QLabel(tr("&Show:"), client);
+    tavLabel2->setObjectName(QStringLiteral("tavLabel2"));
+    makeBold(tavLabel2);
+    tavLabel2->setBuddy(tavComboBox1);
+}
+
+void TtavForm1::createOptions(QWidget* client) {
+    auto* row = new ProportionalRowLayout(tavCheckGroup2);
+    row->setContentsMargins(tavrin::kOptionsGroupMargin, 0, tavrin::kOptionsGroupMargin, 0);
+    for (const tavrin::WindowOption& option : tavrin::WindowOptions()) {
+        if (!onTheForm(option)) continue;
+        const bool inGroup = option.home == tavrin::OptionHome::kOptionsGroup;
+        QWidget* control = tavrin::MakeOptionControl(option, inGroup ? tavCheckGroup2 : client);
+        if (inGroup) row->addWidget(control);
+        // The designed rows: the folder box alone in the first, the drop-down and
+        // its check box in the second.
+        if (option.home == tavrin::OptionHome::kFolderRow)
+            tavDirectoryEdit1 = qobject_cast<FolderBox*>(control);
+        if (option.home == tavrin::OptionHome::kShowRow &&
+            option.kind == tavrin::OptionKind::kChoice)
+            tavComboBox1 = qobject_cast<FreeTextComboBox*>(control);
+        if (option.home == tavrin::OptionHome::kShowRow &&
+            option.kind == tavrin::OptionKind::kCheck)
+            tavCheckBox1 = qobject_cast<QCheckBox*>(control);
+    }
+}
+
+void TtavForm1::connectHandlers() {
+    connect(tavDirectoryEdit1Button, &QToolButton::clicked, tavDirectoryEdit1, &FolderBox::browse);
+
+    connect(tavList, &HintButton::clicked, this, &TtavForm1::tavListClick);
+    connect(tavCopy, &HintButton::clicked, this, &TtavForm1::tavCopyClick);
+    connect(tavAbout, &HintButton::clicked, this, &TtavForm1::tavAboutClick);
+    connect(tavQuit, &HintButton::clicked, this, &TtavForm1::tavQuitClick);
+
+    connect(tavList, &HintButton::entered, this, &TtavForm1::tavListMouseEnter);
+    connect(tavCopy, &HintButton::entered, this, &TtavForm1::tavCopyMouseEnter);
+    connect(tavAbout, &HintButton::entered, this, &TtavForm1::tavAboutMouseEnter);
+    connect(tavQuit, &HintButton::entered, this, &TtavForm1::tavQuitMouseEnter);
+    for (HintButton* button : {tavList, tavCopy, tavAbout, tavQuit})
+        connect(button, &HintButton::left, this, &TtavForm1::tavMouseLeave);
+    connect(tavComboBox1, &FreeTextComboBox::entered, this,
+            [this] { showHint(tavComboBox1, tavComboBox1->hint()); });
+    connect(tavComboBox1, &FreeTextComboBox::left, this, &TtavForm1::tavMouseLeave);
+
+    connect(session_, &tavrin::ListingSession::started, this, &TtavForm1::enterListingState);
+    connect(session_, &tavrin::ListingSession::progressChanged, this, &TtavForm1::showProgress);
+    connect(session_, &tavrin::ListingSession::ended, this, &TtavForm1::listingEnded);
+    connect(drops_, &tavrin::FolderDrops::folderFound, this, [this](const QByteArray& folder) {
+        if (!isListing()) tavDirectoryEdit1->setFolderBytes(folder);
+    });
+}
+
+void TtavForm1::setKeyboardOrder() {
+    std::vector<std::pair<int, QWidget*>> order{{kListPlace, tavList},
+                                                {kCopyPlace, tavCopy},
+                                                {kAboutPlace, tavAbout},
+                                                {kQuitPlace, tavQuit},
+                                                {kListingPlace, tavMemo1}};
+    for (const tavrin::WindowOption& option : tavrin::WindowOptions()) {
+        if (onTheForm(option))
+            order.emplace_back(option.tabPlace, tavrin::OptionControl(*this, option));
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1].second, order[i].second);
+}
+
+void TtavForm1::createShortcuts() {
+    // Enter in the folder box does what the List button does.
+    connect(tavDirectoryEdit1, &QLineEdit::returnPressed, tavList, &HintButton::click);
+
+    auto* browse = new QShortcut(QKeySequence::Open, this);
+    connect(browse, &QShortcut::activated, tavDirectoryEdit1, &FolderBox::browse);
+    // F4 opens the browser from the folder box; Down and Alt+Down open its list of
+    // folders listed last (the box's own keys), Alt+Down the browser while there is
+    // none.
+    auto* browseKey = new QShortcut(QKeySequence(Qt::Key_F4), tavDirectoryEdit1, nullptr, nullptr,
+                                    Qt::WidgetShortcut);
+    connect(browseKey, &QShortcut::activated, tavDirectoryEdit1, &FolderBox::browse);
+
+    // The listing is not a tab stop (the keyboard order passes it by), so F6 moves
+    // into it to scroll, select and copy, and back out again.
+    auto* listing = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    connect(listing, &QShortcut::activated, this, &TtavForm1::toggleListingFocus);
+}
+
+void TtavForm1::arrangeForFont() {
+    tavrin::FormHints hints;
+    for (const HintButton* button : {tavList, tavCopy, tavAbout, tavQuit})
+        hints.buttons = hints.buttons.expandedTo(button->sizeHint());
+    hints.folderLabel = tavLabel1->sizeHint();
+    hints.folderBox = tavDirectoryEdit1->sizeHint();
+    hints.showLabel = tavLabel2->sizeHint();
+    hints.showBox = tavComboBox1->sizeHint();
+    hints.scanBox = tavCheckBox1->sizeHint();
+    hints.optionsGroup = tavCheckGroup2->minimumSizeHint();
+    hints.listingMinimumHeight = tavMemo1->minimumSizeHint().height();
+    arranged_ = tavrin::ArrangeForm(hints);
+    // The window grows to it when the font grows.
+    centralWidget()->setMinimumSize(arranged_.minimumClient);
+    placeControls();
+}
+
+void TtavForm1::placeControls() {
+    const QWidget* client = centralWidget();
+    const tavrin::FormGeometry g = tavrin::FollowWidth(arranged_, client->width());
+    tavLabel1->setGeometry(g.folderLabel);
+    tavDirectoryEdit1->setGeometry(g.folderBox);
+    tavDirectoryEdit1Button->setGeometry(g.browseButton);
+    tavList->setGeometry(g.list);
+    tavCopy->setGeometry(g.copy);
+    tavLabel2->setGeometry(g.showLabel);
+    tavComboBox1->setGeometry(g.showBox);
+    tavCheckBox1->setGeometry(g.scanBox);
+    tavAbout->setGeometry(g.about);
+    tavQuit->setGeometry(g.quit);
+    tavCheckGroup2->setGeometry(g.optionsGroup);
+    const bool findOpen = findBar_ && !findBar_->isHidden();
+    const tavrin::ListingPlaces places = tavrin::PlaceListing(
+        client->size(), g.listingTop, findOpen ? findBar_->sizeHint().height() : 0);
+    if (findOpen) findBar_->setGeometry(places.findBar);
+    tavMemo1->setGeometry(places.listing);
+}
+
+void TtavForm1::keepOnScreen() { tavrin::KeepOnScreen(*this); }
+
+bool TtavForm1::event(QEvent* event) {
+    // Status tips of menus and widgets would overwrite the status bar; only the
+    // button hints may write it.
+    if (event->type() == QEvent::StatusTip) return true;
+    return QMainWindow::event(event);
+}
+
+bool TtavForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget()) {
+        if (event->type() == QEvent::Resize) placeControls();
+        if (event->type() == QEvent::LayoutRequest) arrangeForFont();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TtavForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        if (tavLabel1) arrangeForFont();
+    }
+}
+
+void TtavForm1::toggleListingFocus() {
+    if (tavMemo1->hasFocus()) {
+        QWidget* back = focusBeforeListing_ ? focusBeforeListing_.data() : tavDirectoryEdit1;
+        back->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    focusBeforeListing_ = QApplication::focusWidget();
+    tavMemo1->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TtavForm1::listFolderFromOutside(const QByteArray& folder) {
+    tavDirectoryEdit1->setFolderBytes(folder);
+    tavListClick();
+}
+
+void TtavForm1::showHint(QWidget* control, const QString& hint) {
+    hoveredButton_ = control;
+    tavStatusBar->showMessage(hint);
+}
+
+void TtavForm1::tavListMouseEnter() { showHint(tavList, tavList->hint()); }
+void TtavForm1::tavCopyMouseEnter() { showHint(tavCopy, tavCopy->hint()); }
+void TtavForm1::tavAboutMouseEnter() { showHint(tavAbout, tavAbout->hint()); }
+void TtavForm1::tavQuitMouseEnter() { showHint(tavQuit, tavQuit->hint()); }
+
+void TtavForm1::tavMouseLeave() {
+    hoveredButton_ = nullptr;
+    if (isListing()) {
+        showProgress();
+    } else {
+        tavStatusBar->showMessage(idleText());
+    }
+}
+
+QString TtavForm1::idleText() const {
+    return session_->outcomeText().isEmpty() ? restingText() : session_->outcomeText();
+}
+
+void TtavForm1::tavListClick() {
+    if (isListing()) {  // the button reads "Stop"
+        session_->stop();
+        return;
+    }
+    tavrin::ListingRequest request;
+    if (const tavrin::WindowOption* problem = tavrin::FillListingRequest(*this, request)) {
+        tavrin::ShowMessage(this, tavrin::OptionText(problem->problemCaption),
+                            tavrin::OptionText(problem->problemText));
+        return;
+    }
+    request.timeSeparator = timeSeparator_;
+    // The folder is tested and resolved on the walking thread: on a share that
+    // stops answering, the test itself would hold the window.
+    tavrin::ListingEnding failure;
+    if (!session_->start(request, &failure)) ShowMessage(this, failure.caption, failure.text);
+}
+
+void TtavForm1::listingOpened(const QByteArray& typed, const std::string& folder) {
+    // Remembered once it was found: a folder that does not exist is no recent one.
+    tavDirectoryEdit1->noteListed(typed);
+    tavMemo1->clear();
+    commands_->setListedFolder(QFile::decodeName(folder.c_str()));
+    tavMemo1->restoreReserve();
+}
+
+void TtavForm1::takeLines(tavrin::LineStore&& lines) { tavMemo1->appendLines(std::move(lines)); }
+
+qsizetype TtavForm1::lineCount() const { return tavMemo1->lineCount(); }
+
+void TtavForm1::enterListingState() {
+    listCaption_ = tavList->text();
+    listHint_ = tavList->hint();
+    // Alt+S belongs to "Show:".
+    tavList->setText(tr("S&top"));
+    tavList->setHint(tr("Stop the listing"));
+    lockedControls_.clear();
+    std::vector<QWidget*> locked{tavDirectoryEdit1Button, tavCopy};
+    for (const tavrin::WindowOption& option : tavrin::WindowOptions()) {
+        QWidget* control =
+            option.lockedWhileListing ? tavrin::OptionControl(*this, option) : nullptr;
+        if (control) locked.push_back(control);
+    }
+    for (QWidget* control : locked) {
+        lockedControls_.emplace_back(control, control->isEnabled());
+        control->setEnabled(false);
+        // A disabled control tells no leave.
+        if (hoveredButton_ == control) hoveredButton_ = nullptr;
+    }
+    stopAction_->setEnabled(true);
+    commands_->setSaveEnabled(false);  // like Copy: only a whole listing
+    if (hoveredButton_ == tavList) tavListMouseEnter();
+    showProgress();
+}
+
+void TtavForm1::leaveListingState() {
+    stopAction_->setEnabled(false);
+    commands_->setSaveEnabled(true);
+    tavList->setText(listCaption_);
+    tavList->setHint(listHint_);
+    for (const auto& [control, enabled] : lockedControls_) control->setEnabled(enabled);
+    lockedControls_.clear();
+    if (hoveredButton_ == tavList) {
+        tavListMouseEnter();
+    } else if (!hoveredButton_) {
+        tavStatusBar->showMessage(idleText());
+    }
+}
+
+void TtavForm1::showProgress() {
+    if (hoveredButton_) return;  // the hint stays while the mouse is on its button
+    tavStatusBar->showMessage(session_->progressText());
+}
+
+void TtavForm1::listingEnded(const tavrin::ListingEnding& ending) {
+    leaveListingState();
+    if (ending.how != tavrin::ListingEnding::How::kFailed) {
+        tavrin::ShowMessage(this, ending.caption, ending.text);
+        return;
+    }
+    // Memory first, so that the box can be shown at all.
+    if (ending.memoryRanOut) tavMemo1->releaseReserve();
+    tavrin::ShowErrorBox(ending.text);
+}
+
+void TtavForm1::abandonListing() {
+    if (!isListing()) return;
+    session_->abandon();
+    leaveListingState();
+}
+
+void TtavForm1::tavCopyClick() { commands_->copyListing(); }
+
+void TtavForm1::tavAboutClick() {
+    tavrin::ShowMessage(this, tr("About Tavrin Utility 2"), aboutText(readMe_));
+}
+
+void TtavForm1::tavQuitClick() {
+    // A running walk is left to end by itself: the window closes at once.
+    abandonListing();
+    tavMemo1->clear();
+    close();
+}
+
+void TtavForm1::closeEvent(QCloseEvent* event) {
+    abandonListing();
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,195 @@
+#include "window/model/LineGeometry.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "window/model/ShownBytes.h"
+
+namespace tavrin {
+namespace {
+
+constexpr char16_t kFirstStrongIsolate = 0x2068;
+constexpr char16_t kPopDirectionalIsolate = 0x2069;
+
+int toInt(qsizetype value) {
+    return static_cast<int>(std::clamp<qsizetype>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+enum class CharClass { Word, Space, Other };
+
+CharClass classOf(QChar c) {
+    if (c.isLetterOrNumber() || c.isMark() || c.isSurrogate() || c == u'_') return CharClass::Word;
+    if (c.isSpace()) return CharClass::Space;
+    return CharClass::Other;
+}
+
+// What the view shows for one character of a line (TABs aside): the folder box's
+// marks, so that a name reads the same in both.
+QChar shownChar(QChar c) { return QChar(VisibleMark(c.unicode())); }
+
+}  // namespace
+
+qsizetype OffsetOf(const LineStore& lines, TextPosition position) {
+    if (lines.lineCount() == 0) return 0;
+    return lines.lineStart(position.line) - lines.shortfallBefore(position.line) + position.line +
+           position.column;
+}
+
+TextPosition PositionAt(const LineStore& lines, qsizetype offset) {
+    const qsizetype count = lines.lineCount();
+    if (count == 0 || offset <= 0) return {};
+    // The last line whose first character is at or before `offset`.
+    qsizetype low = 0;
+    qsizetype high = count - 1;
+    while (low < high) {
+        const qsizetype middle = low + (high - low + 1) / 2;
+        if (OffsetOf(lines, {middle, 0}) <= offset) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    TextPosition p{low, std::min(offset - OffsetOf(lines, {low, 0}), lines.utf16Length(low))};
+    if (!lines.isAscii(low) && p.column > 0) {
+        const QString text = lines.lineText(low);
+        if (p.column < text.size() && text.at(p.column).isLowSurrogate() &&
+            text.at(p.column - 1).isHighSurrogate()) {
+            ++p.column;  // never between the halves of a surrogate pair
+        }
+    }
+    return p;
+}
+
+std::pair<TextPosition, TextPosition> WordAround(const LineStore& lines, TextPosition position) {
+    position = lines.clamped(position);
+    const QString text = lines.lineText(position.line);
+    if (text.isEmpty()) return {position, position};
+    const qsizetype at = std::min(position.column, text.size() - 1);
+    const CharClass kind = classOf(text.at(at));
+    qsizetype from = at;
+    qsizetype to = at + 1;
+    if (kind != CharClass::Other) {
+        while (from > 0 && classOf(text.at(from - 1)) == kind) --from;
+        while (to < text.size() && classOf(text.at(to)) == kind) ++to;
+    }
+    return {{position.line, from}, {position.line, to}};
+}
+
+DisplayLine MakeDisplayLine(const QString& line) {
+    DisplayLine shown;
+    shown.length = line.size();
+    shown.text.reserve(line.size() + 2 + 2 * line.count(QLatin1Char('\t')));
+    shown.text += QChar(kFirstStrongIsolate);
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line.at(i) == u'\t') {
+            shown.tabs.push_back(i);
+            shown.text += QChar(kPopDirectionalIsolate);
+            shown.text += QLatin1Char('\t');
+            shown.text += QChar(kFirstStrongIsolate);
+        } else {
+            shown.text += shownChar(line.at(i));
+        }
+    }
+    shown.text += QChar(kPopDirectionalIsolate);
+    return shown;
+}
+
+int DisplayLine::toDisplay(qsizetype column) const {
+    const auto field = std::lower_bound(tabs.begin(), tabs.end(), column) - tabs.begin();
+    return toInt(column + 1 + 2 * field);
+}
+
+qsizetype DisplayLine::toColumn(int displayPosition) const {
+    // The field whose isolate holds the position; places on its marks go to its ends.
+    qsizetype field = 0;
+    while (field < qsizetype(tabs.size()) &&
+           tabs[std::size_t(field)] + 2 + 2 * field < displayPosition) {
+        ++field;
+    }
+    const qsizetype first = field == 0 ? 0 : tabs[std::size_t(field - 1)] + 1;
+    const qsizetype last = field < qsizetype(tabs.size()) ? tabs[std::size_t(field)] : length;
+    return std::clamp<qsizetype>(displayPosition - 1 - 2 * field, first, last);
+}
+
+QStringView DisplayLine::fieldText(qsizetype field) const {
+    const qsizetype first = field == 0 ? 0 : tabs[std::size_t(field - 1)] + 1;
+    const qsizetype last = field < qsizetype(tabs.size()) ? tabs[std::size_t(field)] : length;
+    return QStringView(text).mid(toDisplay(first), last - first);
+}
+
+bool ColumnStops::note(qsizetype field, qreal width) {
+    if (field < 0) return false;
+    if (field >= columnCount()) {
+        widths_.resize(std::size_t(field) + 1, 0);
+    } else if (width <= widths_[std::size_t(field)]) {
+        return false;
+    }
+    widths_[std::size_t(field)] = std::max(widths_[std::size_t(field)], width);
+    return true;
+}
+
+qreal ColumnStops::start(qsizetype field) const {
+    qreal x = 0;
+    for (qsizetype i = 0; i < field; ++i) x += widestField(i) + gap_;
+    return x;
+}
+
+std::vector<qreal> ColumnStops::tabPositions() const {
+    std::vector<qreal> stops;
+    qreal x = 0;
+    for (std::size_t i = 0; i + 1 < widths_.size(); ++i) {
+        x += widths_[i] + gap_;
+        stops.push_back(x);
+    }
+    return stops;
+}
+
+qreal ColumnStops::textWidth() const {
+    if (widths_.empty()) return 0;
+    return start(columnCount() - 1) + widths_.back();
+}
+
+FieldWidths::FieldWidths(const std::array<qreal, 128>& advances, qreal wideByte, Measure measure)
+    : advances_(advances), measure_(std::move(measure)) {
+    for (int c = 0x20; c < 0x7F; ++c) widestAscii_ = std::max(widestAscii_, advances_[c]);
+    widestByte_ = std::max(widestAscii_, wideByte);
+}
+
+qreal FieldWidths::widthOf(std::string_view field, bool ascii) const {
+    if (ascii) {
+        qreal width = 0;
+        bool controls = false;
+        for (const char ch : field) {
+            const auto byte = static_cast<unsigned char>(ch);
+            controls |= byte < 0x20 || byte == 0x7F;
+            width += advances_[byte & 0x7F];
+        }
+        if (!controls) return width;
+    }
+    // Decoded and shown as the view shows it (marks for controls, U+FFFD for bad bytes).
+    const DisplayLine shown =
+        MakeDisplayLine(QString::fromUtf8(field.data(), qsizetype(field.size())));
+    return measure_(shown.fieldText(0));
+}
+
+bool FieldWidths::noteLine(std::string_view line, bool ascii, ColumnStops& stops) const {
+    bool moved = false;
+    qsizetype field = 0;
+    while (true) {
+        const std::size_t tab = line.find('\t');
+        const std::string_view bytes = line.substr(0, tab);
+        // An ASCII field no wider than its column can be, even in its widest
+        // characters, is not measured: most fields of a long listing are not.
+        const bool fits =
+            field < stops.columnCount() &&
+            qreal(bytes.size()) * (ascii ? widestAscii_ : widestByte_) <= stops.widestField(field);
+        if (!fits) moved |= stops.note(field, widthOf(bytes, ascii));
+        if (tab == std::string_view::npos) break;
+        line.remove_prefix(tab + 1);
+        ++field;
+    }
+    return moved;
+}
+
+}  // namespace tavrin

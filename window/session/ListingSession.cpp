@@ -1,0 +1,180 @@
+#include "window/session/ListingSession.h"
+
+#include <QLocale>
+#include <QTimer>
+#include <chrono>
+#include <new>
+#include <stop_token>
+#include <utility>
+
+#include "lister/walk/ListFolder.h"
+#include "window/session/ListingSummary.h"
+
+namespace tavrin {
+namespace {
+
+// How often a running listing's lines are taken and its end looked for, and how
+// many such ticks go by between two refreshes of the progress text.
+constexpr std::chrono::milliseconds kListingTick(20);
+constexpr unsigned kTicksPerProgress = 5;
+
+}  // namespace
+
+ListingSession::ListingSession(ListingReceiver& receiver, QObject* parent)
+    : QObject(parent), receiver_(receiver), timer_(new QTimer(this)) {
+    timer_->setInterval(kListingTick);
+    connect(timer_, &QTimer::timeout, this, &ListingSession::takeLines);
+}
+
+// Lets go of a running walk without waiting (the BackgroundListing member's destructor).
+ListingSession::~ListingSession() = default;
+
+bool ListingSession::start(const ListingRequest& request, ListingEnding* failure) {
+    BackgroundListing::Walk walk = BackgroundListing::FileSystemWalk();
+    if (factory_) {
+        walk = [factory = factory_](const ListingRequest& r, LineSink& sink, WalkObserver& observer,
+                                    std::stop_token stop) {
+            const std::unique_ptr<EntryEnumeration> enumeration = factory();
+            return ListFolder(
+                r, sink,
+                {.enumeration = enumeration.get(), .observer = &observer, .stop = std::move(stop)});
+        };
+    }
+    BackgroundListing::Resolve resolve =
+        resolver_ ? resolver_ : BackgroundListing::FileSystemResolve();
+    try {
+        listing_ =
+            std::make_unique<BackgroundListing>(request, std::move(resolve), std::move(walk));
+    } catch (const std::exception& error) {
+        // No thread to walk on: the window keeps what it showed.
+        const QString reason = dynamic_cast<const std::bad_alloc*>(&error)
+                                   ? tr("Out of memory.")
+                                   : QString::fromLocal8Bit(error.what());
+        if (failure) {
+            *failure = {.how = ListingEnding::How::kFailed,
+                        .caption = tr("Listing Not Started"),
+                        .text = tr("The listing could not be started: %1").arg(reason)};
+        }
+        return false;
+    }
+    outcomeText_.clear();
+    receiverError_ = nullptr;
+    ticks_ = 0;
+    opened_ = false;
+    typedFolder_ = QByteArray::fromStdString(request.folder);
+    timer_->start();
+    emit started();
+    return true;
+}
+
+void ListingSession::takeLines() {
+    if (!listing_) return;
+    try {
+        // Lines come only after the folder was found; the old listing stays until then.
+        LineStore lines = listing_->takeLines();
+        if (!opened_ && (lines.lineCount() > 0 || listing_->opened())) {
+            opened_ = true;
+            receiver_.listingOpened(typedFolder_, listing_->openedFolder());
+            emit progressChanged();
+        }
+        receiver_.takeLines(std::move(lines));
+    } catch (...) {
+        // The receiver could not take the lines (memory ran out): the walk ends here.
+        if (!receiverError_) receiverError_ = std::current_exception();
+        listing_->requestStop();
+    }
+    if (listing_->outcome() != BackgroundListing::Outcome::kRunning) {
+        finish();
+    } else if (++ticks_ % kTicksPerProgress == 0) {
+        emit progressChanged();
+    }
+}
+
+void ListingSession::stop() {
+    if (!listing_) return;
+    // The walk may be held by a file system that no longer answers: the window
+    // keeps the lines it has and leaves the thread to end by itself.
+    takeLines();
+    if (!listing_) return;  // it had just ended
+    const ListingSummary summary(listing_->request(), true, receiver_.lineCount(),
+                                 listing_->findings());
+    outcomeText_ = summary.statusText();
+    release();
+    emit ended({.how = ListingEnding::How::kStopped,
+                .caption = tr("Listing Stopped"),
+                .text = tr("The listing was stopped before it was complete.") +
+                        QStringLiteral("\r\n") + summary.boxDetails()});
+}
+
+void ListingSession::abandon() { release(); }
+
+void ListingSession::release() {
+    timer_->stop();
+    listing_.reset();  // asks the walk to stop; never waits for it
+    receiverError_ = nullptr;
+}
+
+void ListingSession::finish() {
+    try {
+        receiver_.takeLines(listing_->takeLines());
+    } catch (...) {
+        if (!receiverError_) receiverError_ = std::current_exception();
+    }
+    BackgroundListing::Outcome outcome = listing_->outcome();
+    std::exception_ptr error = listing_->error();
+    const ListingSummary summary(listing_->request(),
+                                 outcome == BackgroundListing::Outcome::kStopped,
+                                 receiver_.lineCount(), listing_->findings());
+    if (receiverError_) {
+        outcome = BackgroundListing::Outcome::kFailed;
+        error = receiverError_;
+    }
+    release();
+
+    ListingEnding ending;
+    switch (outcome) {
+        case BackgroundListing::Outcome::kFailed:
+            ending.how = ListingEnding::How::kFailed;
+            // Told from here, in the slot: an exception must not unwind through the
+            // toolkit's timer and signal code.
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::bad_alloc&) {
+                ending.memoryRanOut = true;
+                ending.text = tr("The listing is incomplete because memory ran out.");
+            } catch (const std::exception& failure) {
+                ending.text = QString::fromLocal8Bit(failure.what()) + QStringLiteral("\r\n\r\n") +
+                              tr("The listing is incomplete.");
+            } catch (...) {
+                ending.text = tr("The listing is incomplete.");
+            }
+            break;
+        case BackgroundListing::Outcome::kNotFound:
+            ending.how = ListingEnding::How::kNotFound;
+            ending.caption = tr("Unknown Folder");
+            ending.text =
+                tr("Unable to locate the selected directory!\r\n\r\nPlease choose again.");
+            break;
+        case BackgroundListing::Outcome::kStopped:
+            outcomeText_ = summary.statusText();
+            ending.how = ListingEnding::How::kStopped;
+            ending.caption = tr("Listing Stopped");
+            ending.text = tr("The listing was stopped before it was complete.") +
+                          QStringLiteral("\r\n") + summary.boxDetails();
+            break;
+        default:
+            outcomeText_ = summary.statusText();
+            ending.caption = tr("Listing Complete");
+            ending.text = tr("Listing of the selected folder is now complete.") +
+                          QStringLiteral("\r\n") + summary.boxDetails();
+            break;
+    }
+    emit ended(ending);
+}
+
+QString ListingSession::progressText() const {
+    if (!opened_) return tr("Opening\u2026");
+    return tr("Listing\u2026 %1 entries").arg(QLocale().toString(receiver_.lineCount()));
+}
+
+}  // namespace tavrin

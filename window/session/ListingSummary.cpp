@@ -1,0 +1,109 @@
+#include "window/session/ListingSummary.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QStringList>
+#include <cstring>
+#include <utility>
+
+namespace tavrin {
+namespace {
+
+QString reasonOf(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+}  // namespace
+
+ListingSummary::ListingSummary(const ListingRequest& request, bool stopped, qsizetype lines,
+                               BackgroundListing::Findings findings)
+    : request_(request), stopped_(stopped), lines_(lines), findings_(std::move(findings)) {}
+
+QString ListingSummary::countText() const {
+    return lines_ == 1 ? tr("1 entry listed")
+                       : tr("%1 entries listed").arg(QLocale().toString(lines_));
+}
+
+QString ListingSummary::statusText() const {
+    QString text;
+    if (stopped_) {
+        text = lines_ == 1 ? tr("Listing stopped: 1 entry")
+                           : tr("Listing stopped: %1 entries").arg(QLocale().toString(lines_));
+    } else {
+        text = countText();
+    }
+    const std::size_t unreadable = findings_.unreadableCount;
+    if (unreadable == 1) {
+        text += tr(", 1 folder could not be read");
+    } else if (unreadable > 1) {
+        text += tr(", %1 folders could not be read")
+                    .arg(QLocale().toString(static_cast<qulonglong>(unreadable)));
+    }
+    const std::size_t inaccessible = findings_.inaccessibleCount;
+    if (inaccessible == 1) {
+        text += tr(", 1 entry could not be accessed");
+    } else if (inaccessible > 1) {
+        text += tr(", %1 entries could not be accessed")
+                    .arg(QLocale().toString(static_cast<qulonglong>(inaccessible)));
+    }
+    return text;
+}
+
+QString ListingSummary::emptyReason() const {
+    if (stopped_ || lines_ > 0) return {};
+    const bool files = request_.show == kShowFiles;
+    const bool folders = request_.show == kShowFolders;
+    if (!files && !folders && request_.show != kShowFilesAndFolders) {
+        return tr(
+            "No kind of entry is chosen in \"Show:\": choose \"Files\", \"Folders\" or "
+            "\"Files and Folders\".");
+    }
+    if (findings_.startError != 0) {
+        return tr("The folder could not be read: %1.").arg(reasonOf(findings_.startError));
+    }
+    if (!findings_.probed) return {};
+    if (!findings_.holdsFiles && !findings_.holdsFolders) {
+        return tr("The folder is empty (names starting with \".\" are not listed).");
+    }
+    if (files && !request_.scanSubFolders) {
+        return tr(
+            "The folder holds no files: choose \"Folders\" or \"Files and Folders\" in "
+            "\"Show:\", or \"Scan Sub-folders\".");
+    }
+    if (files) {
+        return tr(
+            "Neither the folder nor its sub-folders hold any files: choose \"Folders\" or "
+            "\"Files and Folders\" in \"Show:\".");
+    }
+    if (folders) {
+        return tr(
+            "The folder holds no sub-folders: choose \"Files\" or \"Files and Folders\" "
+            "in \"Show:\".");
+    }
+    return {};
+}
+
+QString ListingSummary::boxDetails() const {
+    QStringList lines{countText()};
+    const QString reason = emptyReason();
+    if (!reason.isEmpty()) lines << reason;
+    // The first few by name, then how many more.
+    const auto name = [&lines](std::size_t count, const QString& heading, const auto& first,
+                               auto path) {
+        if (count == 0) return;
+        lines << QString() << heading;
+        for (const auto& one : first) {
+            lines << tr("'%1': %2")
+                         .arg(QFile::decodeName(QByteArray::fromStdString(one.*path)),
+                              reasonOf(one.error));
+        }
+        if (const std::size_t more = count - first.size(); more > 0) {
+            lines << tr("…and %1 more").arg(QLocale().toString(static_cast<qulonglong>(more)));
+        }
+    };
+    name(findings_.unreadableCount, tr("Folders that could not be read:"),
+         findings_.firstUnreadable, &BackgroundListing::Unreadable::folder);
+    name(findings_.inaccessibleCount, tr("Entries that could not be accessed:"),
+         findings_.firstInaccessible, &BackgroundListing::Inaccessible::entry);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+}  // namespace tavrin

@@ -1,0 +1,48 @@
+#include "window/view/LinePainter.h"
+
+#include <QPainter>
+
+namespace tavrin {
+
+LinePaint::LinePaint(const QPalette& colors, qreal breakWidth, int lineHeight)
+    : palette(colors), breakWidth(breakWidth), lineHeight(lineHeight) {
+    selectedFormat.setBackground(colors.brush(QPalette::Highlight));
+    selectedFormat.setForeground(colors.brush(QPalette::HighlightedText));
+    markedFormat.setBackground(QColor(0xff, 0xd8, 0x4d));
+    markedFormat.setForeground(QColor(Qt::black));
+}
+
+void PaintLine(QPainter& painter, const QTextLayout& layout, const DisplayLine& shown,
+               const QString& text, qsizetype line, QPointF origin, const LinePaint& paint,
+               const QRect& clip) {
+    QList<QTextLayout::FormatRange> ranges;
+    if (!paint.marked.isEmpty()) {
+        const Qt::CaseSensitivity sensitivity =
+            paint.markCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        for (qsizetype at = text.indexOf(paint.marked, 0, sensitivity); at >= 0;
+             at = text.indexOf(paint.marked, at + paint.marked.size(), sensitivity)) {
+            const int start = shown.toDisplay(at);
+            ranges.append(
+                {start, shown.toDisplay(at + paint.marked.size()) - start, paint.markedFormat});
+        }
+    }
+    if (paint.selected && line >= paint.from.line && line <= paint.to.line) {
+        const qsizetype from = line == paint.from.line ? paint.from.column : 0;
+        const qsizetype to = line == paint.to.line ? paint.to.column : shown.length;
+        if (to > from) {
+            const int start = shown.toDisplay(from);
+            ranges.append({start, shown.toDisplay(to) - start, paint.selectedFormat});
+        }
+        if (line < paint.to.line) {
+            // The selected line break, shown as a space-wide block after the text.
+            painter.fillRect(QRectF(origin.x() + layout.lineAt(0).naturalTextWidth(), origin.y(),
+                                    paint.breakWidth, paint.lineHeight),
+                             paint.palette.brush(QPalette::Highlight));
+        }
+    }
+    layout.draw(&painter, origin, ranges, clip);
+    if (paint.showCaret && line == paint.caret.line)
+        layout.drawCursor(&painter, origin, shown.toDisplay(paint.caret.column), 1);
+}
+
+}  // namespace tavrin

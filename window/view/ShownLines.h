@@ -1,0 +1,73 @@
+// How the output view lays its lines out in its font: the line height, the TAB
+// stops at the column stops measured so far (each column after the widest field of
+// the one before it plus two spaces), the widths of the lines' fields measured a
+// slice at a time, and places on a laid-out line: the x of a column, the column at
+// an x, the next place by character or word.
+#pragma once
+
+#include <QFont>
+#include <QTextLayout>
+#include <memory>
+#include <vector>
+
+#include "window/model/LineGeometry.h"
+#include "window/model/LineStore.h"
+
+class QPaintDevice;
+
+namespace tavrin {
+
+class ShownLines {
+  public:
+    ShownLines();
+    ~ShownLines();
+
+    // Measures in `font` on `device` (the view's viewport, which must outlive this);
+    // the widths seen in another font are forgotten.
+    void setFont(const QFont& font, const QPaintDevice* device);
+    const QFont& font() const { return font_; }
+    int lineHeight() const { return lineHeight_; }
+    qreal averageCharWidth() const { return average_; }
+    qreal spaceWidth() const { return space_; }
+
+    // Lays `layout` out as one line, its TABs at the column stops.
+    void layOut(QTextLayout& layout) const;
+    // Line `line` of `lines` as shown, and laid out in `layout`.
+    DisplayLine layOutLine(const LineStore& lines, qsizetype line, QTextLayout& layout) const;
+
+    // Measures the fields of the lines not measured yet, until `budgetNs` have gone
+    // by; true when that moved a stop.
+    bool measure(const LineStore& lines, qint64 budgetNs);
+    bool measuredAll(const LineStore& lines) const { return measured_ >= lines.lineCount(); }
+    // Widens the columns where the fields of `shown`, laid out as `line`, came out
+    // wider than measured (kerning, a fallback font); true when a stop moved.
+    bool check(const DisplayLine& shown, const QTextLine& line);
+    // Forgets every width seen (the lines are gone, or to be measured again).
+    void forget();
+    qreal textWidth() const { return columns_.textWidth(); }
+    // Where each column starts, from the text's left edge (the first at 0).
+    std::vector<qreal> columnStarts() const;
+
+    // The x of `position`, from the text's left edge.
+    qreal xOf(const LineStore& lines, TextPosition position) const;
+    // The column of line `line` at `x`: between two characters, or with
+    // QTextLine::CursorOnCharacter the start of the character under it.
+    qsizetype columnAt(const LineStore& lines, qsizetype line, qreal x,
+                       QTextLine::CursorPosition mode) const;
+    // The place after (`direction` 1) or before (-1) `from` by grapheme, or by word
+    // with `words`, crossing line ends; `from` itself at either end of the text.
+    TextPosition step(const LineStore& lines, TextPosition from, int direction, bool words) const;
+
+  private:
+    QFont font_;
+    const QPaintDevice* device_ = nullptr;
+    int lineHeight_ = 1;
+    qreal average_ = 8;
+    qreal space_ = 4;
+    qreal tabStop_ = 8;
+    ColumnStops columns_;
+    std::unique_ptr<FieldWidths> fieldWidths_;
+    qsizetype measured_ = 0;  // lines whose fields are measured
+};
+
+}  // namespace tavrin
