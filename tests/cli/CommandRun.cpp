@@ -16,6 +16,10 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
+void WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
 std::string ListProgram() { return TAVRIN_LIST_PATH; }
 
 ProgramResult RunList(const std::vector<std::string>& args, ProgramRun setup) {

@@ -19,6 +19,9 @@ ProgramResult RunList(const std::vector<std::string>& args, ProgramRun setup = {
 // The bytes of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
 
+// Makes or empties the file `path` and writes `content` to it.
+void WriteFile(const std::string& path, const std::string& content);
+
 // The lines of `text` (split at newlines), sorted.
 std::vector<std::string> SortedLines(const std::string& text);
 
