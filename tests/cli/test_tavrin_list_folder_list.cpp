@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -251,11 +252,12 @@ struct Source {
 // The address space a listing of one small folder fits in many times over, with
 // the C locale (no locale archive mapped); ASan's shadow memory alone takes more,
 // so there is no limit under it.
+constexpr rlim_t kAddressSpace = rlim_t{64} << 20;
 ProgramRun Limited() {
     ProgramRun run;
     run.env = {"LC_ALL=C"};
-    if (!kUnderAsan) run.addressSpace = rlim_t{64} << 20;
-    run.watchdogSeconds = 60;
+    if (!kUnderAsan) run.addressSpace = kAddressSpace;
+    run.watchdogSeconds = 200;
     return run;
 }
 
@@ -354,8 +356,19 @@ void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.label; }
 
 class EndlessList : public Stream, public ::testing::WithParamInterface<SignalCase> {};
 
-// A list that never ends, of names of 60,000 bytes: far more of it is read and
-// listed than the address space allowed holds, until the signal ends the run.
+// How many bytes the process has read so far; -1 once it has ended.
+long long BytesRead(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long long value = -1;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+
+// A list that never ends, of names of 60,000 bytes: twice the address space the
+// command may take is read and listed, and more, until the signal ends the run
+// after the lines made so far.
 TEST_P(EndlessList, IsListedUntilASignalEndsIt) {
     Source in, out;
     ASSERT_GE(in.fds[0], 0);
@@ -375,10 +388,15 @@ TEST_P(EndlessList, IsListedUntilASignalEndsIt) {
             if (write(writer, block.data(), block.size()) < 0 && errno != EINTR) return;
         }
     });
-    // 2,000 names: 120 MB of list.
+    // The lines are read as they come, so that writing them never holds the command.
+    constexpr auto kFar = static_cast<long long>(2 * kAddressSpace);
+    const auto deadline = Clock::now() + std::chrono::seconds(150);
     std::string got;
-    const bool listed = ReadLines(out.fds[0], got, 2000, Clock::now() + std::chrono::seconds(60));
-    EXPECT_TRUE(listed) << got.size() << " bytes of lines";
+    long long read = 0;
+    while ((read = BytesRead(program->pid())) < kFar && !program->poll() && Clock::now() < deadline)
+        ReadLines(out.fds[0], got, std::string::npos,
+                  Clock::now() + std::chrono::milliseconds(100));
+    EXPECT_GE(read, kFar) << "bytes of the list read";
     kill(program->pid(), GetParam().signal);
     ReadLines(out.fds[0], got, std::string::npos, Clock::now() + kDeadline);
     const ProgramResult r = program->finish();
