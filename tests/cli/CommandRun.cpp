@@ -42,6 +42,15 @@ std::string Replace(std::string text, const std::string& key, const std::string&
     return text;
 }
 
+long long IoCount(pid_t pid, const std::string& key) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long long value = -1;
+    while (io >> name >> value)
+        if (name == key) return value;
+    return -1;
+}
+
 std::string RealPath(const std::string& path) {
     char real[PATH_MAX];
     return realpath(path.c_str(), real) != nullptr ? real : path;

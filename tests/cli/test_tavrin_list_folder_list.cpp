@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -356,16 +355,6 @@ void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.label; }
 
 class EndlessList : public Stream, public ::testing::WithParamInterface<SignalCase> {};
 
-// How many bytes the process has read so far; -1 once it has ended.
-long long BytesRead(pid_t pid) {
-    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-    std::string key;
-    long long value = -1;
-    while (io >> key >> value)
-        if (key == "rchar:") return value;
-    return -1;
-}
-
 // A list that never ends, of names of 60,000 bytes: twice the address space the
 // command may take is read and listed, and more, until the signal ends the run
 // after the lines made so far.
@@ -393,7 +382,8 @@ TEST_P(EndlessList, IsListedUntilASignalEndsIt) {
     const auto deadline = Clock::now() + std::chrono::seconds(150);
     std::string got;
     long long read = 0;
-    while ((read = BytesRead(program->pid())) < kFar && !program->poll() && Clock::now() < deadline)
+    while ((read = IoCount(program->pid(), "rchar:")) < kFar && !program->poll() &&
+           Clock::now() < deadline)
         ReadLines(out.fds[0], got, std::string::npos,
                   Clock::now() + std::chrono::milliseconds(100));
     EXPECT_GE(read, kFar) << "bytes of the list read";
