@@ -27,6 +27,7 @@
 #include "window/input/FileSystemQueries.h"
 #include "window/input/FolderBox.h"
 #include "window/input/FolderBrowser.h"
+#include "window/session/HomeFolders.h"
 #include "window/settings/RememberedSettings.h"
 #include "window/view/FindBar.h"
 #include "window/view/OutputView.h"
@@ -228,7 +229,7 @@ class RememberedTest : public QObject {
         const QByteArray oldHome = qgetenv("HOME");
         qputenv("HOME", homePath);
         expected.replace("@", homePath);
-        QCOMPARE(ExpandHome(typed), expected);
+        QCOMPARE(tavrin::ExpandHome(typed), expected);
         if (expected.startsWith(homePath)) {
             auto form = newWindow();
             form->findChild<FolderBox*>("tavDirectoryEdit1")->setFolderBytes(typed);
