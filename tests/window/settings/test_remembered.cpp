@@ -270,7 +270,7 @@ class RememberedTest : public QObject {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
         QCOMPARE(menu->objectName(), QStringLiteral("tavRecentFolders"));
-        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions().size(), 4);  // then a line and "Clear Recent Folders"
         QCOMPARE(menu->actions()[0]->text(), QString::fromStdString(tree.path("second")));
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
