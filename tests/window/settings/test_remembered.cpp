@@ -303,7 +303,7 @@ class RememberedTest : public QObject {
         box->setFocus();
         QTest::keyClicks(box, QStringLiteral("/fake/ca"));
         QCOMPARE(box->text(), QStringLiteral("/fake/ca"));  // typed while the read hangs
-        QTRY_COMPARE(fake->heldCount(), 1);
+        QTRY_COMPARE(fake->heldCount(), 2);  // of "/" and of "/fake/": a read a folder
         fake->releaseHeld();
         auto* completer = box->completer();
         QTRY_VERIFY(completer->popup()->isVisible());
