@@ -14,7 +14,7 @@
 #include <stop_token>
 #include <vector>
 
-#include "lister/EntryEnumeration.h"
+#include "lister/fs/EntryEnumeration.h"
 
 namespace tavrin {
 
