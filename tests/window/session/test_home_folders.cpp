@@ -117,7 +117,8 @@ class HomeFoldersTest : public QObject {
                 const std::lock_guard lock(mutex);
                 asked.push_back(user.toStdString());
             }
-            while (!answer) QThread::msleep(5);
+            // Bounded: asked on the GUI thread, it would otherwise never be answered.
+            for (int i = 0; !answer && i < 2000; ++i) QThread::msleep(5);
             if (user == "nobody:here") return std::nullopt;
             return QByteArray("/fake");
         });
