@@ -71,12 +71,12 @@ struct FileSystemQueries::State {
 
     // Runs questions on the calling (query) thread: `question` of `lane`, then what
     // waits in its lane, then the queued one, until none is left.
-    static void Run(std::shared_ptr<State> state, QByteArray lane, Question question,
+    static void Run(const std::shared_ptr<State>& state, QByteArray lane, Question question,
                     std::stop_token stop);
 };
 
-void FileSystemQueries::State::Run(std::shared_ptr<State> state, QByteArray lane, Question question,
-                                   std::stop_token stop) {
+void FileSystemQueries::State::Run(const std::shared_ptr<State>& state, QByteArray lane,
+                                   Question question, std::stop_token stop) {
     for (;;) {
         Answer answer;
         try {
