@@ -4,19 +4,19 @@
 #include <QWidget>
 #include <cstring>
 
-#include "window/input/FolderBox.h"
 #include "window/options/OptionControls.h"
 #include "window/options/ShowChoice.h"
 
 namespace tavrin {
 namespace {
 
-// The folder box's bytes, unchanged but for a leading "~" (the home folder): not
-// trimmed, not decoded. Nothing typed: nothing to list.
+// The folder box's bytes, unchanged: not trimmed, not decoded; a leading "~" is
+// expanded on the listing's thread (the user database may be slow). Nothing typed:
+// nothing to list.
 bool setFolder(const WindowOption&, const OptionValue& value, ListingRequest& request) {
     const QByteArray& bytes = std::get<QByteArray>(value);
     if (bytes.isEmpty()) return false;
-    request.folder = ExpandHome(bytes).toStdString();
+    request.folder = bytes.toStdString();
     return true;
 }
 
