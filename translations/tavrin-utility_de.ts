@@ -161,6 +161,38 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
         <source>Entries that could not be accessed:</source>
         <translation>Einträge, die nicht zugänglich waren:</translation>
     </message>
+    <message>
+        <source>No file name in the folder or its sub-folders matches %1.</source>
+        <translation>Kein Dateiname im Ordner oder seinen Unterordnern passt zu %1.</translation>
+    </message>
+    <message>
+        <source>No file name in the folder matches %1.</source>
+        <translation>Kein Dateiname im Ordner passt zu %1.</translation>
+    </message>
+    <message>
+        <source>No folder name in the folder or its sub-folders matches %1.</source>
+        <translation>Kein Ordnername im Ordner oder seinen Unterordnern passt zu %1.</translation>
+    </message>
+    <message>
+        <source>No folder name in the folder matches %1.</source>
+        <translation>Kein Ordnername im Ordner passt zu %1.</translation>
+    </message>
+    <message>
+        <source>No name in the folder or its sub-folders matches %1.</source>
+        <translation>Kein Name im Ordner oder seinen Unterordnern passt zu %1.</translation>
+    </message>
+    <message>
+        <source>No name in the folder matches %1.</source>
+        <translation>Kein Name im Ordner passt zu %1.</translation>
+    </message>
+    <message>
+        <source>Some folder names there match: type &quot;Folders: %1&quot; in &quot;Show:&quot; to list those folders.</source>
+        <translation>Dort passen jedoch Ordnernamen: Geben Sie unter „Anzeigen:“ „Ordner: %1“ ein, um diese Ordner aufzulisten.</translation>
+    </message>
+    <message>
+        <source>Some file names there match: type &quot;Files: %1&quot; in &quot;Show:&quot; to list those files.</source>
+        <translation>Dort passen jedoch Dateinamen: Geben Sie unter „Anzeigen:“ „Dateien: %1“ ein, um diese Dateien aufzulisten.</translation>
+    </message>
 </context>
 <context>
     <name>OutputView</name>

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTranslator>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -64,12 +65,31 @@ class WindowFixture {
             (void)QTest::qWaitForWindowActive(form_.get());
         }
     }
-    // The window gone, the real message boxes back.
+    // The window gone, the real message boxes back, the window's texts English again.
     void closeWindow() {
         form_.reset();
         onBox_ = nullptr;
         SetMessageBoxHandler({});
+        if (catalogue_) QCoreApplication::removeTranslator(catalogue_.get());
+        catalogue_.reset();
     }
+
+#ifdef TAVRIN_BUILD_TRANSLATIONS_DIR
+    // The folder of this build's catalogues of the window's texts.
+    static QString catalogueFolder() { return QStringLiteral(TAVRIN_BUILD_TRANSLATIONS_DIR); }
+    // Makes the window speak `language` ("de"; "en" is the source text) with this
+    // build's catalogue, until closeWindow(); call it before openWindow(). False
+    // when the build has no catalogue of that language.
+    bool useLanguage(const QString& language) {
+        if (language == QStringLiteral("en")) return true;
+        auto catalogue = std::make_unique<QTranslator>();
+        if (!catalogue->load(QStringLiteral("tavrin-utility_") + language, catalogueFolder()))
+            return false;
+        QCoreApplication::installTranslator(catalogue.get());
+        catalogue_ = std::move(catalogue);
+        return true;
+    }
+#endif
 
     template <typename T = QWidget>
     T* control(const char* name) const {
@@ -109,6 +129,7 @@ class WindowFixture {
     std::vector<SeenBox> boxes_;
     MessageBoxAnswer boxAnswer_ = MessageBoxAnswer::Ok;
     std::function<void(const SeenBox&)> onBox_;  // called after each box is recorded
+    std::unique_ptr<QTranslator> catalogue_;     // the language useLanguage() chose
 };
 
 }  // namespace tavrin::test

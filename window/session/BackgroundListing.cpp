@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "lister/NameMatch.h"
 #include "lister/Paths.h"
 
 namespace tavrin {
@@ -128,16 +129,30 @@ class Recorder final : public WalkObserver {
 };
 
 // Looks at what the start folder holds (Findings::probed): the start folder alone,
-// both kinds, names only; its lines say which kinds it holds.
+// both kinds, every name (the patterns may be what left the listing empty), as raw
+// bytes; its lines say which kinds it holds and which of them the patterns match.
 template <typename State>
 void ProbeStartFolder(State& state, const std::stop_token& stop) {
     class KindSink final : public LineSink {
       public:
+        explicit KindSink(const ListingRequest& request) : request_(request) {}
         void append(std::string_view line) override {
-            (line.ends_with('/') ? folders : files) = true;
+            // One raw field ended by its NUL; a folder's name ends in "/".
+            if (line.ends_with('\0')) line.remove_suffix(1);
+            const bool folder = line.ends_with('/');
+            if (folder) line.remove_suffix(1);
+            (folder ? folders : files) = true;
+            if (!request_.namePatterns.empty() &&
+                MatchesAny(request_.namePatterns, line, request_.showHidden))
+                (folder ? matchingFolders : matchingFiles) = true;
         }
         bool files = false;
         bool folders = false;
+        bool matchingFiles = false;
+        bool matchingFolders = false;
+
+      private:
+        const ListingRequest& request_;
     };
     class Silent final : public WalkObserver {
         void cannotRead(std::string_view, int) override {}
@@ -147,13 +162,17 @@ void ProbeStartFolder(State& state, const std::stop_token& stop) {
     probe.show = kShowFilesAndFolders;
     probe.scanSubFolders = false;
     probe.columns = {};
-    KindSink kinds;
+    probe.namePatterns.clear();
+    probe.nulSeparated = true;
+    KindSink kinds(state.request);
     Silent silent;
     if (state.walk(probe, kinds, silent, stop) != WalkEnd::kComplete) return;
     const std::lock_guard lock(state.mutex);
     state.findings.probed = true;
     state.findings.holdsFiles = kinds.files;
     state.findings.holdsFolders = kinds.folders;
+    state.findings.matchingFiles = kinds.matchingFiles;
+    state.findings.matchingFolders = kinds.matchingFolders;
 }
 
 }  // namespace

@@ -64,10 +64,13 @@ class BackgroundListing final {
         int startError = 0;  // the errno when the start folder itself could not be read
         // Only for a complete walk that gave no line (the start folder read, an entry
         // kind asked for): what the start folder itself holds, from a second walk of
-        // it alone (names starting with "." left out, as in the listing).
+        // it alone without the request's name patterns (names starting with "." left
+        // out, as in the listing), and which of its entries the patterns match.
         bool probed = false;
         bool holdsFiles = false;
         bool holdsFolders = false;
+        bool matchingFiles = false;    // a file there matches one of the patterns
+        bool matchingFolders = false;  // a folder there does
     };
 
     // The walk over the real file system, and the real folder test.
