@@ -540,10 +540,40 @@ erreichbar war, 2 bei einem Aufruffehler.</translation>
         <translation>Auflistung läuft … %1 Einträge</translation>
     </message>
     <message>
+        <source>the current folder cannot be found</source>
+        <translation>der aktuelle Ordner ist nicht auffindbar</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: %2</source>
+        <translation>„%1“: %2</translation>
+    </message>
+    <message>
+        <source>Listing stopped while the folder was being opened: nothing listed</source>
+        <translation>Auflistung beim Öffnen des Ordners abgebrochen: nichts aufgelistet</translation>
+    </message>
+    <message>
+        <source>The listing was stopped while the folder was being opened: nothing was listed.</source>
+        <translation>Die Auflistung wurde abgebrochen, während der Ordner geöffnet wurde: Es wurde nichts aufgelistet.</translation>
+    </message>
+    <message>
+        <source>Listing failed: nothing listed</source>
+        <translation>Auflistung fehlgeschlagen: nichts aufgelistet</translation>
+    </message>
+    <message>
+        <source>Nothing was listed because memory ran out.</source>
+        <translation>Es wurde nichts aufgelistet, weil der Arbeitsspeicher nicht ausreichte.</translation>
+    </message>
+    <message>
+        <source>Nothing was listed.</source>
+        <translation>Es wurde nichts aufgelistet.</translation>
+    </message>
+    <message>
         <source>Unable to locate the selected directory!<byte value="xd"/>
+%1<byte value="xd"/>
 <byte value="xd"/>
 Please choose again.</source>
         <translation>Der ausgewählte Ordner wurde nicht gefunden!<byte value="xd"/>
+%1<byte value="xd"/>
 <byte value="xd"/>
 Bitte wählen Sie erneut.</translation>
     </message>

@@ -202,3 +202,39 @@ e2e_save_failure_screenshot() {
     file="$PWD/$(basename "$0" .sh)-failure.png"
     import -window root "$file" 2>/dev/null && echo "screen at failure: $file"
 }
+
+# The benchmarks' slow FUSE file system: e2e_mount_slow_share SLOWFS SOURCE SHARE
+# SECONDS mounts SOURCE read-only at SHARE, answering every request after SECONDS,
+# and giving a request up when the process waiting on it is killed (as a network
+# share's client does). Sets E2E_SHARE and E2E_SHARE_PID; skips the test (77) where
+# FUSE cannot be mounted here (no /dev/fuse, no right to mount). The share is
+# dropped before the usual clean-up (its requests never end by themselves).
+E2E_SHARE=""
+E2E_SHARE_PID=""
+e2e_share_mounted() {
+    # Asked of the kernel's table, not of the mount point, which would wait on the share.
+    awk -v at="$E2E_SHARE" '$5 == at { found = 1 } END { exit !found }' /proc/self/mountinfo
+}
+e2e_share_cleanup() {
+    local status=$?
+    [[ -z $E2E_SHARE_PID ]] || { kill -KILL "$E2E_SHARE_PID" && wait "$E2E_SHARE_PID"; } 2>/dev/null || true
+    [[ -z $E2E_SHARE ]] || fusermount3 -u -z "$E2E_SHARE" 2>/dev/null || umount -l "$E2E_SHARE" 2>/dev/null || true
+    return "$status"
+}
+e2e_share_mounted_or_ended() { e2e_share_mounted || e2e_ended "$E2E_SHARE_PID"; }
+e2e_mount_slow_share() {
+    local slowfs=$1 source=$2 seconds=$4
+    E2E_SHARE=$3
+    e2e_require fusermount3 timeout
+    [[ -c /dev/fuse ]] || { echo "SKIP: no /dev/fuse"; exit 77; }
+    mkdir -p "$E2E_SHARE"
+    trap 'e2e_share_cleanup; e2e_cleanup' EXIT
+    "$slowfs" "$source" "$E2E_SHARE" --latency-us $((seconds * 1000000)) --interruptible -f \
+        >"$E2E_TMP/slowfs.log" 2>&1 &
+    E2E_SHARE_PID=$!
+    wait_for 5 e2e_share_mounted_or_ended || true
+    if ! e2e_share_mounted; then
+        echo "SKIP: the slow file system could not be mounted here: $(head -c 300 "$E2E_TMP/slowfs.log")"
+        exit 77
+    fi
+}

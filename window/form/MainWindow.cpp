@@ -374,6 +374,11 @@ void TtavForm1::listingOpened(const QByteArray& typed, const std::string& folder
     tavMemo1->restoreReserve();
 }
 
+void TtavForm1::listingCleared() {
+    tavMemo1->clear();
+    commands_->setListedFolder({});
+}
+
 void TtavForm1::takeLines(tavrin::LineStore&& lines) { tavMemo1->appendLines(std::move(lines)); }
 
 qsizetype TtavForm1::lineCount() const { return tavMemo1->lineCount(); }

@@ -57,7 +57,8 @@ class TtavForm1 : public QMainWindow, private tavrin::ListingReceiver {
     // (ListingSession: "Opening…" in the status bar until it is found). Not an
     // existing folder: a box, nothing else changes; else the output area is
     // cleared, the lines appear as they come, the status bar counts them, and a box
-    // reports the end ("Listing Complete", or "Listing Stopped"). No thread to walk
+    // reports the end ("Listing Complete", or "Listing Stopped"); a listing stopped
+    // or failed before its folder was found leaves the output area empty. No thread to walk
     // on: a box says so, nothing else changes. While it runs, List is Stop (Esc
     // too; the box comes at once, whatever the walk waits for), the options and Copy
     // are disabled. Copy: puts every line followed by CR LF on the clipboard (an
@@ -105,6 +106,7 @@ class TtavForm1 : public QMainWindow, private tavrin::ListingReceiver {
   private:
     // The listing's lines into the output area (ListingReceiver).
     void listingOpened(const QByteArray& typed, const std::string& folder) override;
+    void listingCleared() override;
     void takeLines(tavrin::LineStore&& lines) override;
     qsizetype lineCount() const override;
 

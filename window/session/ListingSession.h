@@ -31,6 +31,10 @@ class ListingReceiver {
     // The folder of the running listing was found: what the receiver showed goes.
     // `typed` is the folder as typed, `folder` the absolute path walked.
     virtual void listingOpened(const QByteArray& typed, const std::string& folder) = 0;
+    // The running listing was stopped, or failed, before its folder was found: what
+    // the receiver showed goes too (it is another folder's), and nothing takes its
+    // place.
+    virtual void listingCleared() = 0;
     // The next lines, in walk order (`lines` may be left empty). Throws (such as
     // std::bad_alloc) when it cannot take them: the session then stops the walk and
     // ends the listing as failed.
@@ -75,8 +79,9 @@ class ListingSession final : public QObject {
     // Whether the running listing's folder was found (its lines may come).
     bool isOpened() const { return opened_; }
     // Stop: the lines so far are taken and the listing ends as stopped (ended() at
-    // once); the walk, which may wait on a file system that no longer answers, is
-    // left to end by itself. Nothing when no listing runs.
+    // once); before the folder was found the receiver is cleared instead
+    // (listingCleared). The walk, which may wait on a file system that no longer
+    // answers, is left to end by itself. Nothing when no listing runs.
     void stop();
     // Lets go of the running walk without waiting for it and without ending it
     // (no ended()): for Quit and Close.
@@ -101,6 +106,8 @@ class ListingSession final : public QObject {
     // One tick: lines to the receiver, the end noticed.
     void takeLines();
     void finish();
+    // The end of a listing stopped before its folder was found, and its status line.
+    ListingEnding stoppedUnopened();
     // Drops the listing and its timer.
     void release();
 
