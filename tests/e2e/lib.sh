@@ -26,8 +26,9 @@ E2E_PIDS=()  # processes this test started, ended in reverse order on exit
 E2E_APP_PID=""
 E2E_APP_LOG="$E2E_TMP/app.log"
 
+# The exit status comes as the argument where another clean-up ran first.
 e2e_cleanup() {
-    local status=$? i
+    local status=${1:-$?} i
     set +e  # clean up everything, even after a step fails
     if [[ $status -ne 0 && $status -ne 77 ]]; then
         e2e_save_failure_screenshot
@@ -215,11 +216,14 @@ e2e_share_mounted() {
     # Asked of the kernel's table, not of the mount point, which would wait on the share.
     awk -v at="$E2E_SHARE" '$5 == at { found = 1 } END { exit !found }' /proc/self/mountinfo
 }
+# On exit: the share first, then the usual clean-up, with the test's status (one
+# trap for both: under set -e a failing step in a trap's list would skip the rest).
 e2e_share_cleanup() {
     local status=$?
-    [[ -z $E2E_SHARE_PID ]] || { kill -KILL "$E2E_SHARE_PID" && wait "$E2E_SHARE_PID"; } 2>/dev/null || true
-    [[ -z $E2E_SHARE ]] || fusermount3 -u -z "$E2E_SHARE" 2>/dev/null || umount -l "$E2E_SHARE" 2>/dev/null || true
-    return "$status"
+    set +e
+    [[ -z $E2E_SHARE_PID ]] || { kill -KILL "$E2E_SHARE_PID" && wait "$E2E_SHARE_PID"; } 2>/dev/null
+    [[ -z $E2E_SHARE ]] || fusermount3 -u -z "$E2E_SHARE" 2>/dev/null || umount -l "$E2E_SHARE" 2>/dev/null
+    e2e_cleanup "$status"
 }
 e2e_share_mounted_or_ended() { e2e_share_mounted || e2e_ended "$E2E_SHARE_PID"; }
 e2e_mount_slow_share() {
@@ -228,7 +232,7 @@ e2e_mount_slow_share() {
     e2e_require fusermount3 timeout
     [[ -c /dev/fuse ]] || { echo "SKIP: no /dev/fuse"; exit 77; }
     mkdir -p "$E2E_SHARE"
-    trap 'e2e_share_cleanup; e2e_cleanup' EXIT
+    trap e2e_share_cleanup EXIT
     "$slowfs" "$source" "$E2E_SHARE" --latency-us $((seconds * 1000000)) --interruptible -f \
         >"$E2E_TMP/slowfs.log" 2>&1 &
     E2E_SHARE_PID=$!

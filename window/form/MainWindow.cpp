@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QShortcut>
@@ -19,7 +20,7 @@
 #include "window/commands/ListingCommands.h"
 #include "window/dialogs/MessageBoxes.h"
 #include "window/form/HintButton.h"
-#include "window/form/ProportionalRowLayout.h"
+#include "window/form/ProportionalGridLayout.h"
 #include "window/form/ScreenFit.h"
 #include "window/input/FolderBox.h"
 #include "window/input/FolderDrops.h"
@@ -54,6 +55,19 @@ void makeBold(QLabel* label) {
     bold.setBold(true);
     bold.setResolveMask(QFont::WeightResolved);
     label->setFont(bold);
+}
+
+// The width a group box needs for its title, as its own minimum size hint counts
+// it: the title's text and a space, within its frame.
+int titleWidth(const QGroupBox& group) {
+    QString title = group.title();
+    title.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    title.remove(QLatin1Char('&'));
+    title.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    const QFontMetrics metrics(group.font());
+    const QMargins frame = group.contentsMargins();
+    return metrics.horizontalAdvance(title) + metrics.horizontalAdvance(QLatin1Char(' ')) +
+           frame.left() + frame.right();
 }
 
 // `readMe`: the installed README's path, on a line of its own under the line that
@@ -92,6 +106,8 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
     setKeyboardOrder();
     createShortcuts();
     arrangeForFont();
+    // It opens with the options in one row, where the screen has room (keepOnScreen).
+    resize(std::max(width(), arranged_.arrangedWidth), height());
 
     stopAction_ = new QAction(this);
     stopAction_->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -167,7 +183,7 @@ void TtavForm1::createControls() {
 }
 
 void TtavForm1::createOptions(QWidget* client) {
-    auto* row = new ProportionalRowLayout(tavCheckGroup2);
+    auto* row = new ProportionalGridLayout(tavCheckGroup2);
     row->setContentsMargins(tavrin::kOptionsGroupMargin, 0, tavrin::kOptionsGroupMargin, 0);
     for (const tavrin::WindowOption& option : tavrin::WindowOptions()) {
         if (!onTheForm(option)) continue;
@@ -258,6 +274,12 @@ void TtavForm1::arrangeForFont() {
     hints.showBox = tavComboBox1->sizeHint();
     hints.scanBox = tavCheckBox1->sizeHint();
     hints.optionsGroup = tavCheckGroup2->minimumSizeHint();
+    if (const QLayout* boxes = tavCheckGroup2->layout()) {
+        for (int i = 0; i < boxes->count(); ++i)
+            hints.optionBoxes.push_back(boxes->itemAt(i)->sizeHint());
+    }
+    hints.optionsGroupFrame = tavCheckGroup2->contentsMargins();
+    hints.optionsTitleWidth = titleWidth(*tavCheckGroup2);
     hints.listingMinimumHeight = tavMemo1->minimumSizeHint().height();
     arranged_ = tavrin::ArrangeForm(hints);
     // The window grows to it when the font grows.
