@@ -382,10 +382,6 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
         <translation>Dateien und Ordner</translation>
     </message>
     <message>
-        <source>Choose what to list, or type name patterns such as *.jpg; *.png</source>
-        <translation>Wählen Sie, was aufgelistet werden soll, oder geben Sie Namensmuster wie *.jpg; *.png ein</translation>
-    </message>
-    <message>
         <source>Unknown Selection</source>
         <translation>Unbekannte Auswahl</translation>
     </message>
@@ -412,6 +408,14 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
     <message>
         <source>Sort by &amp;Name</source>
         <translation>Nach &amp;Namen sortieren</translation>
+    </message>
+    <message>
+        <source>Choose what to list, or type name patterns such as *.jpg; *.png, or for folders Folders: album*</source>
+        <translation>Wählen Sie, was aufgelistet werden soll, oder geben Sie Namensmuster wie *.jpg; *.png ein, für Ordner etwa Ordner: album*</translation>
+    </message>
+    <message>
+        <source>Name patterns: *.jpg; *.png or Folders: album*</source>
+        <translation>Namensmuster: *.jpg; *.png oder Ordner: album*</translation>
     </message>
 </context>
 <context>

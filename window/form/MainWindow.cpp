@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStringList>
@@ -246,8 +247,10 @@ void TtavForm1::setKeyboardOrder() {
 }
 
 void TtavForm1::createShortcuts() {
-    // Enter in the folder box does what the List button does.
+    // Enter in the folder box, and in "Show:" (its own list closed), does what the
+    // List button does.
     connect(tavDirectoryEdit1, &QLineEdit::returnPressed, tavList, &HintButton::click);
+    connect(tavComboBox1->lineEdit(), &QLineEdit::returnPressed, tavList, &HintButton::click);
 
     auto* browse = new QShortcut(QKeySequence::Open, this);
     connect(browse, &QShortcut::activated, tavDirectoryEdit1, &FolderBox::browse);

@@ -72,7 +72,9 @@ std::vector<WindowOption> makeTable() {
                    QT_TRANSLATE_NOOP("WindowOptions", "Files and Folders")},
          .hint = QT_TRANSLATE_NOOP("WindowOptions",
                                    "Choose what to list, or type name patterns such as *.jpg; "
-                                   "*.png"),
+                                   "*.png, or for folders Folders: album*"),
+         .placeholder =
+             QT_TRANSLATE_NOOP("WindowOptions", "Name patterns: *.jpg; *.png or Folders: album*"),
          .problemCaption = QT_TRANSLATE_NOOP("WindowOptions", "Unknown Selection"),
          .problemText = QT_TRANSLATE_NOOP("WindowOptions",
                                           "Please choose what to show from the list, or type "

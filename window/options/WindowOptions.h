@@ -78,6 +78,8 @@ struct WindowOption {
     int maximum = 0;
     // The status bar's hint while the mouse is over it (and its tooltip); null: none.
     const char* hint = nullptr;
+    // kChoice and kText: the grey text the box shows while it is empty; null: none.
+    const char* placeholder = nullptr;
     // The box shown when setRequest finds nothing to list: caption and text.
     const char* problemCaption = nullptr;
     const char* problemText = nullptr;

@@ -335,7 +335,8 @@ class MainWindowTest : public QObject, tavrin::test::WindowFixture {
     }
 
     // Typing deselects the item; neither Return nor leaving the box matches the
-    // typed text against the items or inserts it.
+    // typed text against the items or inserts it. (Return lists, as List does:
+    // here with no folder chosen.)
     void dropDownTypedText_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("pressReturn");
@@ -362,7 +363,7 @@ class MainWindowTest : public QObject, tavrin::test::WindowFixture {
         QCOMPARE(combo()->currentIndex(), -1);
         QCOMPARE(combo()->currentText(), typed);
         QCOMPARE(combo()->count(), 3);
-        QVERIFY(boxes_.empty());
+        QCOMPARE(boxCaptions(), pressReturn ? QStringList{"Choose A Folder"} : QStringList{});
     }
 
     void dropDownTypingKeepsCaret() {

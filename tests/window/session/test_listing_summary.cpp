@@ -161,6 +161,13 @@ class ListingSummaryTest : public QObject, tavrin::test::WindowFixture {
         QTest::newRow("in German, two patterns")
             << texts << -1 << "*.png;*.jpg" << true << "de"
             << "Kein Dateiname im Ordner oder seinen Unterordnern passt zu *.png; *.jpg.";
+        QTest::newRow("folders asked by pattern, files match")
+            << texts << -1 << "Folders: *.txt" << false << "en"
+            << "No folder name in the folder matches *.txt. Some file names there match: type "
+               "\"Files: *.txt\" in \"Show:\" to list those files.";
+        QTest::newRow("both kinds asked by pattern")
+            << texts << -1 << "files and folders: zzz*" << true << "en"
+            << "No name in the folder or its sub-folders matches zzz*.";
         QTest::newRow("an empty folder is empty, patterns or not")
             << "" << -1 << "*.png" << true << "en"
             << "The folder is empty (names starting with \".\" are not listed).";
