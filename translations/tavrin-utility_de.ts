@@ -52,16 +52,20 @@
         <translation>Keine Treffer</translation>
     </message>
     <message>
-        <source>%1 of %2</source>
-        <translation>%1 von %2</translation>
-    </message>
-    <message>
         <source>1 match</source>
         <translation>1 Treffer</translation>
     </message>
     <message>
         <source>%1 matches</source>
         <translation>%1 Treffer</translation>
+    </message>
+    <message>
+        <source>1 of 1 match</source>
+        <translation>1 von 1 Treffer</translation>
+    </message>
+    <message>
+        <source>%1 of %2 matches</source>
+        <translation>%1 von %2 Treffern</translation>
     </message>
 </context>
 <context>
