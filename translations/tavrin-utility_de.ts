@@ -199,6 +199,13 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
     </message>
 </context>
 <context>
+    <name>MessageBoxes</name>
+    <message>
+        <source>Don&apos;t show this &amp;again</source>
+        <translation>Nicht mehr &amp;anzeigen</translation>
+    </message>
+</context>
+<context>
     <name>OutputView</name>
     <message>
         <source>&amp;Save Listing As…</source>
@@ -362,6 +369,14 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
         <source>There is nothing to copy.</source>
         <translation>Es gibt nichts zu kopieren.</translation>
     </message>
+    <message>
+        <source>1 entry copied to the clipboard</source>
+        <translation>1 Eintrag in die Zwischenablage kopiert</translation>
+    </message>
+    <message>
+        <source>%1 entries copied to the clipboard</source>
+        <translation>%1 Einträge in die Zwischenablage kopiert</translation>
+    </message>
 </context>
 <context>
     <name>WindowOptions</name>
@@ -420,6 +435,14 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
     <message>
         <source>Name patterns: *.jpg; *.png or Folders: album*</source>
         <translation>Namensmuster: *.jpg; *.png oder Ordner: album*</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Show &quot;Listing Compl&amp;ete&quot;</source>
+        <translation>„&amp;Auflistung abgeschlossen“ nicht anzeigen</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Show &quot;Cop&amp;y Complete&quot;</source>
+        <translation>„&amp;Kopieren abgeschlossen“ nicht anzeigen</translation>
     </message>
 </context>
 <context>

@@ -35,6 +35,7 @@ struct SeenBox {
     MessageBoxButtons buttons = MessageBoxButtons::Ok;
     qsizetype linesShown = -1;  // the listing's line count while the box was up (-1: no window)
     bool whileHandlingAnException = false;  // shown from a catch block (as an escaped error is)
+    bool offeredDontShowAgain = false;      // it offered "Don't show this again"
 };
 
 // Where `control` stands in the coordinates of `form`.
@@ -44,16 +45,19 @@ inline QRect ClientRect(const QWidget* form, const QWidget* control) {
 
 class WindowFixture {
   protected:
-    // Answers every message box with boxAnswer_ and records it in boxes_ (emptied
-    // first); then, with `window`, makes the main window and shows it, active where
-    // the platform has windows to activate.
+    // Answers every message box with boxAnswer_ (and boxTicksDontShowAgain_) and
+    // records it in boxes_ (emptied first); then, with `window`, makes the main window and shows
+    // it, active where the platform has windows to activate.
     void openWindow(bool window = true, std::string timeSeparator = ":") {
         boxes_.clear();
         boxAnswer_ = MessageBoxAnswer::Ok;
+        boxTicksDontShowAgain_ = false;
         SetMessageBoxHandler([this](const MessageBoxRequest& request) {
             boxes_.push_back({request.owner, request.caption, request.text, request.buttons,
                               form_ ? listing()->lineCount() : -1,
-                              std::current_exception() != nullptr});
+                              std::current_exception() != nullptr,
+                              request.dontShowAgain != nullptr});
+            if (request.dontShowAgain) *request.dontShowAgain = boxTicksDontShowAgain_;
             if (onBox_) onBox_(boxes_.back());
             return boxAnswer_;
         });
@@ -128,6 +132,7 @@ class WindowFixture {
     std::unique_ptr<TtavForm1> form_;
     std::vector<SeenBox> boxes_;
     MessageBoxAnswer boxAnswer_ = MessageBoxAnswer::Ok;
+    bool boxTicksDontShowAgain_ = false;         // how a box offering the choice is left
     std::function<void(const SeenBox&)> onBox_;  // called after each box is recorded
     std::unique_ptr<QTranslator> catalogue_;     // the language useLanguage() chose
 };

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -40,6 +41,10 @@ MessageBoxAnswer runRealBox(const MessageBoxRequest& request) {
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
     }
+    if (request.dontShowAgain) {
+        box.setCheckBox(new QCheckBox(
+            QCoreApplication::translate("MessageBoxes", "Don't show this &again"), &box));
+    }
     // Some styles put an icon on standard buttons; our boxes carry none.
     for (QAbstractButton* button : box.buttons()) button->setIcon(QIcon());
     // Wide enough for its title: the box sizes itself to its text, and window
@@ -50,6 +55,7 @@ MessageBoxAnswer runRealBox(const MessageBoxRequest& request) {
                       1, grid->columnCount());
     }
     box.exec();
+    if (request.dontShowAgain) *request.dontShowAgain = box.checkBox()->isChecked();
     if (request.buttons == MessageBoxButtons::Ok) return MessageBoxAnswer::Ok;
     return box.clickedButton() == box.button(QMessageBox::Ok) ? MessageBoxAnswer::Ok
                                                               : MessageBoxAnswer::Cancel;

@@ -21,6 +21,9 @@ struct MessageBoxRequest {
     QString caption;
     QString text;  // line breaks as CR LF (or LF)
     MessageBoxButtons buttons = MessageBoxButtons::Ok;
+    // Non-null: the box offers "Don't show this again", not ticked, and tells here
+    // whether it was ticked when the box closed.
+    bool* dontShowAgain = nullptr;
 };
 
 // Shows the box modally for the whole application and returns the button chosen;

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStringList>
@@ -20,6 +21,7 @@
 #include "tavrin/version.h"
 #include "window/commands/ListingCommands.h"
 #include "window/dialogs/MessageBoxes.h"
+#include "window/form/BoxChoices.h"
 #include "window/form/HintButton.h"
 #include "window/form/ProportionalGridLayout.h"
 #include "window/form/ScreenFit.h"
@@ -96,7 +98,17 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
     setWindowTitle(tr("Tavrin Utility 2"));
     session_ = new tavrin::ListingSession(*this, this);
     createControls();
+    boxChoices_ = new tavrin::BoxChoices(*this, *tavStatusBar);
     commands_ = new tavrin::ListingCommands(tavMemo1);
+    commands_->setCopyNotice([this](const QString& caption, const QString& text) {
+        if (boxChoices_->showUnlessChosen(tavrin::BoxChoices::kCopyComplete, caption, text)) return;
+        // No box: the status bar says it instead, until the next listing.
+        const qsizetype lines = tavMemo1->lineCount();
+        copiedText_ = lines == 1
+                          ? tr("1 entry copied to the clipboard")
+                          : tr("%1 entries copied to the clipboard").arg(QLocale().toString(lines));
+        if (!hoveredButton_) tavStatusBar->showMessage(idleText());
+    });
     findBar_ = new FindBar(tavMemo1, centralWidget());
     connect(findBar_, &FindBar::shownChanged, this, &TtavForm1::placeControls);
     drops_ = new tavrin::FolderDrops(this);
@@ -370,6 +382,7 @@ void TtavForm1::tavMouseLeave() {
 }
 
 QString TtavForm1::idleText() const {
+    if (!copiedText_.isEmpty()) return copiedText_;
     return session_->outcomeText().isEmpty() ? restingText() : session_->outcomeText();
 }
 
@@ -411,6 +424,7 @@ qsizetype TtavForm1::lineCount() const { return tavMemo1->lineCount(); }
 void TtavForm1::enterListingState() {
     listCaption_ = tavList->text();
     listHint_ = tavList->hint();
+    copiedText_.clear();
     // Alt+S belongs to "Show:".
     tavList->setText(tr("S&top"));
     tavList->setHint(tr("Stop the listing"));
@@ -454,6 +468,12 @@ void TtavForm1::showProgress() {
 
 void TtavForm1::listingEnded(const tavrin::ListingEnding& ending) {
     leaveListingState();
+    if (ending.onlyCount) {
+        // The status bar says the count too: the box may be left out.
+        boxChoices_->showUnlessChosen(tavrin::BoxChoices::kListingComplete, ending.caption,
+                                      ending.text);
+        return;
+    }
     if (ending.how != tavrin::ListingEnding::How::kFailed) {
         tavrin::ShowMessage(this, ending.caption, ending.text);
         return;

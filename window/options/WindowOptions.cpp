@@ -38,6 +38,9 @@ bool setSwitch(const WindowOption&, const OptionValue& value, ListingRequest& re
     return true;
 }
 
+// A row that asks nothing of the listing.
+bool setNothing(const WindowOption&, const OptionValue&, ListingRequest&) { return true; }
+
 template <bool ListingColumns::*Column>
 bool setColumn(const WindowOption&, const OptionValue& value, ListingRequest& request) {
     request.columns.*Column = std::get<bool>(value);
@@ -120,6 +123,24 @@ std::vector<WindowOption> makeTable() {
          .settingsKey = "sortByName",
          .lockedWhileListing = true,
          .setRequest = setSwitch<&ListingRequest::sortByName>},
+        // The boxes after a listing and after Copy, which say what the status bar says
+        // too: off by default, so that every command has its box as it always had.
+        {.objectName = "tavQuietListingComplete",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "Don't Show \"Listing Compl&ete\""),
+         .kind = Kind::kCheck,
+         .home = Home::kBoxChoices,
+         .tabPlace = 20,
+         .settingsKey = "quietListingComplete",
+         .lockedWhileListing = false,
+         .setRequest = setNothing},
+        {.objectName = "tavQuietCopyComplete",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "Don't Show \"Cop&y Complete\""),
+         .kind = Kind::kCheck,
+         .home = Home::kBoxChoices,
+         .tabPlace = 21,
+         .settingsKey = "quietCopyComplete",
+         .lockedWhileListing = false,
+         .setRequest = setNothing},
     };
 }
 

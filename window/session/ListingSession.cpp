@@ -215,6 +215,7 @@ void ListingSession::finish() {
             break;
         default:
             outcomeText_ = summary.statusText();
+            ending.onlyCount = summary.saysOnlyTheCount();
             ending.caption = tr("Listing Complete");
             ending.text = tr("Listing of the selected folder is now complete.") +
                           QStringLiteral("\r\n") + summary.boxDetails();

@@ -52,6 +52,9 @@ struct ListingEnding {
     QString caption;
     QString text;
     bool memoryRanOut = false;  // kFailed because memory ran out
+    // kComplete, and the box says no more than the status bar: the count alone (no
+    // reason for an empty listing, no folder or entry that could not be read).
+    bool onlyCount = false;
 };
 
 class ListingSession final : public QObject {

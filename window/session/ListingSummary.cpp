@@ -117,6 +117,11 @@ QString ListingSummary::patternReason() const {
     return reason;
 }
 
+bool ListingSummary::saysOnlyTheCount() const {
+    return emptyReason().isEmpty() && findings_.unreadableCount == 0 &&
+           findings_.inaccessibleCount == 0;
+}
+
 QString ListingSummary::boxDetails() const {
     QStringList lines{countText()};
     const QString reason = emptyReason();

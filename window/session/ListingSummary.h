@@ -31,6 +31,8 @@ class ListingSummary {
     // patterns, the sub-folders) and what the start folder holds; empty when that is
     // not known or there are lines.
     QString emptyReason() const;
+    // Whether the box's details are the count alone, which the status bar says too.
+    bool saysOnlyTheCount() const;
 
   private:
     QString countText() const;

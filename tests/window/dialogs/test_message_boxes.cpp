@@ -1,5 +1,6 @@
 // The message boxes: what the seam passes on, and the real box's form, answered
 // from inside its own modal loop.
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
@@ -194,6 +195,45 @@ class MessageBoxesTest : public QObject {
                                 .arg(seen.width)
                                 .arg(seen.titleWidth)
                                 .arg(seen.titleBarHeight)));
+    }
+
+    // A box may offer "Don't show this again", not ticked; what it was left at
+    // comes back. Other boxes offer nothing.
+    void dontShowAgain_data() {
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<bool>("tick");
+        QTest::newRow("not offered") << false << false;
+        QTest::newRow("offered, left") << true << false;
+        QTest::newRow("offered, ticked") << true << true;
+    }
+
+    void dontShowAgain() {
+        QFETCH(bool, offered);
+        QFETCH(bool, tick);
+        bool chosen = !tick;  // overwritten by the box
+        bool shown = false;
+        bool startedTicked = true;
+        QString caption;
+        QTimer::singleShot(0, [&] {
+            QMessageBox* box = openBox();
+            if (!box) return;
+            shown = box->checkBox() != nullptr;
+            if (box->checkBox()) {
+                startedTicked = box->checkBox()->isChecked();
+                caption = box->checkBox()->text();
+                box->checkBox()->setChecked(tick);
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        tavrin::ShowMessageBox({nullptr, "Listing Complete",
+                                "Listing of the selected folder is now "
+                                "complete.",
+                                tavrin::MessageBoxButtons::Ok, offered ? &chosen : nullptr});
+        QCOMPARE(shown, offered);
+        if (!offered) return;
+        QVERIFY(!startedTicked);
+        QCOMPARE(caption, QStringLiteral("Don't show this &again"));
+        QCOMPARE(chosen, tick);
     }
 
     void realBox_data() {
