@@ -19,7 +19,7 @@
 #include "app/StartupLimits.h"
 #include "app/TavrinApplication.h"
 #include "app/Translations.h"
-#include "lister/TimeSeparator.h"
+#include "lister/time/TimeSeparator.h"
 #include "tavrin/version.h"
 #include "window/form/MainWindow.h"
 #include "window/session/BackgroundListing.h"

@@ -18,6 +18,7 @@ lister=$2
 slowfs=$3
 
 e2e_require_display_tools
+e2e_require timeout
 
 # Every step that waits on the share must end well before one request does.
 latency_s=60
@@ -25,10 +26,11 @@ quick_s=3
 
 source_tree="$E2E_TMP/source"
 share="$E2E_TMP/share"
-mkdir -p "$source_tree/inner/deeper"
+mkdir -p "$source_tree/inner/deeper" "$share"
 : >"$source_tree/top.txt"
 : >"$source_tree/inner/deeper/file.txt"
-e2e_mount_slow_share "$slowfs" "$source_tree" "$share" "$latency_s"
+
+e2e_mount_slowfs "$slowfs" "$source_tree" "$share" --latency-us $((latency_s * 1000000)) --interruptible
 
 # The command: a signal ends it while the walk waits on the share. (A background
 # job of a script starts with SIGINT ignored; a terminal's command does not.)

@@ -204,41 +204,40 @@ e2e_save_failure_screenshot() {
     import -window root "$file" 2>/dev/null && echo "screen at failure: $file"
 }
 
-# The benchmarks' slow FUSE file system: e2e_mount_slow_share SLOWFS SOURCE SHARE
-# SECONDS mounts SOURCE read-only at SHARE, answering every request after SECONDS,
-# and giving a request up when the process waiting on it is killed (as a network
-# share's client does). Sets E2E_SHARE and E2E_SHARE_PID; skips the test (77) where
-# FUSE cannot be mounted here (no /dev/fuse, no right to mount). The share is
-# dropped before the usual clean-up (its requests never end by themselves).
-E2E_SHARE=""
+# Mounts SOURCE at MOUNT_POINT through the slow file system (bench/slowfs), with
+# the options given, and waits until the kernel lists the mount; skips the test
+# (77) where FUSE cannot be mounted here. The file system is killed and its mount
+# dropped on exit, before the usual clean-up, which could otherwise wait on it.
 E2E_SHARE_PID=""
+E2E_SHARE=""
+e2e_mount_slowfs() {
+    local slowfs=$1 source=$2
+    E2E_SHARE=$3
+    shift 3
+    [[ -c /dev/fuse ]] || { echo "SKIP: no /dev/fuse"; exit 77; }
+    e2e_require fusermount3
+    "$slowfs" "$source" "$E2E_SHARE" "$@" -f >"$E2E_TMP/slowfs.log" 2>&1 &
+    E2E_SHARE_PID=$!
+    trap e2e_share_cleanup EXIT
+    wait_for 5 e2e_share_mounted_or_ended || true
+    e2e_share_mounted && return 0
+    echo "SKIP: the slow file system could not be mounted here: $(head -c 300 "$E2E_TMP/slowfs.log")"
+    exit 77
+}
+
+# Asked of the kernel's table, not of the mount point, which could wait on the share.
 e2e_share_mounted() {
-    # Asked of the kernel's table, not of the mount point, which would wait on the share.
     awk -v at="$E2E_SHARE" '$5 == at { found = 1 } END { exit !found }' /proc/self/mountinfo
 }
-# On exit: the share first, then the usual clean-up, with the test's status (one
-# trap for both: under set -e a failing step in a trap's list would skip the rest).
+e2e_share_mounted_or_ended() { e2e_share_mounted || e2e_ended "$E2E_SHARE_PID"; }
+
+# On exit: the share first, then the usual clean-up with the test's status (one
+# trap for both: under set -e a failing step in a trap's list skips the rest, and a
+# failed test's status would skip the usual clean-up).
 e2e_share_cleanup() {
     local status=$?
     set +e
     [[ -z $E2E_SHARE_PID ]] || { kill -KILL "$E2E_SHARE_PID" && wait "$E2E_SHARE_PID"; } 2>/dev/null
-    [[ -z $E2E_SHARE ]] || fusermount3 -u -z "$E2E_SHARE" 2>/dev/null || umount -l "$E2E_SHARE" 2>/dev/null
+    fusermount3 -u -z "$E2E_SHARE" 2>/dev/null || umount -l "$E2E_SHARE" 2>/dev/null
     e2e_cleanup "$status"
-}
-e2e_share_mounted_or_ended() { e2e_share_mounted || e2e_ended "$E2E_SHARE_PID"; }
-e2e_mount_slow_share() {
-    local slowfs=$1 source=$2 seconds=$4
-    E2E_SHARE=$3
-    e2e_require fusermount3 timeout
-    [[ -c /dev/fuse ]] || { echo "SKIP: no /dev/fuse"; exit 77; }
-    mkdir -p "$E2E_SHARE"
-    trap e2e_share_cleanup EXIT
-    "$slowfs" "$source" "$E2E_SHARE" --latency-us $((seconds * 1000000)) --interruptible -f \
-        >"$E2E_TMP/slowfs.log" 2>&1 &
-    E2E_SHARE_PID=$!
-    wait_for 5 e2e_share_mounted_or_ended || true
-    if ! e2e_share_mounted; then
-        echo "SKIP: the slow file system could not be mounted here: $(head -c 300 "$E2E_TMP/slowfs.log")"
-        exit 77
-    fi
 }

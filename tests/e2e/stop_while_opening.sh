@@ -15,17 +15,18 @@ app=$1
 slowfs=$2
 
 e2e_require_display_tools
-e2e_require xclip
+e2e_require xclip timeout
 
 latency_s=15
 quick_s=3
 
 local_folder="$E2E_TMP/a"
 source_tree="$E2E_TMP/source"
-mkdir -p "$local_folder" "$source_tree/b"
+mkdir -p "$local_folder" "$source_tree/b" "$E2E_TMP/share"
 for i in 1 2 3 4 5 6; do : >"$local_folder/a$i.txt"; done
 : >"$source_tree/b/on-the-share.txt"
-e2e_mount_slow_share "$slowfs" "$source_tree" "$E2E_TMP/share" "$latency_s"
+e2e_mount_slowfs "$slowfs" "$source_tree" "$E2E_TMP/share" \
+    --latency-us $((latency_s * 1000000)) --interruptible
 
 e2e_start_xvfb
 e2e_start_app "$app"

@@ -7,8 +7,8 @@
 #include <thread>
 #include <utility>
 
-#include "lister/NameMatch.h"
-#include "lister/Paths.h"
+#include "lister/fs/Paths.h"
+#include "lister/names/NameMatch.h"
 
 namespace tavrin {
 namespace {

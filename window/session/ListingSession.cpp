@@ -9,7 +9,8 @@
 #include <stop_token>
 #include <utility>
 
-#include "lister/ListFolder.h"
+#include "lister/format/Escape.h"
+#include "lister/walk/ListFolder.h"
 #include "window/session/ListingSummary.h"
 
 namespace tavrin {

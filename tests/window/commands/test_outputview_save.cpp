@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "lister/ListFolder.h"
+#include "lister/walk/ListFolder.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/WindowFixture.h"
 #include "window/commands/ListingCommands.h"

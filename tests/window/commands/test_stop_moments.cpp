@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "lister/Paths.h"
+#include "lister/fs/Paths.h"
 #include "tests/support/GeneratedFolder.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/WindowFixture.h"
