@@ -377,6 +377,10 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
         <source>%1 entries copied to the clipboard</source>
         <translation>%1 Einträge in die Zwischenablage kopiert</translation>
     </message>
+    <message>
+        <source>%1 (now reading %2)</source>
+        <translation>%1 (wird gelesen: %2)</translation>
+    </message>
 </context>
 <context>
     <name>WindowOptions</name>

@@ -45,6 +45,9 @@ constexpr int kAboutPlace = 3;
 constexpr int kQuitPlace = 4;
 constexpr int kListingPlace = 5;
 
+// What the status bar keeps free around its text (its frame and padding).
+constexpr int kStatusMargin = 16;
+
 // The homes laid out by the form itself.
 bool onTheForm(const tavrin::WindowOption& option) {
     return option.home == tavrin::OptionHome::kFolderRow ||
@@ -463,7 +466,21 @@ void TtavForm1::leaveListingState() {
 
 void TtavForm1::showProgress() {
     if (hoveredButton_) return;  // the hint stays while the mouse is on its button
-    tavStatusBar->showMessage(session_->progressText());
+    const QString count = session_->progressText();
+    const QString& folder = session_->readingFolder();
+    if (folder.isEmpty()) {
+        tavStatusBar->showMessage(count);
+        return;
+    }
+    // The folder's path in the room the count leaves, cut in the middle: its start
+    // says where the listing is, its end which folder.
+    const QString shown = tr("%1 (now reading %2)");
+    const QFontMetrics metrics(tavStatusBar->font());
+    const int room = tavStatusBar->contentsRect().width() - kStatusMargin -
+                     metrics.horizontalAdvance(QString(shown).arg(count, QString()));
+    const QString path = metrics.elidedText(folder, Qt::ElideMiddle, room);
+    tavStatusBar->showMessage(room > metrics.averageCharWidth() * 8 ? shown.arg(count, path)
+                                                                    : count);
 }
 
 void TtavForm1::listingEnded(const tavrin::ListingEnding& ending) {

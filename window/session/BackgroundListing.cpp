@@ -53,6 +53,9 @@ struct BackgroundListing::State {
     std::exception_ptr error;
     int notFoundError = 0;
     Findings findings;
+    // The folder the walk went into last: one uncontended lock a folder, as a line
+    // takes one.
+    std::string entered;
 
     // Moves the batch to `pending` (mutex held).
     void handOver(std::chrono::steady_clock::time_point now) {
@@ -121,6 +124,11 @@ class Recorder final : public WalkObserver {
         if (findings.firstInaccessible.size() < BackgroundListing::Findings::kKeptUnreadable)
             findings.firstInaccessible.push_back({std::string(entry), error});
         ++findings.inaccessibleCount;
+    }
+
+    void entering(std::string_view folder) override {
+        const std::lock_guard lock(state_.mutex);
+        state_.entered.assign(folder);
     }
 
   private:
@@ -265,6 +273,11 @@ std::exception_ptr BackgroundListing::error() const {
 int BackgroundListing::notFoundError() const {
     const std::lock_guard lock(state_->mutex);
     return state_->notFoundError;
+}
+
+std::string BackgroundListing::enteredFolder() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->entered;
 }
 
 BackgroundListing::Findings BackgroundListing::findings() const {

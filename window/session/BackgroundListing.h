@@ -104,6 +104,10 @@ class BackgroundListing final {
     int notFoundError() const;
     // What the walk met so far; complete once outcome() is not kRunning.
     Findings findings() const;
+    // The folder the walk went into last, by its full path (WalkObserver::entering):
+    // the one it reads, or waits on while the file system holds it there. Empty
+    // before the first. Any thread.
+    std::string enteredFolder() const;
     // The request as given (its folder as typed).
     const ListingRequest& request() const { return request_; }
 

@@ -11,6 +11,7 @@
 
 #include "lister/format/Escape.h"
 #include "lister/walk/ListFolder.h"
+#include "window/model/ShownBytes.h"
 #include "window/session/ListingSummary.h"
 
 namespace tavrin {
@@ -39,6 +40,9 @@ QString notFoundLine(const std::string& typed, int error) {
 // many such ticks go by between two refreshes of the progress text.
 constexpr std::chrono::milliseconds kListingTick(20);
 constexpr unsigned kTicksPerProgress = 5;
+// Ticks between two looks at the folder being read: it changes too fast to be read
+// if shown at every refresh.
+constexpr unsigned kTicksPerFolder = 15;
 
 }  // namespace
 
@@ -83,6 +87,7 @@ bool ListingSession::start(const ListingRequest& request, ListingEnding* failure
     receiverError_ = nullptr;
     ticks_ = 0;
     opened_ = false;
+    readingFolder_.clear();
     typedFolder_ = QByteArray::fromStdString(request.folder);
     timer_->start();
     emit started();
@@ -108,6 +113,9 @@ void ListingSession::takeLines() {
     if (listing_->outcome() != BackgroundListing::Outcome::kRunning) {
         finish();
     } else if (++ticks_ % kTicksPerProgress == 0) {
+        if (opened_ && (ticks_ % kTicksPerFolder == 0 || readingFolder_.isEmpty()))
+            readingFolder_ =
+                ShownBytes(QByteArray::fromStdString(listing_->enteredFolder())).text();
         emit progressChanged();
     }
 }
@@ -148,6 +156,7 @@ void ListingSession::release() {
     timer_->stop();
     listing_.reset();  // asks the walk to stop; never waits for it
     receiverError_ = nullptr;
+    readingFolder_.clear();
 }
 
 void ListingSession::finish() {

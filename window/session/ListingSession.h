@@ -93,14 +93,18 @@ class ListingSession final : public QObject {
     // The status bar's text while a listing runs: "Opening…" until its folder is
     // found, then the count of lines.
     QString progressText() const;
+    // The folder the running walk reads (or waits on), by its full path as the
+    // window shows paths (ShownBytes); looked at every 300 ms, so that it can be
+    // read. Empty before the first look, and once the listing has ended.
+    const QString& readingFolder() const { return readingFolder_; }
     // How the last listing ended, for the status bar until the next one starts;
     // empty before any and while one runs.
     const QString& outcomeText() const { return outcomeText_; }
 
   signals:
     void started();
-    // The progress text changed: the folder was found, or lines came (a few times a
-    // second at most).
+    // The progress text or the folder being read changed: the folder was found, or
+    // lines came (a few times a second at most).
     void progressChanged();
     // The listing has ended; the session runs none any more.
     void ended(const tavrin::ListingEnding& ending);
@@ -124,6 +128,7 @@ class ListingSession final : public QObject {
     unsigned ticks_ = 0;
     std::exception_ptr receiverError_;  // a hand-over to the receiver that failed
     QString outcomeText_;
+    QString readingFolder_;
 };
 
 }  // namespace tavrin
