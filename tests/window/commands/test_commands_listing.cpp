@@ -467,8 +467,9 @@ class ListingTest : public QObject, tavrin::test::WindowFixture {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         startEndlessListing();
         QTRY_VERIFY(memo()->lineCount() > 2000);
+        // The count, then the folder being read once it has been looked at.
         const QRegularExpression progress(
-            QStringLiteral("^Listing\u2026 \\d{1,3}(,\\d{3})+ entries$"));
+            QStringLiteral("^Listing\u2026 \\d{1,3}(,\\d{3})+ entries( \\(now reading /.+\\))?$"));
         QTRY_VERIFY2(progress.match(status()).hasMatch(), qPrintable(status()));
 
         form_->tavAboutMouseEnter();
