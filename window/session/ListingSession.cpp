@@ -126,11 +126,13 @@ void ListingSession::stop() {
     // keeps the lines it has and leaves the thread to end by itself.
     takeLines();
     if (!listing_) return;  // it had just ended
-    ListingEnding ending{.how = ListingEnding::How::kStopped, .caption = tr("Listing Stopped")};
+    ListingEnding ending;
     if (opened_) {
         const ListingSummary summary(listing_->request(), true, receiver_.lineCount(),
                                      listing_->findings());
         outcomeText_ = summary.statusText();
+        ending.how = ListingEnding::How::kStopped;
+        ending.caption = tr("Listing Stopped");
         ending.text = tr("The listing was stopped before it was complete.") +
                       QStringLiteral("\r\n") + summary.boxDetails();
     } else {
