@@ -90,6 +90,10 @@ Drop the folder on the window or give it on the command line.</source>
 <byte value="xd"/>
 Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an.</translation>
     </message>
+    <message>
+        <source>&amp;Clear Recent Folders</source>
+        <translation>Liste der zuletzt aufgelisteten Ordner &amp;leeren</translation>
+    </message>
 </context>
 <context>
     <name>ListingSummary</name>

@@ -88,7 +88,6 @@ bool ListingSession::start(const ListingRequest& request, ListingEnding* failure
     ticks_ = 0;
     opened_ = false;
     readingFolder_.clear();
-    typedFolder_ = QByteArray::fromStdString(request.folder);
     timer_->start();
     emit started();
     return true;
@@ -101,7 +100,8 @@ void ListingSession::takeLines() {
         LineStore lines = listing_->takeLines();
         if (!opened_ && (lines.lineCount() > 0 || listing_->opened())) {
             opened_ = true;
-            receiver_.listingOpened(typedFolder_, listing_->openedFolder());
+            receiver_.listingOpened(QByteArray::fromStdString(listing_->expandedFolder()),
+                                    listing_->openedFolder());
             emit progressChanged();
         }
         receiver_.takeLines(std::move(lines));

@@ -144,7 +144,7 @@ class SaveTest : public QObject, tavrin::test::WindowFixture {
         request.folder = tree.root();
         request.show = tavrin::kShowFilesAndFolders;
         request.scanSubFolders = true;
-        request.columns = {true, true, true};
+        request.columns = tavrin::ColumnsOf({true, true, true});
         StringSink expected;
         tavrin::ListFolder(request, expected);
         QVERIFY(expected.text.find("\\011") != std::string::npos);

@@ -9,9 +9,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
-#include <QSettings>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -95,13 +93,10 @@ class BoxChoicesTest : public QObject, tavrin::test::WindowFixture {
         QCOMPARE(listing()->lineCount(), 3);  // the listing as it always is
 
         // Remembered with the other options.
-        QTemporaryDir folder;
-        QSettings settings(folder.filePath(QStringLiteral("t.conf")), QSettings::IniFormat);
-        QVERIFY(tavrin::SaveWindowSettings(*form_, settings));
         const QString key = command == QStringLiteral("list")
                                 ? QStringLiteral("quietListingComplete")
                                 : QStringLiteral("quietCopyComplete");
-        QCOMPARE(settings.value(key).toBool(), true);
+        QCOMPARE(tavrin::WindowSettingsSnapshot(*form_).values.at(key), QByteArray("true"));
     }
 
     // A listing whose box says more than its count always has its box, and offers
