@@ -53,7 +53,10 @@ group_packages() {
     echo build-essential dpkg-dev debhelper lintian blhc autopkgtest \
       xvfb xauth xdotool xclip x11-utils ;;
   images)
-    echo librsvg2-bin imagemagick xvfb xdotool ;;
+    # openbox: a window manager on the private X server, for pictures of the
+    # window with its frame and title bar (its boxes' titles whole, the window on a
+    # small screen).
+    echo librsvg2-bin imagemagick xvfb xdotool openbox ;;
   *)
     echo "setup.sh: unknown group: $1 (build, test, package, images)" >&2
     return 2 ;;

@@ -52,16 +52,20 @@
         <translation>Keine Treffer</translation>
     </message>
     <message>
-        <source>%1 of %2</source>
-        <translation>%1 von %2</translation>
-    </message>
-    <message>
         <source>1 match</source>
         <translation>1 Treffer</translation>
     </message>
     <message>
         <source>%1 matches</source>
         <translation>%1 Treffer</translation>
+    </message>
+    <message>
+        <source>1 of 1 match</source>
+        <translation>1 von 1 Treffer</translation>
+    </message>
+    <message>
+        <source>%1 of %2 matches</source>
+        <translation>%1 von %2 Treffern</translation>
     </message>
 </context>
 <context>
@@ -164,6 +168,45 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
     <message>
         <source>Entries that could not be accessed:</source>
         <translation>Einträge, die nicht zugänglich waren:</translation>
+    </message>
+    <message>
+        <source>No file name in the folder or its sub-folders matches %1.</source>
+        <translation>Kein Dateiname im Ordner oder seinen Unterordnern passt zu %1.</translation>
+    </message>
+    <message>
+        <source>No file name in the folder matches %1.</source>
+        <translation>Kein Dateiname im Ordner passt zu %1.</translation>
+    </message>
+    <message>
+        <source>No folder name in the folder or its sub-folders matches %1.</source>
+        <translation>Kein Ordnername im Ordner oder seinen Unterordnern passt zu %1.</translation>
+    </message>
+    <message>
+        <source>No folder name in the folder matches %1.</source>
+        <translation>Kein Ordnername im Ordner passt zu %1.</translation>
+    </message>
+    <message>
+        <source>No name in the folder or its sub-folders matches %1.</source>
+        <translation>Kein Name im Ordner oder seinen Unterordnern passt zu %1.</translation>
+    </message>
+    <message>
+        <source>No name in the folder matches %1.</source>
+        <translation>Kein Name im Ordner passt zu %1.</translation>
+    </message>
+    <message>
+        <source>Some folder names there match: type &quot;Folders: %1&quot; in &quot;Show:&quot; to list those folders.</source>
+        <translation>Dort passen jedoch Ordnernamen: Geben Sie unter „Anzeigen:“ „Ordner: %1“ ein, um diese Ordner aufzulisten.</translation>
+    </message>
+    <message>
+        <source>Some file names there match: type &quot;Files: %1&quot; in &quot;Show:&quot; to list those files.</source>
+        <translation>Dort passen jedoch Dateinamen: Geben Sie unter „Anzeigen:“ „Dateien: %1“ ein, um diese Dateien aufzulisten.</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBoxes</name>
+    <message>
+        <source>Don&apos;t show this &amp;again</source>
+        <translation>Nicht mehr &amp;anzeigen</translation>
     </message>
 </context>
 <context>
@@ -330,6 +373,18 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
         <source>There is nothing to copy.</source>
         <translation>Es gibt nichts zu kopieren.</translation>
     </message>
+    <message>
+        <source>1 entry copied to the clipboard</source>
+        <translation>1 Eintrag in die Zwischenablage kopiert</translation>
+    </message>
+    <message>
+        <source>%1 entries copied to the clipboard</source>
+        <translation>%1 Einträge in die Zwischenablage kopiert</translation>
+    </message>
+    <message>
+        <source>%1 (now reading %2)</source>
+        <translation>%1 (wird gelesen: %2)</translation>
+    </message>
 </context>
 <context>
     <name>WindowOptions</name>
@@ -352,10 +407,6 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
     <message>
         <source>Files and Folders</source>
         <translation>Dateien und Ordner</translation>
-    </message>
-    <message>
-        <source>Choose what to list, or type name patterns such as *.jpg; *.png</source>
-        <translation>Wählen Sie, was aufgelistet werden soll, oder geben Sie Namensmuster wie *.jpg; *.png ein</translation>
     </message>
     <message>
         <source>Unknown Selection</source>
@@ -384,6 +435,22 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
     <message>
         <source>Sort by &amp;Name</source>
         <translation>Nach &amp;Namen sortieren</translation>
+    </message>
+    <message>
+        <source>Choose what to list, or type name patterns such as *.jpg; *.png, or for folders Folders: album*</source>
+        <translation>Wählen Sie, was aufgelistet werden soll, oder geben Sie Namensmuster wie *.jpg; *.png ein, für Ordner etwa Ordner: album*</translation>
+    </message>
+    <message>
+        <source>Name patterns: *.jpg; *.png or Folders: album*</source>
+        <translation>Namensmuster: *.jpg; *.png oder Ordner: album*</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Show &quot;Listing Compl&amp;ete&quot;</source>
+        <translation>„&amp;Auflistung abgeschlossen“ nicht anzeigen</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Show &quot;Cop&amp;y Complete&quot;</source>
+        <translation>„&amp;Kopieren abgeschlossen“ nicht anzeigen</translation>
     </message>
 </context>
 <context>
@@ -512,10 +579,40 @@ erreichbar war, 2 bei einem Aufruffehler.</translation>
         <translation>Auflistung läuft … %1 Einträge</translation>
     </message>
     <message>
+        <source>the current folder cannot be found</source>
+        <translation>der aktuelle Ordner ist nicht auffindbar</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: %2</source>
+        <translation>„%1“: %2</translation>
+    </message>
+    <message>
+        <source>Listing stopped while the folder was being opened: nothing listed</source>
+        <translation>Auflistung beim Öffnen des Ordners abgebrochen: nichts aufgelistet</translation>
+    </message>
+    <message>
+        <source>The listing was stopped while the folder was being opened: nothing was listed.</source>
+        <translation>Die Auflistung wurde abgebrochen, während der Ordner geöffnet wurde: Es wurde nichts aufgelistet.</translation>
+    </message>
+    <message>
+        <source>Listing failed: nothing listed</source>
+        <translation>Auflistung fehlgeschlagen: nichts aufgelistet</translation>
+    </message>
+    <message>
+        <source>Nothing was listed because memory ran out.</source>
+        <translation>Es wurde nichts aufgelistet, weil der Arbeitsspeicher nicht ausreichte.</translation>
+    </message>
+    <message>
+        <source>Nothing was listed.</source>
+        <translation>Es wurde nichts aufgelistet.</translation>
+    </message>
+    <message>
         <source>Unable to locate the selected directory!<byte value="xd"/>
+%1<byte value="xd"/>
 <byte value="xd"/>
 Please choose again.</source>
         <translation>Der ausgewählte Ordner wurde nicht gefunden!<byte value="xd"/>
+%1<byte value="xd"/>
 <byte value="xd"/>
 Bitte wählen Sie erneut.</translation>
     </message>

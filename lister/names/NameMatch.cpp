@@ -55,24 +55,44 @@ std::vector<std::string> SplitPatternList(std::string_view text) {
     return patterns;
 }
 
+namespace {
+
+// fnmatch's answer for `glob` over the terminated `name`.
+int Match(const char* glob, const char* name, int flags) {
+    const locale_t c = CLocale();
+    if (c == nullptr || !IsAscii(name) || !IsAscii(glob)) return fnmatch(glob, name, flags);
+    const locale_t old = uselocale(c);
+    const int result = fnmatch(glob, name, flags);
+    uselocale(old);
+    return result;
+}
+
+// Whether `glob` holds a character fnmatch does not take as itself.
+bool HasSpecials(const std::string& glob) {
+    return glob.find_first_of("*?[]\\") != std::string::npos;
+}
+
+}  // namespace
+
 bool MatchesPattern(const NamePattern& pattern, std::string_view text, bool hiddenToo) {
     // fnmatch wants a terminated string; a thread's own copy keeps its room.
     thread_local std::string copy;
     copy.assign(text);
     const char* name = copy.c_str();
     const int flags = (pattern.ignoreCase ? FNM_CASEFOLD : 0) | (hiddenToo ? 0 : FNM_PERIOD);
-    int result;
-    const locale_t c = CLocale();
-    if (c != nullptr && IsAscii(name) && IsAscii(pattern.glob.c_str())) {
-        const locale_t old = uselocale(c);
-        result = fnmatch(pattern.glob.c_str(), name, flags);
-        uselocale(old);
-    } else {
-        result = fnmatch(pattern.glob.c_str(), name, flags);
-    }
+    const int result = Match(pattern.glob.c_str(), name, flags);
     if (result == 0) return true;
-    if (result == FNM_NOMATCH) return false;
-    return pattern.glob == name;  // a pattern fnmatch could not read
+    if (result != FNM_NOMATCH) return pattern.glob == name;  // a pattern fnmatch could not read
+    if (!pattern.literalToo || !HasSpecials(pattern.glob)) return false;
+    if (!pattern.ignoreCase) return pattern.glob == name;
+    // The glob with every special character escaped: fnmatch still folds the case.
+    thread_local std::string literal;
+    literal.clear();
+    for (const char ch : pattern.glob) {
+        if (std::strchr("*?[]\\", ch) != nullptr) literal.push_back('\\');
+        literal.push_back(ch);
+    }
+    return Match(literal.c_str(), name, flags) == 0;
 }
 
 bool MatchesAny(const std::vector<NamePattern>& patterns, std::string_view name, bool hiddenToo) {

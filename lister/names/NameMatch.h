@@ -13,6 +13,10 @@ struct NamePattern {
     std::string glob;
     bool ignoreCase = false;  // letters match in either case, non-ASCII ones too
                               // (as the locale's character set defines them)
+    // Also matches the name that is `glob` itself, its "*", "?", "[", "]" and "\"
+    // taken as plain characters (in either case with ignoreCase): text typed to find
+    // one entry may be its real name, "bracket[1].png" among them.
+    bool literalToo = false;
     friend bool operator==(const NamePattern&, const NamePattern&) = default;
 };
 

@@ -26,8 +26,9 @@ E2E_PIDS=()  # processes this test started, ended in reverse order on exit
 E2E_APP_PID=""
 E2E_APP_LOG="$E2E_TMP/app.log"
 
+# The exit status comes as the argument where another clean-up ran first.
 e2e_cleanup() {
-    local status=$? i
+    local status=${1:-$?} i
     set +e  # clean up everything, even after a step fails
     if [[ $status -ne 0 && $status -ne 77 ]]; then
         e2e_save_failure_screenshot
@@ -217,7 +218,7 @@ e2e_mount_slowfs() {
     e2e_require fusermount3
     "$slowfs" "$source" "$E2E_SHARE" "$@" -f >"$E2E_TMP/slowfs.log" 2>&1 &
     E2E_SHARE_PID=$!
-    trap 'e2e_share_cleanup; e2e_cleanup' EXIT
+    trap e2e_share_cleanup EXIT
     wait_for 5 e2e_share_mounted_or_ended || true
     e2e_share_mounted && return 0
     echo "SKIP: the slow file system could not be mounted here: $(head -c 300 "$E2E_TMP/slowfs.log")"
@@ -230,9 +231,13 @@ e2e_share_mounted() {
 }
 e2e_share_mounted_or_ended() { e2e_share_mounted || e2e_ended "$E2E_SHARE_PID"; }
 
+# On exit: the share first, then the usual clean-up with the test's status (one
+# trap for both: under set -e a failing step in a trap's list skips the rest, and a
+# failed test's status would skip the usual clean-up).
 e2e_share_cleanup() {
     local status=$?
-    [[ -z $E2E_SHARE_PID ]] || { kill -KILL "$E2E_SHARE_PID" && wait "$E2E_SHARE_PID"; } 2>/dev/null || true
-    fusermount3 -u -z "$E2E_SHARE" 2>/dev/null || umount -l "$E2E_SHARE" 2>/dev/null || true
-    return "$status"
+    set +e
+    [[ -z $E2E_SHARE_PID ]] || { kill -KILL "$E2E_SHARE_PID" && wait "$E2E_SHARE_PID"; } 2>/dev/null
+    fusermount3 -u -z "$E2E_SHARE" 2>/dev/null || umount -l "$E2E_SHARE" 2>/dev/null
+    e2e_cleanup "$status"
 }

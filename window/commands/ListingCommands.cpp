@@ -42,10 +42,14 @@ bool ListingCommands::copyListing() {
     SetClipboardData(
         new ListingMimeData(view_->snapshot(), {}, view_->lines().endPosition(), "\r\n", true));
     view_->setSelectionLength(0);
-    ShowMessage(
-        owner, windowText(QT_TRANSLATE_NOOP("TtavForm1", "Copy Complete")),
-        windowText(QT_TRANSLATE_NOOP(
-            "TtavForm1", "All of the list details have now been copied to the clipboard.")));
+    const QString caption = windowText(QT_TRANSLATE_NOOP("TtavForm1", "Copy Complete"));
+    const QString text = windowText(QT_TRANSLATE_NOOP(
+        "TtavForm1", "All of the list details have now been copied to the clipboard."));
+    if (copyNotice_) {
+        copyNotice_(caption, text);
+    } else {
+        ShowMessage(owner, caption, text);
+    }
     return true;
 }
 

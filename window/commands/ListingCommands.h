@@ -6,6 +6,8 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <utility>
 
 #include "window/commands/SaveListing.h"
 
@@ -25,10 +27,14 @@ class ListingCommands final : public QObject {
     // Copy: every line followed by CR LF on the clipboard, the last one too, as a
     // snapshot of the lines (the text is made when a program asks for it; bytes that
     // are not UTF-8 become U+FFFD, as shown); the caret goes to the start of the text
-    // with nothing selected, and a box says "Copy Complete". With no lines a box says
-    // "Nothing to Copy" and the clipboard keeps what it held. Returns whether
-    // anything was copied. Throws std::bad_alloc.
+    // with nothing selected, and a box says "Copy Complete" (or the copy notice tells
+    // it). With no lines a box says "Nothing to Copy" and the clipboard keeps what it
+    // held. Returns whether anything was copied. Throws std::bad_alloc.
     bool copyListing();
+    // Tells a copy's end instead of the "Copy Complete" box, given its caption and
+    // text; empty (the default): the box.
+    using CopyNotice = std::function<void(const QString& caption, const QString& text)>;
+    void setCopyNotice(CopyNotice notice) { copyNotice_ = std::move(notice); }
 
     // Asks for a file and writes every line to it (SaveListingAs: the dialog starts
     // at the last good save, else the listed folder, else home); a failure gets a box
@@ -48,6 +54,7 @@ class ListingCommands final : public QObject {
     QAction* saveAction_;
     bool saveEnabled_ = true;
     SavePlaces savePlaces_;
+    CopyNotice copyNotice_;
 };
 
 }  // namespace tavrin

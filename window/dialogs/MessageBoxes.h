@@ -21,10 +21,14 @@ struct MessageBoxRequest {
     QString caption;
     QString text;  // line breaks as CR LF (or LF)
     MessageBoxButtons buttons = MessageBoxButtons::Ok;
+    // Non-null: the box offers "Don't show this again", not ticked, and tells here
+    // whether it was ticked when the box closed.
+    bool* dontShowAgain = nullptr;
 };
 
-// Shows the box modally for the whole application and returns the button chosen.
-// A one-button box always answers Ok. On an OK/Cancel box, Esc and the title bar's
+// Shows the box modally for the whole application and returns the button chosen;
+// the box is wide enough for its caption (TitleFitWidth). A one-button box always
+// answers Ok. On an OK/Cancel box, Esc and the title bar's
 // close answer Cancel. Boxes carry no icon; a Cancel-able one shows the error icon.
 MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request);
 
@@ -44,6 +48,11 @@ void ShowErrorBox(const QString& text);
 // box back. Returns the handler that was installed before.
 using MessageBoxHandler = std::function<MessageBoxAnswer(const MessageBoxRequest&)>;
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+// The width a box needs so that a window manager's title bar shows `caption`
+// whole: the caption in bold in the box's font, and room for the title bar's icon
+// and buttons. Every real box is at least this wide.
+int TitleFitWidth(const QString& caption, const QWidget& box);
 
 // The text as the box displays it: every CR LF, and any lone CR, becomes one LF,
 // since the toolkit would otherwise draw the CR as a glyph of its own.

@@ -334,7 +334,10 @@ QString FindBar::countText() const {
                 search_->count(view_->lines(), block * kCountBlock, current_->line) +
                 search_->countInLine(view_->lines(), current_->line, current_->column) + 1;
         }
-        return tr("%1 of %2").arg(locale.toString(*currentNumber_), locale.toString(total_));
+        // Matches in the text, not lines: a name and its full path count twice.
+        return total_ == 1 ? tr("1 of 1 match")
+                           : tr("%1 of %2 matches")
+                                 .arg(locale.toString(*currentNumber_), locale.toString(total_));
     }
     return total_ == 1 ? tr("1 match") : tr("%1 matches").arg(locale.toString(total_));
 }

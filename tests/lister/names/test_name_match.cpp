@@ -82,6 +82,40 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"invalid_name_miss", "*.png", true, "bad\xff.jpg", false, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A pattern that also matches literally: the name that is its own text, specials
+// and all, besides every name it matches as a pattern.
+TEST(Match, LiteralToo) {
+    struct Case {
+        const char* glob;
+        bool ignoreCase;
+        const char* name;
+        bool asPattern;  // without literalToo
+        bool literally;  // with it
+    };
+    const Case cases[] = {
+        {"bracket[1].png", false, "bracket[1].png", false, true},
+        {"bracket[1].png", false, "bracket1.png", true, true},
+        {"bracket[1].png", false, "bracket[2].png", false, false},
+        {"Bracket[1].PNG", true, "bracket[1].png", false, true},
+        {"Bracket[1].PNG", false, "bracket[1].png", false, false},
+        {"a*b?", false, "a*b?", true, true},
+        {"a\\b", false, "a\\b", false, true},
+        {"a\\b", false, "ab", true, true},
+        {"[draft] plan", true, "[DRAFT] Plan", false, true},
+        {"\xc3\x84pfel[1]", true, "\xc3\xa4pfel[1]", false, true},
+        {"notes.txt", false, "NOTES.TXT", false, false},
+        {".[a]", false, ".[a]", false, true},
+    };
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchesPattern({c.glob, c.ignoreCase}, c.name, false), c.asPattern)
+            << c.glob << " over " << c.name;
+        EXPECT_EQ(MatchesPattern({c.glob, c.ignoreCase, true}, c.name, false), c.literally)
+            << c.glob << " over " << c.name << ", literally too";
+    }
+    std::setlocale(LC_ALL, "C");
+}
+
 TEST(Match, AnyOfSeveral) {
     const std::vector<NamePattern> photos{{"*.jpg", true}, {"*.png", true}};
     EXPECT_TRUE(MatchesAny(photos, "a.PNG", false));

@@ -1,7 +1,10 @@
 // The message boxes: what the seam passes on, and the real box's form, answered
 // from inside its own modal loop.
+#include <QCheckBox>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -22,6 +25,9 @@ struct SeenBox {
     QWidget* parent = nullptr;
     bool modal = false;
     Qt::TextFormat format = Qt::AutoText;
+    int width = 0;
+    int titleWidth = 0;  // the caption in bold, as title bars draw it
+    int titleBarHeight = 0;
 };
 
 QMessageBox* openBox() {
@@ -46,6 +52,11 @@ SeenBox answerBox(Action action, const std::function<void()>& show) {
         seen.parent = box->parentWidget();
         seen.modal = QApplication::activeModalWidget() == box;
         seen.format = box->textFormat();
+        seen.width = box->width();
+        QFont bold = box->font();
+        bold.setBold(true);
+        seen.titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+        seen.titleBarHeight = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
         switch (action) {
             case Action::ClickOk:
                 box->button(QMessageBox::Ok)->click();
@@ -152,6 +163,77 @@ class MessageBoxesTest : public QObject {
         QVERIFY(previous);
         QCOMPARE(first, 0);
         QCOMPARE(second, 1);
+    }
+
+    // A box with a short text is still wide enough for its title, beside a title
+    // bar's icon and its three buttons.
+    void titleIsNeverCut_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Nothing to Copy") << "Nothing to Copy"
+                                         << "There is nothing to copy.";
+        QTest::newRow("a long title, a short text")
+            << "Ordnername nicht eindeutig, bitte erneut wählen"
+            << "Kurz.";
+        QTest::newRow("a short title") << "OK?"
+                                       << "Yes.";
+    }
+
+    void titleIsNeverCut() {
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        QWidget owner;
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        const SeenBox seen = answerBox(Action::ClickOk, [&] {
+            tavrin::ShowMessageBox({&owner, caption, text, tavrin::MessageBoxButtons::Ok});
+        });
+        QVERIFY(seen.found);
+        QCOMPARE(seen.title, caption);
+        QVERIFY2(seen.width >= seen.titleWidth + 4 * seen.titleBarHeight,
+                 qPrintable(QStringLiteral("%1 wide for a title of %2 and bars %3 high")
+                                .arg(seen.width)
+                                .arg(seen.titleWidth)
+                                .arg(seen.titleBarHeight)));
+    }
+
+    // A box may offer "Don't show this again", not ticked; what it was left at
+    // comes back. Other boxes offer nothing.
+    void dontShowAgain_data() {
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<bool>("tick");
+        QTest::newRow("not offered") << false << false;
+        QTest::newRow("offered, left") << true << false;
+        QTest::newRow("offered, ticked") << true << true;
+    }
+
+    void dontShowAgain() {
+        QFETCH(bool, offered);
+        QFETCH(bool, tick);
+        bool chosen = !tick;  // overwritten by the box
+        bool shown = false;
+        bool startedTicked = true;
+        QString caption;
+        QTimer::singleShot(0, [&] {
+            QMessageBox* box = openBox();
+            if (!box) return;
+            shown = box->checkBox() != nullptr;
+            if (box->checkBox()) {
+                startedTicked = box->checkBox()->isChecked();
+                caption = box->checkBox()->text();
+                box->checkBox()->setChecked(tick);
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        tavrin::ShowMessageBox({nullptr, "Listing Complete",
+                                "Listing of the selected folder is now "
+                                "complete.",
+                                tavrin::MessageBoxButtons::Ok, offered ? &chosen : nullptr});
+        QCOMPARE(shown, offered);
+        if (!offered) return;
+        QVERIFY(!startedTicked);
+        QCOMPARE(caption, QStringLiteral("Don't show this &again"));
+        QCOMPARE(chosen, tick);
     }
 
     void realBox_data() {
