@@ -25,9 +25,10 @@ struct ShowChoice {
 // that item; other typed text is ";"-separated name patterns of the files to list,
 // or, after an item's name and a ":" ("Folders: album*"), of that item's kind
 // ("\:" is a ":" of a pattern; nothing after the ":" is the item alone). Letters
-// match in either case, compared with the names' bytes in the file system's
-// encoding, and each pattern also matches the name that is its own text
-// (NamePattern::literalToo). None for typed text that is blank or holds no pattern.
+// match in either case as with --iname (the lister's case folding), compared with
+// the names' bytes in the file system's encoding, and each pattern also matches the
+// name that is its own text (NamePattern::literalToo). None for typed text that is
+// blank or holds no pattern.
 std::optional<ShowChoice> ReadShowChoice(int item, const QString& typed, const QStringList& items);
 
 }  // namespace tavrin

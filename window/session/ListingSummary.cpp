@@ -85,7 +85,7 @@ QString ListingSummary::emptyReason() const {
 QString ListingSummary::patternReason() const {
     QStringList typed;
     for (const NamePattern& pattern : request_.namePatterns)
-        typed << QFile::decodeName(QByteArray::fromStdString(pattern.glob));
+        typed << QFile::decodeName(QByteArray::fromStdString(pattern.glob()));
     const QString patterns = typed.join(QStringLiteral("; "));
     const bool files = request_.show == kShowFiles;
     const bool folders = request_.show == kShowFolders;

@@ -294,16 +294,18 @@ bool FindBar::stepFind() {
     return false;
 }
 
-void FindBar::found(std::optional<tavrin::TextPosition> match) {
+void FindBar::found(std::optional<tavrin::TextMatch> match) {
     job_.reset();
     notFound_ = !match;
-    current_ = match;
+    current_.reset();
     currentNumber_.reset();
     if (!match) return;
-    const tavrin::TextPosition end{match->line, match->column + search_->length()};
-    view_->setSelection(*match, end);
-    view_->scrollToPosition(end);
-    view_->scrollToPosition(*match);
+    current_ = match->start;
+    // The whole matched text, whose length may differ from the typed text's
+    // ("STRASSE" selects the six characters of "straße").
+    view_->setSelection(match->start, match->end());
+    view_->scrollToPosition(match->end());
+    view_->scrollToPosition(match->start);
 }
 
 bool FindBar::stepCount() {

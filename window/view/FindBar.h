@@ -79,7 +79,7 @@ class FindBar final : public QWidget {
     bool stepFind();
     // One step of the count; true when every line is counted.
     bool stepCount();
-    void found(std::optional<tavrin::TextPosition> match);
+    void found(std::optional<tavrin::TextMatch> match);
     void updateCount();
 
     OutputView* view_;

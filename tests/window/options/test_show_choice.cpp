@@ -84,6 +84,22 @@ class ShowChoiceTest : public QObject {
         QVERIFY(choice->namePatterns == expected);
     }
 
+    // Typed patterns match in either case as --iname does: by full case folding.
+    void patternsFoldAsIname() {
+        const auto choice = tavrin::ReadShowChoice(
+            -1, QString::fromUtf8("\xce\xbf\xce\xb4\xce\xbf\xcf\x82*; STRASSE; fi*"), kItems);
+        QVERIFY(choice.has_value());
+        const auto matches = [&](const char* name) {
+            return tavrin::MatchesAny(choice->namePatterns, name, false);
+        };
+        QVERIFY(matches("\xce\x9f\xce\x94\xce\x9f\xce\xa3.txt"));  // ΟΔΟΣ.txt
+        QVERIFY(
+            matches("stra\xc3\x9f"
+                    "e"));                       // straße
+        QVERIFY(matches("\xef\xac\x81le.txt"));  // ﬁle.txt
+        QVERIFY(!matches("strase"));
+    }
+
     // The items are matched as shown, in the user's language.
     void translatedItems() {
         const QStringList german{"Dateien", "Ordner", "Dateien und Ordner"};

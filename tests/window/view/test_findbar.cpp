@@ -2,8 +2,9 @@
 // focus in its text, typing finds, Enter and F3 go on, Shift+Enter and Shift+F3 go
 // back, both going round the ends; the count says "n of N matches" or "No matches"; the
 // match is selected (Ctrl+C copies it) and shown; Esc closes the bar and gives the
-// focus back to the listing. Also: letters beyond A-Z match by case folding, the
-// visible matches are marked, and a running listing can be searched.
+// focus back to the listing. Also: letters beyond A-Z match by case folding (the
+// whole matched text selected, whatever its length), the visible matches are
+// marked, and a running listing can be searched.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -139,6 +140,49 @@ class FindBarTest : public QObject, tavrin::test::WindowFixture {
         findText()->setText(QStringLiteral("\u212aELVIN"));  // the Kelvin sign
         waitIdle();
         QCOMPARE(memo()->selectedText(), QStringLiteral("Kelvin"));
+    }
+
+    // Full case folding: the whole matched text is selected (and copied), also where
+    // its length differs from the typed text's, and the count goes by the same rule.
+    void matchesOfAnotherLength() {
+        fill(
+            {"Hauptstra\xc3\x9f"
+             "e 5\t/x\t1",
+             "\xef\xac\x81le.txt\t/y\t2", "STRASSE\t/z\t3"});
+        key(Qt::Key_F, Qt::ControlModifier);
+        struct Step {
+            const char* typed;
+            tavrin::TextPosition start;
+            const char* selected;
+            const char* count;
+        };
+        const Step steps[] = {
+            {"STRASSE", {0, 5}, "stra\u00dfe", "1 of 2"},
+            {"stra\u00dfe", {0, 5}, "stra\u00dfe", "1 of 2"},
+            {"FI", {1, 0}, "\ufb01", "1 of 1"},
+            {"\ufb01LE.TXT", {1, 0}, "\ufb01le.txt", "1 of 1"},
+        };
+        for (const Step& step : steps) {
+            memo()->setSelection({}, {});
+            findText()->setText(QString::fromUtf8(step.typed));
+            waitIdle();
+            QCOMPARE(memo()->selectionStart(), step.start);
+            QCOMPARE(memo()->selectedText(), QString::fromUtf8(step.selected));
+            QCOMPARE(count(), QString::fromUtf8(step.count));
+        }
+        memo()->setSelection({}, {});
+        findText()->setText(QStringLiteral("STRASSE"));
+        waitIdle();
+        key(Qt::Key_F3);
+        waitIdle();
+        QCOMPARE(memo()->selectedText(), QStringLiteral("STRASSE"));
+        QCOMPARE(count(), QStringLiteral("2 of 2"));
+        key(Qt::Key_F3, Qt::ShiftModifier);
+        waitIdle();
+        QCOMPARE(memo()->selectedText(), QStringLiteral("stra\u00dfe"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+        key(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("stra\u00dfe"));
     }
 
     // The matches on screen are marked while the bar is open, and only then.
