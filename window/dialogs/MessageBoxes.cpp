@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +19,11 @@ MessageBoxHandler& installedHandler() {
     return handler;
 }
 
+DialogHandler& installedDialogHandler() {
+    static DialogHandler handler;
+    return handler;
+}
+
 MessageBoxAnswer runRealBox(const MessageBoxRequest& request) {
     QMessageBox box(request.owner);
     box.setWindowTitle(request.caption);
@@ -25,11 +31,19 @@ MessageBoxAnswer runRealBox(const MessageBoxRequest& request) {
     box.setTextFormat(Qt::PlainText);
     box.setText(MessageDisplayText(request.text));
     box.setWindowModality(Qt::ApplicationModal);
+    QMessageBox::StandardButton yes = QMessageBox::Ok;
     if (request.buttons == MessageBoxButtons::OkCancel) {
         box.setIcon(QMessageBox::Critical);
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Cancel);
+    } else if (request.buttons == MessageBoxButtons::YesNo) {
+        // What Yes does cannot be undone: Enter alone must not do it.
+        yes = QMessageBox::Yes;
+        box.setIcon(QMessageBox::Warning);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
     } else {
         box.setIcon(QMessageBox::NoIcon);
         box.setStandardButtons(QMessageBox::Ok);
@@ -40,8 +54,7 @@ MessageBoxAnswer runRealBox(const MessageBoxRequest& request) {
     for (QAbstractButton* button : box.buttons()) button->setIcon(QIcon());
     box.exec();
     if (request.buttons == MessageBoxButtons::Ok) return MessageBoxAnswer::Ok;
-    return box.clickedButton() == box.button(QMessageBox::Ok) ? MessageBoxAnswer::Ok
-                                                              : MessageBoxAnswer::Cancel;
+    return box.clickedButton() == box.button(yes) ? MessageBoxAnswer::Ok : MessageBoxAnswer::Cancel;
 }
 
 }  // namespace
@@ -77,6 +90,16 @@ void ShowErrorBox(const QString& text) {
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
     return std::exchange(installedHandler(), std::move(handler));
+}
+
+int RunDialog(QDialog& dialog) {
+    if (const DialogHandler& handler = installedDialogHandler()) return handler(dialog);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    return dialog.exec();
+}
+
+DialogHandler SetDialogHandler(DialogHandler handler) {
+    return std::exchange(installedDialogHandler(), std::move(handler));
 }
 
 QString MessageDisplayText(const QString& text) {
