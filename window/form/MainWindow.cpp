@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QEvent>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QShortcut>
@@ -82,6 +81,7 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
     session_ = new tavrin::ListingSession(*this, this);
     createControls();
     commands_ = new tavrin::ListingCommands(tavMemo1);
+    commands_->setStatusBar(tavStatusBar);
     findBar_ = new FindBar(tavMemo1, centralWidget());
     connect(findBar_, &FindBar::shownChanged, this, &TtavForm1::placeControls);
     drops_ = new tavrin::FolderDrops(this);
@@ -208,6 +208,11 @@ void TtavForm1::connectHandlers() {
     connect(session_, &tavrin::ListingSession::started, this, &TtavForm1::enterListingState);
     connect(session_, &tavrin::ListingSession::progressChanged, this, &TtavForm1::showProgress);
     connect(session_, &tavrin::ListingSession::ended, this, &TtavForm1::listingEnded);
+    // Saving and printing tell their progress and end in the status bar, as a
+    // listing does, while no hint is up.
+    connect(commands_, &tavrin::ListingCommands::statusChanged, this, [this] {
+        if (!hoveredButton_ && !isListing()) tavStatusBar->showMessage(idleText());
+    });
     connect(drops_, &tavrin::FolderDrops::folderFound, this, [this](const QByteArray& folder) {
         if (!isListing()) tavDirectoryEdit1->setFolderBytes(folder);
     });
@@ -345,6 +350,7 @@ void TtavForm1::tavMouseLeave() {
 }
 
 QString TtavForm1::idleText() const {
+    if (!commands_->statusText().isEmpty()) return commands_->statusText();
     return session_->outcomeText().isEmpty() ? restingText() : session_->outcomeText();
 }
 
@@ -363,14 +369,21 @@ void TtavForm1::tavListClick() {
     // The folder is tested and resolved on the walking thread: on a share that
     // stops answering, the test itself would hold the window.
     tavrin::ListingEnding failure;
-    if (!session_->start(request, &failure)) ShowMessage(this, failure.caption, failure.text);
+    if (!session_->start(request, &failure)) {
+        ShowMessage(this, failure.caption, failure.text);
+        return;
+    }
+    listingRequest_ = std::move(request);
 }
 
 void TtavForm1::listingOpened(const QByteArray& typed, const std::string& folder) {
     // Remembered once it was found: a folder that does not exist is no recent one.
     tavDirectoryEdit1->noteListed(typed);
     tavMemo1->clear();
-    commands_->setListedFolder(QFile::decodeName(folder.c_str()));
+    // What Save and Print make of the listing: its request, the folder found.
+    tavrin::ListingRequest listed = listingRequest_;
+    listed.folder = folder;
+    commands_->setListedListing(listed);
     tavMemo1->restoreReserve();
 }
 
@@ -423,6 +436,7 @@ void TtavForm1::showProgress() {
 }
 
 void TtavForm1::listingEnded(const tavrin::ListingEnding& ending) {
+    commands_->setListingComplete(ending.how == tavrin::ListingEnding::How::kComplete);
     leaveListingState();
     if (ending.how != tavrin::ListingEnding::How::kFailed) {
         tavrin::ShowMessage(this, ending.caption, ending.text);

@@ -1,0 +1,54 @@
+// The bytes of a saved listing, made on the save's worker thread: the lines as
+// shown for the text form, and every other record format made by the lister itself
+// from the request the listing was made with, so that the file holds exactly what
+// tavrin-list writes for the same listing, columns and format.
+#pragma once
+
+#include <QtGlobal>
+#include <atomic>
+#include <memory>
+#include <stop_token>
+
+#include "lister/Listing.h"
+#include "window/commands/SaveFile.h"
+#include "window/commands/SaveFormats.h"
+#include "window/model/LineStore.h"
+
+namespace tavrin {
+
+// The listing a save writes out. Shared, read-only once made: the worker thread
+// reads it while the window goes on.
+struct ListingToSave {
+    LineStore lines;         // the lines shown (sharing the view's bytes)
+    ListingRequest request;  // what they were listed with; its folder the one walked
+    bool complete = true;    // the listing ran to its end (not stopped)
+};
+
+// How far a job has come, written by its worker, read by the GUI thread.
+struct JobProgress {
+    std::atomic<qint64> done{0};   // units done: lines, entries or pages
+    std::atomic<qint64> total{0};  // units in all; 0 while not known
+};
+
+// Writes every line of `lines` as stored, each followed by LF (what tavrin-list
+// prints), counting them in `progress`; stops with ECANCELED once `stop` is asked.
+// Returns 0 or the errno.
+int WriteLines(int fd, const LineStore& lines, JobProgress* progress = nullptr,
+               const std::stop_token& stop = {});
+
+// Walks `request` again with the lister, each record followed by its line end
+// (LF for the TAB-separated text, nothing after a NUL-separated record's last
+// NUL), with the opening and closing lines of its format around them, as
+// tavrin-list does; stops after `limit` records when `limit` >= 0 (a stopped
+// listing is saved as far as it went). Entries it cannot read are left out as the
+// listing left them. Returns 0, the errno of a failed write, or ECANCELED.
+int WriteWalkedListing(int fd, const ListingRequest& request, qint64 limit,
+                       JobProgress* progress = nullptr, const std::stop_token& stop = {});
+
+// The writer of `listing` in `format`, one that ListerMakes(): the shown lines for
+// the text form (any other record format is walked again with WriteWalkedListing,
+// as far as the listing went).
+ContentWriter ListingContent(std::shared_ptr<const ListingToSave> listing, SaveFormat format,
+                             JobProgress* progress, std::stop_token stop);
+
+}  // namespace tavrin
