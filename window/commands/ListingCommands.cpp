@@ -318,6 +318,9 @@ std::shared_ptr<PrintedListing> ListingCommands::printedListing() const {
     printed->date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     printed->font = view_->font();
     printed->font.setPointSizeF(kPrintedPoints);
+    // No ligatures where the script does not need them: "fi" in a name stays two
+    // letters, also for a reader that copies or searches the PDF's text.
+    printed->font.setStyleStrategy(QFont::PreferNoShaping);
     return printed;
 }
 
