@@ -1,26 +1,37 @@
 #!/bin/bash
-# Times the walk's threads: the default thread count against -j 1 on a warm tree,
-# against bfs -L on a cold cache, and against bfs -L and fdfind on a slow share (a
-# pass-through file system that delays every request, bench/slowfs); and the peak
-# memory of the default walk on a big tree. Ratios come from one run of this script;
-# each figure is the median of the timed runs. Nothing here is a test.
+# Times the walk at several core counts against bfs 4 and fdfind: on a warm tree
+# (every column, names only, name + path), on a cold cache, on a slow share in two
+# modes (caching nothing, and caching as a real mount does), the time to the first
+# line on a terminal when the share is slow, the processor time while a share does
+# not answer, and the peak memory on a big tree. Each figure is the median of runs
+# interleaved with the peers' on the same processors (taskset -c); each row prints
+# its target and whether it was met. Nothing here is a test.
 #
-#   bench/run-walk-bench.sh
+#   bench/run-walk-bench.sh [--quick] [--cores "1 2 all"] [CASE...]
+#
+# Cases (default: all of them, in this order):
+#   warm-all warm-names warm-paths cold-all share-all share-names memory   at each core count
+#   first-line idle-wait                                                    once, on every core
+# Core counts (--cores or TAVRIN_BENCH_CORES, default "1 2 4 8 all"): "all" is every
+# processor this script may use; counts above that are skipped, and said so.
+# --quick (or TAVRIN_BENCH_QUICK=1): one timed run a command, cores "2 all", an idle
+# wait of 3 s: a look at the shape of things, not figures to quote.
 #
 # Settings (environment):
 #   TAVRIN_BENCH_BUILD    build folder (default build/release)
 #   TAVRIN_BENCH_DIR      where trees are made once and kept (default /tmp/tavrin-bench)
 #   TAVRIN_BENCH_RUNS     timed runs per command on local trees (default 5)
-#   TAVRIN_BENCH_SHARE_RUNS  timed runs per command on the slow share (default 5)
-#   TAVRIN_BENCH_LATENCY  delay of each share request in microseconds (default 200)
-#   TAVRIN_BENCH_PARTS    which parts to run (default "warm cold share memory")
+#   TAVRIN_BENCH_SHARE_RUNS  timed runs per command on the shares (default 5)
+#   TAVRIN_BENCH_CASES    the cases, as above (arguments take precedence)
+#   TAVRIN_BENCH_SHARE_MODES  "nocache cache" (default), or one of them
+#   TAVRIN_BENCH_LATENCY  delay of each request of the share that caches nothing, in
+#                         microseconds (default 200)
+#   TAVRIN_BENCH_CACHE_LATENCY  the same for the share that caches (default 500)
+#   TAVRIN_BENCH_FIRST_LINE_LATENCY  the same for the first-line case (default 5000)
+#   TAVRIN_BENCH_IDLE_SECONDS  how long the idle wait is watched (default 10)
 #   TAVRIN_BENCH_BFS4     a bfs 4.x binary built from its source release (configure
-#                         --enable-release), compared warm and cold with its own
-#                         thread count and on the share with -j16; the rows against
-#                         it are skipped when it is not set
-#
-# The lister runs as `tavrin-list -j N` when the command has that option, else as
-# bench_walk (the same walk and line format, written to standard output the same way).
+#                         --enable-release) outside the project; the rows against it
+#                         are skipped, and said so, when it is not set
 set -euo pipefail
 
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,28 +39,69 @@ build=${TAVRIN_BENCH_BUILD:-$src/build/release}
 cache=${TAVRIN_BENCH_DIR:-/tmp/tavrin-bench}
 runs=${TAVRIN_BENCH_RUNS:-5}
 share_runs=${TAVRIN_BENCH_SHARE_RUNS:-5}
+cases=${TAVRIN_BENCH_CASES:-"warm-all warm-names warm-paths cold-all share-all share-names memory first-line idle-wait"}
+core_counts=${TAVRIN_BENCH_CORES:-"1 2 4 8 all"}
+share_modes=${TAVRIN_BENCH_SHARE_MODES:-"nocache cache"}
 latency=${TAVRIN_BENCH_LATENCY:-200}
-parts=${TAVRIN_BENCH_PARTS:-"warm cold share memory"}
+cache_latency=${TAVRIN_BENCH_CACHE_LATENCY:-500}
+first_line_latency=${TAVRIN_BENCH_FIRST_LINE_LATENCY:-5000}
+idle_seconds=${TAVRIN_BENCH_IDLE_SECONDS:-10}
+bfs4=${TAVRIN_BENCH_BFS4:-}
 
 die() { echo "run-walk-bench: $*" >&2; exit 2; }
+
+quick=${TAVRIN_BENCH_QUICK:-0}
+chosen=()
+while (($#)); do
+    case $1 in
+        --quick) quick=1 ;;
+        --cores) [[ $# -ge 2 ]] || die "--cores needs a list"; core_counts=$2; shift ;;
+        -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+        -*) die "unknown option $1 (see --help)" ;;
+        *) chosen+=("$1") ;;
+    esac
+    shift
+done
+((${#chosen[@]} == 0)) || cases="${chosen[*]}"
+if ((quick)); then
+    runs=1 share_runs=1 idle_seconds=3
+    [[ -n ${TAVRIN_BENCH_CORES:-} ]] || [[ $core_counts != "1 2 4 8 all" ]] || core_counts="2 all"
+fi
+known=" warm-all warm-names warm-paths cold-all share-all share-names memory first-line idle-wait "
+for c in $cases; do [[ $known == *" $c "* ]] || die "unknown case $c (known:$known)"; done
+[[ $runs =~ ^[1-9][0-9]*$ && $share_runs =~ ^[1-9][0-9]*$ ]] || die "the run counts must be positive numbers"
 
 bash "$src/bench/setup.sh"
 [[ -f $build/CMakeCache.txt ]] || die "$build is not a configured build folder"
 # The benchmark programs are built only when asked.
 cmake "$build" -DTAVRIN_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target tavrin-list bench_gen_tree bench_walk -- -j2 >/dev/null ||
+cmake --build "$build" --target tavrin-list bench_gen_tree bench_first_line -- -j2 >/dev/null ||
     die "building failed"
 cmake --build "$build" --target bench_slowfs -- -j2 >/dev/null 2>&1 || true
 gen=$build/bench/bench_gen_tree
-if "$build/cli/tavrin-list" --help 2>&1 | grep -q -- '--threads'; then
-    lister=("$build/cli/tavrin-list" --show both --recursive)
-    lister_name="tavrin-list"
-    all_columns=(--full-path --size --date)
-else
-    lister=("$build/bench/bench_walk")
-    lister_name="bench_walk (tavrin-list has no -j yet)"
-    all_columns=(--all)
+slowfs=$build/bench/bench_slowfs
+first_line=$build/bench/bench_first_line
+lister=("$build/cli/tavrin-list" --show both --recursive)
+all_columns=(--full-path --size --date)
+if [[ -n $bfs4 ]]; then
+    [[ -x $bfs4 ]] || die "TAVRIN_BENCH_BFS4 ($bfs4) is not a program"
 fi
+
+times_file=$(mktemp)
+cleanup() {
+    share_unmount 2>/dev/null || true
+    rm -f "$times_file"
+}
+trap cleanup EXIT
+
+# shellcheck source-path=SCRIPTDIR source=walk/common.sh
+source "$src/bench/walk/common.sh"
+# shellcheck source-path=SCRIPTDIR source=walk/local.sh
+source "$src/bench/walk/local.sh"
+# shellcheck source-path=SCRIPTDIR source=walk/share.sh
+source "$src/bench/walk/share.sh"
+# shellcheck source-path=SCRIPTDIR source=walk/waits.sh
+source "$src/bench/walk/waits.sh"
 
 tree_of() {  # tree_of ENTRIES: the generated tree, made once
     local tree=$cache/tree-$1-seed42
@@ -57,164 +109,41 @@ tree_of() {  # tree_of ENTRIES: the generated tree, made once
     echo "$tree"
 }
 
-# timed COMMAND...: one run, output to /dev/null; prints "wall cpu peakKiB"
-times_file=$(mktemp)
-timed() {
-    # bfs exits 1 after meeting a link loop; the time is what counts here.
-    /usr/bin/time -o "$times_file" -f '%e %U %S %M' "$@" >/dev/null 2>/dev/null || true
-    awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' < <(tail -1 "$times_file")
-}
+all_cores=$(nproc)
+echo "# walk benchmark on $all_cores cores ($(nproc --all) in the machine), load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "# tavrin-list $("${lister[0]}" --version 2>/dev/null | head -1); default threads $(grep -o 'kDefaultWalkThreads = [0-9]*' "$src/lister/ListFolder.h" | grep -o '[0-9]*$')"
+# shellcheck disable=SC2185 # the version, not a walk
+echo "# peers: ${bfs4:+bfs $(bfs4_version) ($bfs4), }$(fdfind --version), $(find --version | head -1)"
+[[ -n $bfs4 ]] || echo "# TAVRIN_BENCH_BFS4 is not set: the rows against bfs 4 are skipped"
+echo "# cases: $cases; cores: $core_counts; runs $runs (shares $share_runs)"
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
-
-# met RATIO TARGET: "met" when RATIO <= TARGET.
-met() { awk -v r="$1" -v t="$2" 'BEGIN { print (r + 0 <= t + 0) ? "met" : "not met" }'; }
-
-# compare LABEL RUNS TARGET NAME_A CMD_A... -- NAME_B CMD_B...: interleaved runs
-# after one warm-up each; prints the medians, the ratio A / B and whether it is at
-# most TARGET ("-": no target).
-compare() {
-    local label=$1 n=$2 target=$3; shift 3
-    local a=() b=() seen=0
-    for arg in "$@"; do
-        if [[ $arg == -- ]]; then seen=1; continue; fi
-        if ((seen)); then b+=("$arg"); else a+=("$arg"); fi
-    done
-    local wa=() wb=() ca=() cb=()
-    ${warm_up:-true} && { timed "${a[@]:1}" >/dev/null; timed "${b[@]:1}" >/dev/null; }
-    for ((i = 0; i < n; ++i)); do
-        ${before_each:-true}
-        read -r w c _ < <(timed "${a[@]:1}"); wa+=("$w"); ca+=("$c")
-        ${before_each:-true}
-        read -r w c _ < <(timed "${b[@]:1}"); wb+=("$w"); cb+=("$c")
-    done
-    local ma mb mca mcb
-    ma=$(printf '%s\n' "${wa[@]}" | median); mb=$(printf '%s\n' "${wb[@]}" | median)
-    mca=$(printf '%s\n' "${ca[@]}" | median); mcb=$(printf '%s\n' "${cb[@]}" | median)
-    echo "  ${a[0]}: wall ${wa[*]} (median $ma s), cpu median $mca s"
-    echo "  ${b[0]}: wall ${wb[*]} (median $mb s), cpu median $mcb s"
-    local r verdict="-"
-    r=$(ratio "$ma" "$mb")
-    [[ $target == - ]] || verdict="≤ $target: $(met "$r" "$target")"
-    rows+=("| $label | ${a[0]} $ma s (cpu $mca) | ${b[0]} $mb s (cpu $mcb) | $r | $verdict |")
-}
-
-full_dir='%f/\t%p\t-\t%TY-%Tm-%Td %TH:%TM\n'
-full_file='%f\t%p\t%s\t%TY-%Tm-%Td %TH:%TM\n'
-bfs_all() { "${BFS:-bfs}" ${BFS_JOBS:+-j"$BFS_JOBS"} -L "$1" -mindepth 1 -name '.*' -prune -o \( -type d -printf "$full_dir" \) -o -printf "$full_file"; }
-export -f bfs_all 2>/dev/null || true
-# "bfs 4.1 [OPTION] -L -printf" from the binary given (no option: its own thread count).
-bfs4_name() { echo "bfs $("$TAVRIN_BENCH_BFS4" --version | head -1 | grep -o '[0-9][0-9.]*' | head -1) ${1:+$1 }-L -printf"; }
-export full_dir full_file
-
-rows=()
-echo "# walk threads (default $(grep -o 'kDefaultWalkThreads = [0-9]*' "$src/lister/ListFolder.h" | grep -o '[0-9]*$')) on $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "lister: $lister_name; bfs: $(bfs --version | head -1)"
-
-if [[ " $parts " == *" warm "* ]]; then
-    tree=$(tree_of 1000000)
-    echo "warm 1M tree, all columns:"
-    compare "warm 1M, all columns" "$runs" 0.85 default "${lister[@]}" "${all_columns[@]}" "$tree" \
-        -- "-j 1" "${lister[@]}" -j 1 "${all_columns[@]}" "$tree"
-    echo "warm 1M tree, names only:"
-    compare "warm 1M, names" "$runs" 1.02 default "${lister[@]}" "$tree" -- "-j 1" "${lister[@]}" -j 1 "$tree"
-    if [[ -n ${TAVRIN_BENCH_BFS4:-} ]]; then
-        echo "warm 1M tree, all columns, against bfs 4:"
-        BFS=$TAVRIN_BENCH_BFS4 compare "warm 1M, all columns, vs $(bfs4_name)" "$runs" 0.7 \
-            default "${lister[@]}" "${all_columns[@]}" "$tree" -- "$(bfs4_name)" bash -c 'bfs_all "$0"' "$tree"
+# The core counts asked for that this machine has, in order, each once.
+counts=()
+for c in $core_counts; do
+    [[ $c == all ]] && c=$all_cores
+    [[ $c =~ ^[1-9][0-9]*$ ]] || die "bad core count $c"
+    if ((c > all_cores)); then
+        echo "# $c cores: skipped, this machine gives this script only $all_cores"
+        n_cores=$c row_skipped "every case" "this machine has only $all_cores cores"
+        continue
     fi
-fi
+    [[ " ${counts[*]} " == *" $c "* ]] || counts+=("$c")
+done
 
-if [[ " $parts " == *" cold "* ]]; then
-    tree=$(tree_of 1000000)
-    if sync && echo 3 2>/dev/null >/proc/sys/vm/drop_caches; then
-        echo "cold cache (caches dropped before every run), 1M tree, all columns:"
-        warm_up=false before_each="eval sync; echo 3 >/proc/sys/vm/drop_caches" \
-            compare "cold 1M, all columns" "$runs" 0.5 default "${lister[@]}" "${all_columns[@]}" "$tree" \
-            -- "bfs -L" bash -c 'bfs_all "$0"' "$tree"
-        if [[ -n ${TAVRIN_BENCH_BFS4:-} ]]; then
-            BFS=$TAVRIN_BENCH_BFS4 warm_up=false before_each="eval sync; echo 3 >/proc/sys/vm/drop_caches" \
-                compare "cold 1M, all columns, vs $(bfs4_name)" "$runs" 0.75 default "${lister[@]}" "${all_columns[@]}" "$tree" \
-                -- "$(bfs4_name)" bash -c 'bfs_all "$0"' "$tree"
-        fi
-    else
-        echo "cold cache: skipped, /proc/sys/vm/drop_caches cannot be written here"
-        rows+=("| cold 1M, all columns | skipped: caches cannot be dropped here | | | |")
+for c in $cases; do
+    fn=case_${c//-/_}
+    if [[ $c == first-line || $c == idle-wait ]]; then
+        n_cores=$all_cores cpus=$(cpu_list "$all_cores")
+        echo "$c:"
+        "$fn"
+        continue
     fi
-fi
-
-if [[ " $parts " == *" share "* ]]; then
-    slowfs=$build/bench/bench_slowfs
-    if [[ ! -c /dev/fuse ]]; then
-        echo "slow share: skipped, /dev/fuse is missing"
-        rows+=("| slow share | skipped: no /dev/fuse | | | |")
-    elif [[ ! -x $slowfs ]]; then
-        echo "slow share: skipped, bench_slowfs was not built (libfuse3-dev missing?)"
-        rows+=("| slow share | skipped: no bench_slowfs | | | |")
-    else
-        tree=$(tree_of 20000)
-        mnt=$(mktemp -d /tmp/tavrin-share.XXXXXX)
-        stats=$(mktemp)
-        "$slowfs" "$tree" "$mnt" --latency-us "$latency" --stats "$stats"
-        trap 'fusermount3 -u "$mnt" 2>/dev/null || fusermount3 -uz "$mnt"; rmdir "$mnt"' EXIT
-        echo "slow share ($latency us per request), 20k tree, all columns:"
-        warm_up=false  # nothing is cached on the share: every run is alike
-        # The share's own limit for one command: the requests it made, each waiting
-        # the delay, spread over the requests the daemon serves at once.
-        limit_of() {
-            local name=$1; shift
-            sleep 0.1
-            local before cpu_before after peak threads cpu_after wall cpu
-            read -r before _ _ cpu_before < "$stats"
-            read -r wall cpu _ < <(timed "$@")
-            sleep 0.1
-            read -r after peak threads cpu_after < "$stats"
-            local requests=$((after - before))
-            local limit daemon machine
-            limit=$(awk -v r="$requests" -v l="$latency" -v t="$threads" 'BEGIN { printf "%.2f", r * l / 1e6 / t }')
-            # The other bound: the processor time of the walk and of the daemon serving
-            # it, spread over the machine's cores.
-            daemon=$(awk -v a="$cpu_before" -v b="$cpu_after" 'BEGIN { printf "%.2f", (b - a) / 1000 }')
-            machine=$(awk -v c="$cpu" -v d="$daemon" -v n="$(nproc)" 'BEGIN { printf "%.2f", (c + d) / n }')
-            echo "  $name: $requests requests, limit $limit s ($threads served at once), took $wall s = $(ratio "$wall" "$limit")x the limit; processor time $cpu s + the daemon's $daemon s over $(nproc) cores: at least $machine s"
-            rows+=("| share 20k, $name against the share's limit | $wall s | limit $limit s ($requests requests x $latency us / $threads); processors $machine s ($cpu s + daemon $daemon s over $(nproc) cores) | $(ratio "$wall" "$limit") | - |")
-        }
-        limit_of "default" "${lister[@]}" "${all_columns[@]}" "$mnt"
-        if [[ -n ${TAVRIN_BENCH_BFS4:-} ]]; then
-            bfs4_name=$(bfs4_name -j16)
-            BFS=$TAVRIN_BENCH_BFS4 BFS_JOBS=16 limit_of "$bfs4_name" bash -c 'bfs_all "$0"' "$mnt"
-            export BFS=$TAVRIN_BENCH_BFS4 BFS_JOBS=16
-            compare "share 20k, all columns, vs $bfs4_name" "$share_runs" 0.7 default "${lister[@]}" "${all_columns[@]}" "$mnt" \
-                -- "$bfs4_name" bash -c 'bfs_all "$0"' "$mnt"
-            unset BFS BFS_JOBS
-        else
-            rows+=("| share 20k vs bfs 4 -j16 | skipped: TAVRIN_BENCH_BFS4 not set | | | ≤ 0.7 |")
-        fi
-        compare "share 20k, all columns, vs bfs" "$share_runs" 0.15 default "${lister[@]}" "${all_columns[@]}" "$mnt" \
-            -- "bfs -L -printf" bash -c 'bfs_all "$0"' "$mnt"
-        echo "slow share, lister all columns against fdfind printing paths only:"
-        compare "share 20k, vs fdfind paths" "$share_runs" 0.5 default "${lister[@]}" "${all_columns[@]}" "$mnt" \
-            -- "fdfind -L" fdfind -L --no-ignore . "$mnt"
-        compare "share 20k, all columns, threads" "$share_runs" - default "${lister[@]}" "${all_columns[@]}" "$mnt" \
-            -- "-j 1" "${lister[@]}" -j 1 "${all_columns[@]}" "$mnt"
-    fi
-fi
-
-if [[ " $parts " == *" memory "* ]]; then
-    tree=$(tree_of 3000000)
-    peaks=()
-    for ((i = 0; i < 3; ++i)); do
-        read -r _ _ kib < <(timed "${lister[@]}" "${all_columns[@]}" "$tree")
-        peaks+=("$kib")
+    for n_cores in "${counts[@]}"; do
+        cpus=$(cpu_list "$n_cores")
+        echo "$c, $(cores_word) (processors $cpus), load $(cut -d' ' -f1 /proc/loadavg):"
+        "$fn"
     done
-    peak=$(printf '%s\n' "${peaks[@]}" | median)
-    echo "peak RSS at 3M entries, default threads, all columns: ${peaks[*]} KiB"
-    mib=$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')
-    rows+=("| peak RSS, 3M tree, default threads | $mib MiB | | | ≤ 16 MiB: $(met "$mib" 16) |")
-fi
+done
 
-echo
-echo "| measure | A | B | A / B | target |"
-echo "|---|---|---|---:|---|"
-printf '%s\n' "${rows[@]}"
+print_rows
+print_share_details

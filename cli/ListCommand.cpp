@@ -1,20 +1,18 @@
 #include "cli/ListCommand.h"
 
-#include <fcntl.h>
 #include <malloc.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <optional>
 #include <stop_token>
 #include <string>
-#include <vector>
 
+#include "cli/FolderList.h"
 #include "cli/Messages.h"
 #include "cli/Options.h"
 #include "cli/OutputSink.h"
@@ -27,35 +25,79 @@
 namespace tavrin {
 namespace {
 
-// The folders of --files0-from: `from` ("-": standard input) holds them each
-// followed by a NUL, as find -print0 writes them (the last NUL may be missing).
-// An empty file holds no folder. 0, or the errno of the failed read.
-int readFolderList(const std::string& from, std::vector<std::string>& folders) {
-    const int fd = from == "-" ? STDIN_FILENO : open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    std::string all;
-    char block[65536];
-    int error = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n > 0) {
-            all.append(block, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            error = errno;
-            break;
+// A hundred empty names in a row name no folder of any list a program writes (find
+// -print0 writes no empty name): the list is a file of zeros (/dev/zero, a sparse or
+// padded file), and reading on would only repeat the message of an empty name.
+constexpr unsigned long kMostEmptyNamesInARow = 100;
+
+void sayCannotReadList(int errFd, const std::string& from, int error) {
+    Say(errFd, Format(_("cannot read the folder list '%s': %s"), Escaped(from).c_str(),
+                      std::strerror(error)));
+}
+
+// What a run lists each folder with.
+struct Listing {
+    ListingRequest& request;
+    const WalkLimits& limits;
+    BufferedFileSink& sink;
+    ReportUnreadable& unreadable;
+    std::stop_token stop;
+    int errFd;
+
+    // Lists the folder `typed` names, as typed; the status of that folder.
+    int folder(const std::string& typed) {
+        const StartFolder start = ResolveStartFolder(typed);
+        if (start.error != 0) {
+            sink.flush();  // the message comes after the lines of the folders before
+            SayCannotAccess(errFd, typed, start.error);
+            return kExitFailure;
+        }
+        // Walk the folder the full paths are built on, found by text.
+        request.folder = start.path;
+        const unsigned long long before = unreadable.count();
+        ListFolder(request, sink, {.observer = &unreadable, .limits = limits, .stop = stop});
+        return unreadable.count() > before ? kExitSomeFolderUnreadable : kExitOk;
+    }
+};
+
+// Lists each folder of `list` as soon as its name has been read; the worst status.
+int listFolderList(Listing& listing, FolderList& list, const std::string& from) {
+    std::string name;
+    int status = kExitOk;
+    unsigned long emptyInARow = 0;
+    // What was listed goes out before the command waits for the list's writer.
+    const std::function<void()> flush = [&listing] { listing.sink.flush(); };
+    while (!listing.stop.stop_requested()) {
+        switch (list.next(name, flush, listing.stop)) {
+            case FolderList::Item::kEnd:
+                return status;
+            case FolderList::Item::kFailed:
+                listing.sink.flush();
+                sayCannotReadList(listing.errFd, from, list.error());
+                return kExitFailure;
+            case FolderList::Item::kTooLong:
+                listing.sink.flush();
+                SayNameTooLong(listing.errFd, name);
+                status = kExitFailure;
+                emptyInARow = 0;
+                continue;
+            case FolderList::Item::kName:
+                break;
+        }
+        status = std::max(status, listing.folder(name));
+        emptyInARow = name.empty() ? emptyInARow + 1 : 0;
+        if (emptyInARow == kMostEmptyNamesInARow) {
+            Say(listing.errFd,
+                Format(ngettext("the folder list '%s' holds %lu empty name in a row; the rest "
+                                "of it is not read",
+                                "the folder list '%s' holds %lu empty names in a row; the rest "
+                                "of it is not read",
+                                emptyInARow),
+                       Escaped(from).c_str(), emptyInARow));
+            return kExitFailure;
         }
     }
-    if (fd != STDIN_FILENO) ::close(fd);
-    if (error != 0) return error;
-    for (std::size_t begin = 0; begin < all.size();) {
-        std::size_t end = all.find('\0', begin);
-        if (end == std::string::npos) end = all.size();
-        folders.push_back(all.substr(begin, end - begin));  // "" stays: it names no folder
-        begin = end + 1;
-    }
-    return 0;
+    return status;
 }
 
 // Writes the help or the version; a text that could not be written did not succeed.
@@ -85,35 +127,27 @@ int run(int argc, const char* const* argv, int outFd, int errFd, const char* tim
     ListingRequest& request = options.request;
     request.timeSeparator = timeSeparator != nullptr && *timeSeparator ? timeSeparator : ":";
 
+    // Opened first: a list that cannot be opened ends the run before it begins.
+    std::optional<FolderList> list;
     if (options.folderList) {
-        if (const int error = readFolderList(*options.folderList, options.folders)) {
-            Say(errFd, Format(_("cannot read the folder list '%s': %s"),
-                              Escaped(*options.folderList).c_str(), std::strerror(error)));
+        list.emplace(*options.folderList);
+        if (list->error() != 0) {
+            sayCannotReadList(errFd, *options.folderList, list->error());
             return kExitFailure;
         }
     }
 
     sink.emplace(outFd, request.nulSeparated, SignalSinkGuard());
     SetSignalSink(&*sink);
-    const std::stop_token stop = SignalStopToken();
     ReportUnreadable unreadable(errFd);
+    Listing listing{request, options.limits, *sink, unreadable, SignalStopToken(), errFd};
+    const std::stop_token& stop = listing.stop;
     int status = kExitOk;
     try {
+        if (list) status = listFolderList(listing, *list, *options.folderList);
         for (const std::string& typed : options.folders) {
             if (stop.stop_requested()) break;
-            const StartFolder start = ResolveStartFolder(typed);
-            if (start.error != 0) {
-                sink->flush();  // the message comes after the lines of the folders before
-                SayCannotAccess(errFd, typed, start.error);
-                status = kExitFailure;
-                continue;
-            }
-            // Walk the folder the full paths are built on, found by text.
-            request.folder = start.path;
-            const int before = unreadable.count();
-            ListFolder(request, *sink,
-                       {.observer = &unreadable, .limits = options.limits, .stop = stop});
-            if (unreadable.count() > before) status = std::max(status, kExitSomeFolderUnreadable);
+            status = std::max(status, listing.folder(typed));
         }
         sink->flush();
     } catch (const WriteError& e) {

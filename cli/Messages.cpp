@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "cli/ListCommand.h"
 #include "cli/OutputSink.h"
@@ -79,6 +80,25 @@ void SayCannotAccess(int errFd, std::string_view typed, int error) {
     const char* why = error == kCurrentFolderUnknown ? _("the current folder cannot be found")
                                                      : std::strerror(error);
     Say(errFd, Format(_("cannot access '%s': %s"), Escaped(typed).c_str(), why));
+}
+
+void SayNameTooLong(int errFd, std::string_view start) {
+    std::mbstate_t state{};
+    std::size_t whole = 0;
+    while (whole < start.size()) {
+        std::size_t size =
+            std::mbrtowc(nullptr, start.data() + whole, start.size() - whole, &state);
+        if (size == static_cast<std::size_t>(-2)) break;  // the character the cut split
+        if (size == static_cast<std::size_t>(-1) || size == 0) {
+            state = {};  // a byte that is no character stays, as in the listing
+            size = 1;
+        }
+        whole += size;
+    }
+    // TRANSLATORS: the beginning of a folder's name that is too long, then the
+    // system's "File name too long".
+    Say(errFd, Format(_("cannot access '%s…': %s"), Escaped(start.substr(0, whole)).c_str(),
+                      std::strerror(ENAMETOOLONG)));
 }
 
 void ReportUnreadable::cannotRead(std::string_view folder, int error) {

@@ -42,6 +42,11 @@ int SayWriteFailure(int errFd, int error);
 // used; `error` is an errno or kCurrentFolderUnknown.
 void SayCannotAccess(int errFd, std::string_view typed, int error);
 
+// "cannot access 'START…': File name too long", for a name too long to be taken
+// whole, of which `start` is the beginning (cut before a character it would split,
+// in the locale's character set).
+void SayNameTooLong(int errFd, std::string_view start);
+
 // Says each folder of the walk that cannot be read and each entry that cannot be
 // examined, and counts them.
 class ReportUnreadable final : public WalkObserver {
@@ -53,12 +58,12 @@ class ReportUnreadable final : public WalkObserver {
     // folder that was read.
     void cannotExamine(std::string_view entry, int error) override;
 
-    // How many were said so far.
-    int count() const { return count_; }
+    // How many were said so far (a list of folders may be endless).
+    unsigned long long count() const { return count_; }
 
   private:
     int errFd_;
-    int count_ = 0;
+    unsigned long long count_ = 0;
 };
 
 }  // namespace tavrin

@@ -16,6 +16,10 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
+void WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
 std::string ListProgram() { return TAVRIN_LIST_PATH; }
 
 ProgramResult RunList(const std::vector<std::string>& args, ProgramRun setup) {
@@ -36,6 +40,15 @@ std::string Replace(std::string text, const std::string& key, const std::string&
     for (std::size_t at = 0; (at = text.find(key, at)) != std::string::npos; at += value.size())
         text.replace(at, key.size(), value);
     return text;
+}
+
+long long IoCount(pid_t pid, const std::string& key) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long long value = -1;
+    while (io >> name >> value)
+        if (name == key) return value;
+    return -1;
 }
 
 std::string RealPath(const std::string& path) {

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,16 +22,6 @@
 
 namespace tavrin::test {
 namespace {
-
-// How many write calls the process has made so far.
-long long writeCalls(pid_t pid) {
-    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-    std::string key;
-    long long value = -1;
-    while (io >> key >> value)
-        if (key == "syscw:") return value;
-    return -1;
-}
 
 // Reads what is there within `timeout` (nothing when none comes); false at the end.
 bool readSome(int fd, std::string& into, std::chrono::milliseconds timeout) {
@@ -90,7 +79,7 @@ TEST_P(Terminal, LinesGoOutAtOnceAndASignalEndsTheRunAfterThem) {
     for (long long before = -2; writes != before;) {
         before = writes;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        writes = writeCalls(program.pid());
+        writes = IoCount(program.pid(), "syscw:");  // the write calls so far
     }
     // A write a line, not one for the whole listing.
     EXPECT_GT(writes, 20);

@@ -170,9 +170,7 @@ class FolderList : public ::testing::Test {
     // Writes `content` to the list file and gives its path.
     std::string list(const std::string& content) {
         const std::string path = tree_.path("list");
-        FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(content.data(), 1, content.size(), f);
-        std::fclose(f);
+        WriteFile(path, content);
         return path;
     }
     TestTree tree_;

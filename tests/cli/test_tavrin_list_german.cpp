@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/FolderList.h"
 #include "cli/Options.h"
 #include "tests/cli/CommandRun.h"
 #include "tests/support/TestTree.h"
@@ -139,6 +140,25 @@ TEST_F(German, WriteErrorAndCurrentFolderGone) {
     EXPECT_EQ(run({"."}, gone).err,
               "tavrin-list: Zugriff auf '.' nicht möglich: der aktuelle Ordner ist nicht "
               "auffindbar\n");
+}
+
+// The messages of a folder list: a name too long, a run of empty names.
+TEST_F(German, FolderListMessages) {
+    TestTree tree;
+    const std::string list = tree.path("list");
+    const std::string tooLong(tavrin::FolderList::kMaxNameSize + 1, '/');
+    WriteFile(list, tooLong + std::string(101, '\0'));
+    std::string err = "tavrin-list: Zugriff auf '" +
+                      tooLong.substr(0, tavrin::FolderList::kShownSize) +
+                      "…' nicht möglich: Der Dateiname ist zu lang\n";
+    for (int i = 0; i < 100; ++i)
+        err += "tavrin-list: Zugriff auf '' nicht möglich: Datei oder Verzeichnis nicht gefunden\n";
+    err += "tavrin-list: Ordnerliste '" + list +
+           "' enthält 100 leere Namen hintereinander; der Rest wird nicht mehr gelesen\n";
+    const ProgramResult r = run({"--files0-from", list});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, err);
 }
 
 // A copy of the program, run as nobody, finds the catalogue beside itself as the

@@ -18,8 +18,7 @@ lister=$2
 slowfs=$3
 
 e2e_require_display_tools
-e2e_require fusermount3 timeout
-[[ -c /dev/fuse ]] || { echo "SKIP: no /dev/fuse"; exit 77; }
+e2e_require timeout
 
 # Every step that waits on the share must end well before one request does.
 latency_s=60
@@ -31,29 +30,7 @@ mkdir -p "$source_tree/inner/deeper" "$share"
 : >"$source_tree/top.txt"
 : >"$source_tree/inner/deeper/file.txt"
 
-# Asked of the kernel's table, not of the mount point, which would wait on the share.
-mounted() { awk -v at="$share" '$5 == at { found = 1 } END { exit !found }' /proc/self/mountinfo; }
-
-# The share's requests never end by themselves: the file system is killed and its
-# mount dropped before the usual clean-up, which waits for the processes it ends.
-share_pid=""
-share_cleanup() {
-    local status=$?
-    [[ -z $share_pid ]] || { kill -KILL "$share_pid" && wait "$share_pid"; } 2>/dev/null || true
-    fusermount3 -u -z "$share" 2>/dev/null || umount -l "$share" 2>/dev/null || true
-    return "$status"
-}
-trap 'share_cleanup; e2e_cleanup' EXIT
-
-"$slowfs" "$source_tree" "$share" --latency-us $((latency_s * 1000000)) --interruptible -f \
-    >"$E2E_TMP/slowfs.log" 2>&1 &
-share_pid=$!
-mounted_or_ended() { mounted || e2e_ended "$share_pid"; }
-wait_for 5 mounted_or_ended || true
-if ! mounted; then
-    echo "SKIP: the slow file system could not be mounted here: $(head -c 300 "$E2E_TMP/slowfs.log")"
-    exit 77
-fi
+e2e_mount_slowfs "$slowfs" "$source_tree" "$share" --latency-us $((latency_s * 1000000)) --interruptible
 
 # The command: a signal ends it while the walk waits on the share. (A background
 # job of a script starts with SIGINT ignored; a terminal's command does not.)

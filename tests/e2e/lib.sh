@@ -227,3 +227,37 @@ e2e_save_failure_screenshot() {
     file="$PWD/$(basename "$0" .sh)-failure.png"
     import -window root "$file" 2>/dev/null && echo "screen at failure: $file"
 }
+
+# Mounts SOURCE at MOUNT_POINT through the slow file system (bench/slowfs), with
+# the options given, and waits until the kernel lists the mount; skips the test
+# (77) where FUSE cannot be mounted here. The file system is killed and its mount
+# dropped on exit, before the usual clean-up, which could otherwise wait on it.
+E2E_SHARE_PID=""
+E2E_SHARE=""
+e2e_mount_slowfs() {
+    local slowfs=$1 source=$2
+    E2E_SHARE=$3
+    shift 3
+    [[ -c /dev/fuse ]] || { echo "SKIP: no /dev/fuse"; exit 77; }
+    e2e_require fusermount3
+    "$slowfs" "$source" "$E2E_SHARE" "$@" -f >"$E2E_TMP/slowfs.log" 2>&1 &
+    E2E_SHARE_PID=$!
+    trap 'e2e_share_cleanup; e2e_cleanup' EXIT
+    wait_for 5 e2e_share_mounted_or_ended || true
+    e2e_share_mounted && return 0
+    echo "SKIP: the slow file system could not be mounted here: $(head -c 300 "$E2E_TMP/slowfs.log")"
+    exit 77
+}
+
+# Asked of the kernel's table, not of the mount point, which could wait on the share.
+e2e_share_mounted() {
+    awk -v at="$E2E_SHARE" '$5 == at { found = 1 } END { exit !found }' /proc/self/mountinfo
+}
+e2e_share_mounted_or_ended() { e2e_share_mounted || e2e_ended "$E2E_SHARE_PID"; }
+
+e2e_share_cleanup() {
+    local status=$?
+    [[ -z $E2E_SHARE_PID ]] || { kill -KILL "$E2E_SHARE_PID" && wait "$E2E_SHARE_PID"; } 2>/dev/null || true
+    fusermount3 -u -z "$E2E_SHARE" 2>/dev/null || umount -l "$E2E_SHARE" 2>/dev/null || true
+    return "$status"
+}

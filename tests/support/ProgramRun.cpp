@@ -96,9 +96,13 @@ bool SetStream(int target, int wanted, int captured) {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);  // not the forking thread's mask
     std::signal(SIGPIPE, run.ignoreSigpipe ? SIG_IGN : SIG_DFL);
-    const int in = open(run.stdinPath.empty() ? "/dev/null" : run.stdinPath.c_str(), O_RDONLY);
-    if (in < 0 || dup2(in, 0) != 0) _exit(125);
-    if (in != 0) ::close(in);
+    if (run.stdinFd) {
+        if (dup2(*run.stdinFd, 0) != 0) _exit(125);
+    } else {
+        const int in = open(run.stdinPath.empty() ? "/dev/null" : run.stdinPath.c_str(), O_RDONLY);
+        if (in < 0 || dup2(in, 0) != 0) _exit(125);
+        if (in != 0) ::close(in);
+    }
     if (!run.stdoutPath.empty()) {
         const int file = open(run.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (file < 0 || dup2(file, 1) != 1) _exit(125);
@@ -148,23 +152,26 @@ StartedProgram::~StartedProgram() {
 std::optional<ProgramResult> StartedProgram::poll() {
     if (result_) return result_;
     int status = 0;
-    const pid_t ended = waitpid(pid_, &status, WNOHANG);
+    rusage usage{};
+    const pid_t ended = wait4(pid_, &status, WNOHANG, &usage);
     if (ended != pid_) return std::nullopt;
-    return collect(status);
+    return collect(status, usage);
 }
 
 ProgramResult StartedProgram::finish() {
     if (result_) return *result_;
     int status = 0;
-    while (waitpid(pid_, &status, 0) < 0) {
-        if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
+    rusage usage{};
+    while (wait4(pid_, &status, 0, &usage) < 0) {
+        if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "wait4");
     }
-    return collect(status);
+    return collect(status, usage);
 }
 
-ProgramResult StartedProgram::collect(int waitStatus) {
+ProgramResult StartedProgram::collect(int waitStatus, const rusage& usage) {
     ProgramResult result;
     result.waitStatus = waitStatus;
+    result.peakRssKiB = usage.ru_maxrss;
     result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
     result.out = Contents(out_);
     result.err = Contents(err_);

@@ -23,7 +23,9 @@ struct ProgramRun {
     std::vector<std::string> arguments;  // without the program's name
     std::vector<std::string> env;        // NAME=VALUE, replacing or adding to the test's own
     std::string cwd;                     // the folder it starts in, when given
-    std::string stdinPath;               // standard input from this file; else /dev/null
+    std::string stdinPath;               // standard input from this file...
+    std::optional<int> stdinFd;          // ...or from this descriptor of the test's; else
+                                         // /dev/null
     int stdoutFd = kCaptured;            // kCaptured, kClosed or a descriptor...
     std::string stdoutPath;              // ...or this file (made or emptied), when given
     int stderrFd = kCaptured;            // kCaptured, kClosed or a descriptor
@@ -47,6 +49,9 @@ struct ProgramResult {
     int status = -1;       // exit code, or 128 + signal
     int waitStatus = 0;    // as waitpid gave it (WIFSIGNALED and friends)
     std::string out, err;  // the captured streams
+    // The most memory the process held at once (ru_maxrss), in KiB: at least what
+    // the test held when it started it, which the process shared until its exec.
+    long peakRssKiB = 0;
 };
 
 // A program started and not yet waited for; the destructor waits for it.
@@ -65,7 +70,7 @@ class StartedProgram {
     ProgramResult finish();
 
   private:
-    ProgramResult collect(int waitStatus);
+    ProgramResult collect(int waitStatus, const rusage& usage);
 
     pid_t pid_ = -1;
     int out_ = -1, err_ = -1;  // memory files of the captured streams
