@@ -167,7 +167,7 @@ void SaveDialog::createControls(const SaveDialogSetup& setup) {
     nameEdit_->setFocus();
     nameEdit_->setSelection(0, nameEdit_->text().lastIndexOf(QLatin1Char('.')));
     // The dialog is as wide as a usual path needs.
-    resize(fontMetrics().averageCharWidth() * 72, fontMetrics().height() * 28);
+    resize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 30);
     updateButtons();
 }
 

@@ -8,17 +8,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
-#include <QTimer>
 #include <memory>
 #include <string>
 
+#include "tests/support/GapMeter.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestTree.h"
@@ -58,24 +57,6 @@ QStringList pagesOf(const std::string& pdf) {
     if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
     return pages;
 }
-
-// The longest time between two ticks of a 10 ms timer on the GUI thread.
-class GapMeter {
-  public:
-    GapMeter() {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout,
-                         [this] { longest_ = std::max(longest_, clock_.restart()); });
-        clock_.start();
-        timer_.start();
-    }
-    qint64 longest() const { return longest_; }
-
-  private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 longest_ = 0;
-};
 
 }  // namespace
 
@@ -214,7 +195,7 @@ class PrintTest : public QObject, tavrin::test::WindowFixture {
             view.appendLine("entry-" + std::to_string(i) + "-with-a-name-of-some-length.txt");
         tavrin::test::SaveDialogAnswer dialogs;
         dialogs.path = QString::fromStdString(out_->path("long.pdf"));
-        GapMeter meter;
+        tavrin::test::GapMeter meter;
         commands.exportPdf();
         QVERIFY(commands.isWorking());
         QTRY_VERIFY_WITH_TIMEOUT(commands.statusText().contains(QStringLiteral(" page ")), 60000);

@@ -3,7 +3,8 @@
 // a second): the dialog reads the share's folder and examines the name, the writer
 // writes, and the window's event loop never stops for longer than 100 ms
 // meanwhile; a Close while the save waits on the share ends the window at once,
-// and the save's thread ends on its own later. Skips where FUSE cannot be mounted.
+// the program's end does not wait for a save that stands still, and the save's
+// thread ends on its own later. Skips where FUSE cannot be mounted.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -11,11 +12,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
-#include <QTimer>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "tests/support/GapMeter.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestTree.h"
@@ -33,24 +34,6 @@ bool mountedAt(const std::string& folder) {
     const QByteArray needle = " " + QByteArray::fromStdString(folder) + " ";
     return table.readAll().contains(needle);
 }
-
-// The longest time between two ticks of a 10 ms timer on the GUI thread.
-class GapMeter {
-  public:
-    GapMeter() {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout,
-                         [this] { longest_ = std::max(longest_, clock_.restart()); });
-        clock_.start();
-        timer_.start();
-    }
-    qint64 longest() const { return longest_; }
-
-  private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 longest_ = 0;
-};
 
 }  // namespace
 
@@ -128,7 +111,7 @@ class SaveSlowShareTest : public QObject, tavrin::test::WindowFixture {
     // The whole save, dialog included, with the event loop's longest stop measured.
     void windowKeepsAnswering() {
         tavrin::test::SaveDialogAnswer dialogs;
-        GapMeter meter;
+        tavrin::test::GapMeter meter;
         QElapsedTimer took;
         took.start();
         startSave(dialogs, "saved.txt");
@@ -159,6 +142,11 @@ class SaveSlowShareTest : public QObject, tavrin::test::WindowFixture {
         form_.reset();
         const qint64 closed = closing.elapsed();
         QVERIFY2(closed < 100, qPrintable(QStringLiteral("Close took %1 ms").arg(closed)));
+        // The program's end does not wait for a save that stands still on the share.
+        QElapsedTimer waiting;
+        waiting.start();
+        QVERIFY(!tavrin::SaveJob::WaitForAll(std::chrono::milliseconds(300)));
+        QVERIFY2(waiting.elapsed() < 900, qPrintable(QString::number(waiting.elapsed())));
         // The save's thread ends on its own, and tells no one.
         QTRY_COMPARE_WITH_TIMEOUT(tavrin::SaveJob::RunningThreads(), 0, 120000);
     }
