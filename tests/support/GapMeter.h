@@ -9,6 +9,15 @@
 
 namespace tavrin::test {
 
+// The longest stand-still the tests allow the window: 100 ms; five times that in a
+// sanitizer build, whose GUI thread does its own work several times slower. A wait
+// on the file system (a second a request on the slow share) is longer either way.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+inline constexpr qint64 kAllowedGapMs = 500;
+#else
+inline constexpr qint64 kAllowedGapMs = 100;
+#endif
+
 class GapMeter {
   public:
     GapMeter() {

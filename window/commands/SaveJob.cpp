@@ -17,6 +17,7 @@ namespace tavrin {
 struct SaveJob::State {
     std::mutex mutex;
     SaveJob* owner = nullptr;  // null once the job is gone (guarded by mutex)
+    SaveOutcome outcome;       // how the work ended (guarded by mutex)
     std::stop_source stop;
     JobProgress progress;
 };
@@ -44,8 +45,6 @@ SaveJob::Work SaveJob::Saving(std::string path, std::string expectedTarget,
 }
 
 SaveJob::SaveJob(Work work, QObject* parent) : QObject(parent), state_(std::make_shared<State>()) {
-    static const int registered = qRegisterMetaType<tavrin::SaveOutcome>();
-    (void)registered;
     state_->owner = this;
     Jobs& all = jobs();
     {
@@ -69,6 +68,16 @@ SaveJob::~SaveJob() {
 
 void SaveJob::cancel() { state_->stop.request_stop(); }
 
+void SaveJob::takeOutcome() {
+    SaveOutcome outcome;
+    {
+        const std::lock_guard lock(state_->mutex);
+        outcome = state_->outcome;
+    }
+    running_ = false;
+    emit finished(outcome);
+}
+
 qint64 SaveJob::done() const { return state_->progress.done.load(std::memory_order_relaxed); }
 
 qint64 SaveJob::total() const { return state_->progress.total.load(std::memory_order_relaxed); }
@@ -86,21 +95,13 @@ void SaveJob::Run(std::shared_ptr<State> state, Work work) {
     work = nullptr;
     {
         const std::lock_guard lock(state->mutex);
-        // Posted while the job is known to live (its destructor takes the lock);
-        // the event loop drops it if the job goes before it runs.
-        if (SaveJob* owner = state->owner) {
-            try {
-                QMetaObject::invokeMethod(
-                    owner,
-                    [owner, outcome] {
-                        owner->running_ = false;
-                        emit owner->finished(outcome);
-                    },
-                    Qt::QueuedConnection);
-            } catch (...) {
-                // No memory for the message: the job stays "running" for its owner.
-            }
-        }
+        state->outcome = std::move(outcome);
+        // Told while the job is known to live (its destructor takes the lock); the
+        // event loop drops the call if the job goes before it runs. Called by name,
+        // so that no data of ours rides in the toolkit's queue: the outcome is read
+        // under the lock.
+        if (state->owner)
+            QMetaObject::invokeMethod(state->owner, "takeOutcome", Qt::QueuedConnection);
     }
     Jobs& all = jobs();
     const std::lock_guard lock(all.mutex);

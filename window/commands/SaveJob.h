@@ -59,6 +59,8 @@ class SaveJob final : public QObject {
   private:
     struct State;
     struct Jobs;
+    // On the GUI thread, called (queued, by name) once the work has ended.
+    Q_INVOKABLE void takeOutcome();
     static Jobs& jobs();
     static void Run(std::shared_ptr<State> state, Work work);
 
@@ -67,5 +69,3 @@ class SaveJob final : public QObject {
 };
 
 }  // namespace tavrin
-
-Q_DECLARE_METATYPE(tavrin::SaveOutcome)

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 #include <string>
 
@@ -187,23 +188,47 @@ class PrintTest : public QObject, tavrin::test::WindowFixture {
     }
 
     // A hundred thousand lines: the export runs while the window answers, and
-    // Cancel ends it with nothing written, no temporary file left.
+    // Cancel (the status bar's button, or Esc's action) ends it with nothing
+    // written, no temporary file left; the button goes with the job.
+    void cancelLongExport_data() {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("Cancel button") << true;
+        QTest::newRow("Esc") << false;
+    }
+
     void cancelLongExport() {
+        QFETCH(bool, byButton);
         OutputView view;
+        QStatusBar bar;
         tavrin::ListingCommands commands(&view);
+        commands.setStatusBar(&bar);
         for (int i = 0; i < 100000; ++i)
             view.appendLine("entry-" + std::to_string(i) + "-with-a-name-of-some-length.txt");
         tavrin::test::SaveDialogAnswer dialogs;
         dialogs.path = QString::fromStdString(out_->path("long.pdf"));
+        auto* button = view.findChild<QToolButton*>(QStringLiteral("jobCancelButton"));
+        auto* esc = view.findChild<QAction*>(QStringLiteral("cancelJobAction"));
+        QVERIFY(button && esc);
+        QVERIFY(!esc->isEnabled());
+        QCOMPARE(esc->shortcut(), QKeySequence(Qt::Key_Escape));
         tavrin::test::GapMeter meter;
         commands.exportPdf();
         QVERIFY(commands.isWorking());
         QTRY_VERIFY_WITH_TIMEOUT(commands.statusText().contains(QStringLiteral(" page ")), 60000);
-        commands.cancelJob();
+        QCOMPARE(button->parent(), &bar);
+        QVERIFY(!button->isHidden());
+        QVERIFY(esc->isEnabled());
+        if (byButton) {
+            button->click();
+        } else {
+            esc->trigger();
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!commands.isWorking(), 60000);
+        QVERIFY(button->isHidden());
+        QVERIFY(!esc->isEnabled());
         QCOMPARE(commands.statusText(),
                  QStringLiteral("Cancelled: nothing was written to \"%1\"").arg(dialogs.path));
-        QVERIFY2(meter.longest() <= 100,
+        QVERIFY2(meter.longest() <= tavrin::test::kAllowedGapMs,
                  qPrintable(QStringLiteral("the window stopped for %1 ms").arg(meter.longest())));
         QVERIFY(QDir(QString::fromStdString(out_->root()))
                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)

@@ -125,7 +125,7 @@ class SaveSlowShareTest : public QObject, tavrin::test::WindowFixture {
             "save on a share answering in %d ms: %lld ms in all, the GUI thread's longest "
             "gap %lld ms",
             kLatencyUs / 1000, took.elapsed(), longest);
-        QVERIFY2(longest <= 100,
+        QVERIFY2(longest <= tavrin::test::kAllowedGapMs,
                  qPrintable(QStringLiteral("the window stopped for %1 ms").arg(longest)));
     }
 
