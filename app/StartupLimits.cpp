@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/Translations.h"
-#include "lister/WorkerThread.h"
+#include "lister/thread/WorkerThread.h"
 
 namespace tavrin {
 namespace {

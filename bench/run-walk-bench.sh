@@ -111,7 +111,7 @@ tree_of() {  # tree_of ENTRIES: the generated tree, made once
 
 all_cores=$(nproc)
 echo "# walk benchmark on $all_cores cores ($(nproc --all) in the machine), load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "# tavrin-list $("${lister[0]}" --version 2>/dev/null | head -1); default threads $(grep -o 'kDefaultWalkThreads = [0-9]*' "$src/lister/ListFolder.h" | grep -o '[0-9]*$')"
+echo "# tavrin-list $("${lister[0]}" --version 2>/dev/null | head -1); default threads $(grep -o 'kDefaultWalkThreads = [0-9]*' "$src/lister/walk/WalkLimits.h" | grep -o '[0-9]*$')"
 # shellcheck disable=SC2185 # the version, not a walk
 echo "# peers: ${bfs4:+bfs $(bfs4_version) ($bfs4), }$(fdfind --version), $(find --version | head -1)"
 [[ -n $bfs4 ]] || echo "# TAVRIN_BENCH_BFS4 is not set: the rows against bfs 4 are skipped"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "lister/ListFolder.h"
+#include "lister/walk/ListFolder.h"
 
 namespace {
 

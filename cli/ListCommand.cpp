@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stop_token>
@@ -18,8 +19,9 @@
 #include "cli/OutputSink.h"
 #include "cli/SignalStop.h"
 #include "cli/Translate.h"
-#include "lister/Paths.h"
-#include "lister/TimeSeparator.h"
+#include "lister/format/RecordFormat.h"
+#include "lister/fs/Paths.h"
+#include "lister/time/TimeSeparator.h"
 #include "tavrin/version.h"
 
 namespace tavrin {
@@ -143,12 +145,17 @@ int run(int argc, const char* const* argv, int outFd, int errFd, const char* tim
     Listing listing{request, options.limits, *sink, unreadable, SignalStopToken(), errFd};
     const std::stop_token& stop = listing.stop;
     int status = kExitOk;
+    // The lines the format opens and closes its document with, around every
+    // FOLDER's lines: one document (none for the text and NUL-separated forms).
+    const std::shared_ptr<const RecordFormat> format = RecordFormatFor(request);
     try {
+        for (const std::string& line : format->openingLines()) sink->append(line);
         if (list) status = listFolderList(listing, *list, *options.folderList);
         for (const std::string& typed : options.folders) {
             if (stop.stop_requested()) break;
             status = std::max(status, listing.folder(typed));
         }
+        for (const std::string& line : format->closingLines()) sink->append(line);
         sink->flush();
     } catch (const WriteError& e) {
         return SayWriteFailure(errFd, e.error);

@@ -10,7 +10,8 @@
 #include "cli/ListCommand.h"
 #include "cli/OutputSink.h"
 #include "cli/Translate.h"
-#include "lister/Paths.h"
+#include "lister/format/Escape.h"
+#include "lister/fs/Paths.h"
 
 namespace tavrin {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "lister/ListFolder.h"
+#include "lister/walk/ListFolder.h"
 
 namespace tavrin {
 

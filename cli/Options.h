@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lister/ListFolder.h"
+#include "lister/walk/ListFolder.h"
 
 namespace tavrin {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "lister/Listing.h"
+#include "lister/format/LineSink.h"
 
 namespace tavrin {
 

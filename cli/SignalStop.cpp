@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "cli/OutputSink.h"
-#include "lister/WorkerThread.h"
+#include "lister/thread/WorkerThread.h"
 
 namespace tavrin {
 namespace {

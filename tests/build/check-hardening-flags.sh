@@ -16,7 +16,7 @@ commands() {  # commands NAME [ARGS...]: the compile commands of one configure
   # A fresh cache each time: the compiler checks are cached.
   cmake -S "$source_dir" -B "$work/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_GUI=OFF \
     -DTAVRIN_BUILD_TESTS=OFF "$@" >"$work/$name.log" 2>&1 || { tail -n 20 "$work/$name.log"; return 1; }
-  grep '"command"' "$work/$name/compile_commands.json" | grep 'lister/ListFolder.cpp'
+  grep '"command"' "$work/$name/compile_commands.json" | grep 'lister/walk/ListFolder.cpp'
 }
 
 ours=$(commands ours) || fail "the default configure failed"

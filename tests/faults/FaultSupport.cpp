@@ -16,7 +16,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "lister/EntryEnumeration.h"
+#include "lister/format/Escape.h"
+#include "lister/fs/EntryEnumeration.h"
 #include "tests/support/TestTree.h"
 
 #ifndef TAVRIN_LIST_PROGRAM

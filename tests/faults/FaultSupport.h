@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lister/ListFolder.h"
-#include "lister/Listing.h"
+#include "lister/request/ListingRequest.h"
+#include "lister/walk/ListFolder.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/Recording.h"
 #include "tests/support/ScriptedEnumeration.h"

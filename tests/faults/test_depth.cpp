@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "lister/EntryEnumeration.h"
+#include "lister/fs/EntryEnumeration.h"
 #include "tests/faults/FaultSupport.h"
 #include "tests/support/TestTree.h"
 

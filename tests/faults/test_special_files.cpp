@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "lister/Paths.h"
+#include "lister/fs/Paths.h"
 #include "tests/faults/FaultSupport.h"
 #include "tests/support/TestTree.h"
 

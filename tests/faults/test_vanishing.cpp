@@ -11,7 +11,7 @@
 #include <map>
 #include <set>
 
-#include "lister/EntryEnumeration.h"
+#include "lister/fs/EntryEnumeration.h"
 #include "tests/faults/FaultSupport.h"
 #include "tests/support/TestTree.h"
 

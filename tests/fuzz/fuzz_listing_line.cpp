@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "lister/Listing.h"
+#include "lister/format/ListingLine.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lister/Paths.h"
+#include "lister/fs/Paths.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace {

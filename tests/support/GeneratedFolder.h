@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "lister/EntryEnumeration.h"
+#include "lister/fs/EntryEnumeration.h"
 
 namespace tavrin::test {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "lister/NameOrder.h"
+#include "lister/names/NameOrder.h"
 
 namespace tavrin::test {
 namespace {

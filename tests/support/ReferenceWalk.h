@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lister/Listing.h"
+#include "lister/request/ListingRequest.h"
 
 namespace tavrin::test {
 

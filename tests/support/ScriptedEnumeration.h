@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lister/EntryEnumeration.h"
+#include "lister/fs/EntryEnumeration.h"
 
 namespace tavrin::test {
 

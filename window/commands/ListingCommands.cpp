@@ -185,7 +185,7 @@ void ListingCommands::printListing() {
                                                                          : printer->printerName();
     std::shared_ptr<const PrintedListing> printed = printedListing();
     SaveJob::Work work = [printer, printed](JobProgress& progress, std::stop_token stop) {
-        SaveOutcome outcome;
+        WriteOutcome outcome;
         outcome.error = PrintListing(*printer, *printed, progress.done, progress.total, stop);
         return outcome;
     };
@@ -240,7 +240,7 @@ void ListingCommands::showProgress() {
     }
 }
 
-void ListingCommands::jobFinished(const SaveOutcome& outcome) {
+void ListingCommands::jobFinished(const WriteOutcome& outcome) {
     const JobKind kind = jobKind_;
     const QString named = jobName_;
     job_->deleteLater();

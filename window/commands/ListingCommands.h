@@ -11,7 +11,7 @@
 #include <QString>
 #include <memory>
 
-#include "lister/Listing.h"
+#include "lister/request/ListingRequest.h"
 #include "window/commands/SaveFormats.h"
 #include "window/commands/SaveJob.h"
 #include "window/commands/SaveListing.h"
@@ -95,7 +95,7 @@ class ListingCommands final : public QObject {
     // Starts `work` as the running job; false (with a box) when no thread can be had.
     bool run(JobKind kind, const QString& named, SaveJob::Work work);
     void showProgress();
-    void jobFinished(const SaveOutcome& outcome);
+    void jobFinished(const WriteOutcome& outcome);
     void setStatus(const QString& text);
     std::shared_ptr<PrintedListing> printedListing() const;
 

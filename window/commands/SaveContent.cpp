@@ -4,7 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "lister/ListFolder.h"
+#include "lister/format/RecordFormat.h"
+#include "lister/walk/ListFolder.h"
 
 namespace tavrin {
 namespace {
@@ -100,9 +101,14 @@ int WriteWalkedListing(int fd, const ListingRequest& request, qint64 limit, JobP
     // The walk stops when the save is cancelled, a write fails or the limit is met.
     std::stop_source walkStop;
     const std::stop_callback cancel(stop, [&walkStop] { walkStop.request_stop(); });
-    FileRecordSink sink(out, request.nulSeparated ? std::string_view() : std::string_view("\n"),
-                        limit, walkStop);
+    // As tavrin-list writes a document: its format's opening lines, the records,
+    // its closing lines, each ended as the sink ends the format's lines.
+    const std::string_view end = request.nulSeparated ? std::string_view() : "\n";
+    const std::shared_ptr<const RecordFormat> format = RecordFormatFor(request);
+    for (const std::string& line : format->openingLines()) out.add(line, end);
+    FileRecordSink sink(out, end, limit, walkStop);
     ListFolder(request, sink, {.stop = walkStop.get_token()});
+    for (const std::string& line : format->closingLines()) out.add(line, end);
     if (stop.stop_requested()) out.fail(ECANCELED);
     out.flush();
     out.counted(sink.given());

@@ -9,7 +9,7 @@
 #include <memory>
 #include <stop_token>
 
-#include "lister/Listing.h"
+#include "lister/request/ListingRequest.h"
 #include "window/commands/SaveFile.h"
 #include "window/commands/SaveFormats.h"
 #include "window/model/LineStore.h"
@@ -36,12 +36,12 @@ struct JobProgress {
 int WriteLines(int fd, const LineStore& lines, JobProgress* progress = nullptr,
                const std::stop_token& stop = {});
 
-// Walks `request` again with the lister, each record followed by its line end
-// (LF for the TAB-separated text, nothing after a NUL-separated record's last
-// NUL), with the opening and closing lines of its format around them, as
-// tavrin-list does; stops after `limit` records when `limit` >= 0 (a stopped
-// listing is saved as far as it went). Entries it cannot read are left out as the
-// listing left them. Returns 0, the errno of a failed write, or ECANCELED.
+// Walks `request` again with the lister, its records made by the format the
+// request asks for (RecordFormatFor), each followed by its line end (LF for the
+// TAB-separated text, nothing after a NUL-separated record's last NUL), with the
+// format's opening and closing lines around them, as tavrin-list writes them; stops after `limit`
+// records when `limit` >= 0 (a stopped listing is saved as far as it went). Entries it cannot read
+// are left out as the listing left them. Returns 0, the errno of a failed write, or ECANCELED.
 int WriteWalkedListing(int fd, const ListingRequest& request, qint64 limit,
                        JobProgress* progress = nullptr, const std::stop_token& stop = {});
 

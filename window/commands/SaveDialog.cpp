@@ -17,7 +17,7 @@
 #include <cstring>
 #include <memory>
 
-#include "lister/EntryEnumeration.h"
+#include "lister/fs/EntryEnumeration.h"
 #include "window/commands/SaveFile.h"
 #include "window/dialogs/MessageBoxes.h"
 #include "window/input/FileSystemQueries.h"

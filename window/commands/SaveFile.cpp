@@ -168,9 +168,9 @@ int WriteAllBytes(int fd, const char* bytes, std::size_t size) {
     return 0;
 }
 
-SaveOutcome WriteSaveFile(const std::string& path, const ContentWriter& write,
-                          const std::string& expectedTarget) {
-    SaveOutcome outcome;
+WriteOutcome WriteSaveFile(const std::string& path, const ContentWriter& write,
+                           const std::string& expectedTarget) {
+    WriteOutcome outcome;
     const SaveTarget found = ExamineSaveTarget(path);
     outcome.target = found.target;
     if (!expectedTarget.empty() && found.target != expectedTarget) {

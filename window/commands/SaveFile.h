@@ -21,7 +21,7 @@ inline constexpr int kSaveTargetChanged = -4;   // the name leads to another fil
 // holds other bytes only when those are to be replaced (they are truncated first).
 using ContentWriter = std::function<int(int fd)>;
 
-struct SaveOutcome {
+struct WriteOutcome {
     int error = 0;       // 0, an errno, or one of the kSave values
     std::string target;  // the file written (the name with links followed); or tried
     QString keptCopy;    // kSaveRestoreFailed: where the previous contents are kept
@@ -43,8 +43,8 @@ struct SaveOutcome {
 //    temporary folder) and written back if the write fails.
 // On failure the target holds what it held and no temporary file is left. Only if
 // writing the copy back fails too (kSaveRestoreFailed) is the copy kept.
-SaveOutcome WriteSaveFile(const std::string& path, const ContentWriter& write,
-                          const std::string& expectedTarget = {});
+WriteOutcome WriteSaveFile(const std::string& path, const ContentWriter& write,
+                           const std::string& expectedTarget = {});
 
 // Writes all of `bytes` to `fd`: 0 or the errno.
 int WriteAllBytes(int fd, const char* bytes, std::size_t size);

@@ -17,7 +17,7 @@ namespace tavrin {
 struct SaveJob::State {
     std::mutex mutex;
     SaveJob* owner = nullptr;  // null once the job is gone (guarded by mutex)
-    SaveOutcome outcome;       // how the work ended (guarded by mutex)
+    WriteOutcome outcome;      // how the work ended (guarded by mutex)
     std::stop_source stop;
     JobProgress progress;
 };
@@ -69,7 +69,7 @@ SaveJob::~SaveJob() {
 void SaveJob::cancel() { state_->stop.request_stop(); }
 
 void SaveJob::takeOutcome() {
-    SaveOutcome outcome;
+    WriteOutcome outcome;
     {
         const std::lock_guard lock(state_->mutex);
         outcome = state_->outcome;
@@ -83,7 +83,7 @@ qint64 SaveJob::done() const { return state_->progress.done.load(std::memory_ord
 qint64 SaveJob::total() const { return state_->progress.total.load(std::memory_order_relaxed); }
 
 void SaveJob::Run(std::shared_ptr<State> state, Work work) {
-    SaveOutcome outcome;
+    WriteOutcome outcome;
     try {
         outcome = work(state->progress, state->stop.get_token());
     } catch (const std::bad_alloc&) {

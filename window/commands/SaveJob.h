@@ -23,7 +23,7 @@ class SaveJob final : public QObject {
     // What runs on the worker thread: it counts its progress and stops (with
     // ECANCELED) soon after `stop` is asked. May throw; std::bad_alloc ends the job
     // as ENOMEM, anything else as EIO.
-    using Work = std::function<SaveOutcome(JobProgress& progress, std::stop_token stop)>;
+    using Work = std::function<WriteOutcome(JobProgress& progress, std::stop_token stop)>;
     // The work of saving: `content` written to `path` with WriteSaveFile (the
     // user was asked about `expectedTarget`, see there).
     static Work Saving(std::string path, std::string expectedTarget,
@@ -54,7 +54,7 @@ class SaveJob final : public QObject {
 
   signals:
     // On the GUI thread, once: how the save ended.
-    void finished(const tavrin::SaveOutcome& outcome);
+    void finished(const tavrin::WriteOutcome& outcome);
 
   private:
     struct State;

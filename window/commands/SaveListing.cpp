@@ -34,8 +34,8 @@ QString SaveDialogStart(const SavePlaces& places) {
 }
 
 int WriteListingFile(const LineStore& lines, const QString& path, QString* keptCopy) {
-    const SaveOutcome outcome = WriteSaveFile(QFile::encodeName(path).toStdString(),
-                                              [&lines](int fd) { return WriteLines(fd, lines); });
+    const WriteOutcome outcome = WriteSaveFile(QFile::encodeName(path).toStdString(),
+                                               [&lines](int fd) { return WriteLines(fd, lines); });
     if (keptCopy) *keptCopy = outcome.keptCopy;
     return outcome.error;
 }

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "lister/EntryEnumeration.h"
+#include "lister/fs/EntryEnumeration.h"
 
 namespace tavrin {
 

@@ -104,6 +104,12 @@ void FolderBox::noteListed(const QByteArray& folder) {
     std::vector<QByteArray> folders{folder};
     folders.insert(folders.end(), recent_.begin(), recent_.end());
     setRecentFolders(folders);
+    emit folderListed(folder);
+}
+
+void FolderBox::clearRecentFolders() {
+    setRecentFolders({});
+    emit recentFoldersCleared();
 }
 
 void FolderBox::updateRecentAction() { recentAction_->setVisible(!recent_.empty()); }

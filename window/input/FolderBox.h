@@ -40,8 +40,10 @@ class FolderBox : public QLineEdit {
     const std::vector<QByteArray>& recentFolders() const { return recent_; }
     // Replaces them (empty and repeated paths are left out; at most kRecentFolders).
     void setRecentFolders(const std::vector<QByteArray>& folders);
-    // `folder` was listed: it goes first.
+    // `folder` was listed: it goes first (and folderListed says so).
     void noteListed(const QByteArray& folder);
+    // Empties the list (and recentFoldersCleared says so).
+    void clearRecentFolders();
     // Opens the list of recent folders under the box (nothing when there is none);
     // choosing one puts it in the box.
     void showRecentFolders();
@@ -51,6 +53,13 @@ class FolderBox : public QLineEdit {
     // holds a byte that is not UTF-8 is looked up among its folder's names off the
     // GUI thread, and when two names there look alike a box says so.
     void browse();
+
+  signals:
+    // The list changed by the user's doing, to be remembered (the settings save it):
+    // `folder` was listed and went first, or the list was emptied. Not for lists set
+    // by setRecentFolders.
+    void folderListed(const QByteArray& folder);
+    void recentFoldersCleared();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

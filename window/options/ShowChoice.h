@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "lister/Listing.h"
-#include "lister/NameMatch.h"
+#include "lister/names/NameMatch.h"
+#include "lister/request/ListingRequest.h"
 
 namespace tavrin {
 

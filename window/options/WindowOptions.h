@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "lister/Listing.h"
+#include "lister/request/ListingRequest.h"
 
 class QWidget;
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <utility>
 
-#include "lister/Paths.h"
+#include "lister/fs/Paths.h"
 
 namespace tavrin {
 namespace {

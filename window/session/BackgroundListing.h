@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "lister/ListFolder.h"
-#include "lister/Listing.h"
-#include "lister/Paths.h"
+#include "lister/fs/Paths.h"
+#include "lister/request/ListingRequest.h"
+#include "lister/walk/ListFolder.h"
 #include "window/model/LineStore.h"
 
 namespace tavrin {

@@ -7,7 +7,7 @@
 #include <stop_token>
 #include <utility>
 
-#include "lister/ListFolder.h"
+#include "lister/walk/ListFolder.h"
 #include "window/session/ListingSummary.h"
 
 namespace tavrin {

@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "lister/EntryEnumeration.h"
-#include "lister/Listing.h"
-#include "lister/Paths.h"
+#include "lister/fs/EntryEnumeration.h"
+#include "lister/fs/Paths.h"
+#include "lister/request/ListingRequest.h"
 #include "window/model/LineStore.h"
 #include "window/session/BackgroundListing.h"
 

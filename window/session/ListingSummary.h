@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include "lister/Listing.h"
+#include "lister/request/ListingRequest.h"
 #include "window/session/BackgroundListing.h"
 
 namespace tavrin {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "lister/ListFolder.h"
+#include "lister/walk/ListFolder.h"
 #include "tavrin/version.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/WindowFixture.h"

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "app/TavrinApplication.h"
-#include "lister/EntryEnumeration.h"
+#include "lister/fs/EntryEnumeration.h"
 #include "tests/support/GeneratedFolder.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/WindowFixture.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "lister/ListFolder.h"
+#include "lister/walk/ListFolder.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestTree.h"
 #include "window/commands/SaveContent.h"
@@ -41,7 +41,7 @@ QByteArray readFile(const std::string& path) {
 // What `write` puts in a new file.
 QByteArray written(const tavrin::ContentWriter& write, int* error = nullptr) {
     tavrin::test::TestTree out;
-    const tavrin::SaveOutcome outcome = tavrin::WriteSaveFile(out.path("saved"), write);
+    const tavrin::WriteOutcome outcome = tavrin::WriteSaveFile(out.path("saved"), write);
     if (error) *error = outcome.error;
     return outcome.error == 0 ? readFile(out.path("saved")) : QByteArray();
 }
@@ -139,7 +139,7 @@ class SaveContentTest : public QObject {
         stop.request_stop();
         tavrin::test::TestTree out;
         tavrin::JobProgress progress;
-        const tavrin::SaveOutcome outcome = tavrin::WriteSaveFile(out.path("saved"), [&](int fd) {
+        const tavrin::WriteOutcome outcome = tavrin::WriteSaveFile(out.path("saved"), [&](int fd) {
             return tavrin::WriteLines(fd, lines, &progress, stop.get_token());
         });
         QCOMPARE(outcome.error, ECANCELED);

@@ -162,7 +162,7 @@ class SaveLinksTest : public QObject, tavrin::test::WindowFixture {
         writeFile(elsewhere, "kept\n");
         QCOMPARE(::symlink("elsewhere.txt", chosen.c_str()), 0);
         int writes = 0;
-        const tavrin::SaveOutcome outcome = tavrin::WriteSaveFile(
+        const tavrin::WriteOutcome outcome = tavrin::WriteSaveFile(
             chosen,
             [&writes](int) {
                 ++writes;

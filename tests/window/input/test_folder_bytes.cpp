@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/Startup.h"
-#include "lister/ListFolder.h"
+#include "lister/walk/ListFolder.h"
 #include "tests/support/Recording.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/WindowFixture.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "lister/Paths.h"
+#include "lister/fs/Paths.h"
 #include "tests/support/GeneratedFolder.h"
 #include "tests/support/ScriptedEnumeration.h"
 #include "window/session/ListingSession.h"

@@ -106,9 +106,7 @@ class RememberedTest : public QObject {
   private slots:
     void init() {
         config_ = std::make_unique<QTemporaryDir>();
-        // The toolkit reads XDG_CONFIG_HOME once a process; the real program's
-        // folder is checked end to end.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config_->path());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_->path()));
         boxes_.clear();
         tavrin::SetMessageBoxHandler([this](const tavrin::MessageBoxRequest& request) {
             boxes_.push_back(request);

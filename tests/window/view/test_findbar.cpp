@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "lister/EntryEnumeration.h"
+#include "lister/fs/EntryEnumeration.h"
 #include "tests/support/GeneratedFolder.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/WindowFixture.h"

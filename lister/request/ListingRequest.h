@@ -1,0 +1,63 @@
+// What one listing is asked for: which entries, which columns, which switches.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lister/fs/FolderEntry.h"
+#include "lister/names/NameMatch.h"
+
+namespace tavrin {
+
+// The selected index of the "Show:" drop-down: which entries get a line.
+// 0 files, 1 folders, 2 both; any other value (in practice -1, nothing selected)
+// shows no entry at all, although the walk itself still runs.
+using ShowMode = int;
+inline constexpr ShowMode kShowFiles = 0;
+inline constexpr ShowMode kShowFolders = 1;
+inline constexpr ShowMode kShowFilesAndFolders = 2;
+inline constexpr ShowMode kShowNothing = -1;
+
+// The extra columns after the name; whatever is switched on is written in this
+// fixed order: full path, size, modification date.
+struct ListingColumns {
+    bool fullPath = false;
+    bool size = false;
+    bool date = false;
+};
+
+// Everything one listing is asked for, taken as one value when the walk starts.
+struct ListingRequest {
+    std::string folder;  // as typed: relative to the current folder, or absolute
+    ShowMode show = kShowFiles;
+    bool scanSubFolders = false;
+    ListingColumns columns;
+    std::string timeSeparator = ":";  // read once at start-up, see ReadLocaleTimeSeparator
+
+    // The switches below default to the window's listing; the command line sets them.
+    bool showHidden = false;     // list, and enter, entries whose names start with "."
+    int maxDepth = 0;            // with scanSubFolders: 1 = the folder's own entries only,
+                                 // 2 = also its sub-folders' entries, ...; 0 = no limit
+    bool oneFileSystem = false;  // folders on another device than the start folder are
+                                 // listed but not entered
+    bool nulSeparated = false;   // each field raw (no escaping) and followed by a NUL,
+                                 // instead of TAB-separated escaped text (LineStyle);
+                                 // the line given to the sink then ends in its NUL
+    bool sortByName = false;     // each folder's entries in name order (NameOrder), and
+                                 // its sub-folders walked in that order; else the file
+                                 // system's own order
+    // An entry that `show` admits gets a line only when its name matches one of
+    // these (none: every name). Sub-folders are walked whether they match or not.
+    std::vector<NamePattern> namePatterns;
+    // Entries whose names match one of these are neither listed nor entered.
+    std::vector<NamePattern> excludePatterns;
+    bool followLinks = true;  // false: a link is an entry of its own, listed with its
+                              // own size and time as a file, never entered (the start
+                              // folder is still followed)
+};
+
+// Whether an entry of this kind, with this name, gets a line under `mode`.
+// "." and ".." never do.
+bool IsShown(ShowMode mode, const FolderEntry& entry);
+
+}  // namespace tavrin

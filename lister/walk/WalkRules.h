@@ -1,0 +1,66 @@
+// What a walk decides about folders and entries, made once from the request when
+// the start folder is open. The walker and its read-ahead workers both ask this one
+// object, so that what a worker prepares is what the walker would have made; a new
+// switch of the request is decided here and nowhere else.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "lister/format/LineBuilder.h"
+#include "lister/fs/EntryEnumeration.h"
+#include "lister/names/NameOrder.h"
+#include "lister/request/ListingRequest.h"
+
+namespace tavrin::detail {
+
+class WalkRules {
+  public:
+    // `start` is the identity of the open start folder.
+    WalkRules(const ListingRequest& request, const FolderIdentity& start);
+
+    // What each read of a folder must report (see EntryEnumeration::start).
+    EntryDetails details() const { return details_; }
+    bool hidden() const { return request_.showHidden; }
+
+    // Whether the sub-folders met in a folder at `depth` are walked (1: the start
+    // folder). With false for depth 1 no folder but the start folder is read.
+    bool scansBelow(int depth) const;
+    // Whether the entry `name` of kind `attributes`, met in a folder at `depth`, is a
+    // sub-folder to walk (before it is opened: see mayEnter for what opening tells).
+    // Never one whose name is excluded: it is not even opened.
+    bool walksSubFolder(std::string_view name, std::uint32_t attributes, int depth) const;
+    // Whether a sub-folder, once opened and known by `identity`, may be entered by
+    // the request's rules. Entering each folder once per walk is not a rule of the
+    // request but of every walk: the caller keeps that set.
+    bool mayEnter(const FolderIdentity& identity) const;
+
+    // Whether `entry` gets a line: its kind is shown, its name matches a name pattern
+    // (when there are any) and no excluding one. `entry` is examined: its size and
+    // time are filled in as details() asks, so a choice by size or date belongs here
+    // (with details() asking for what it needs); an entry that could not be examined
+    // comes with size 0 and the epoch.
+    bool shows(const FolderEntry& entry) const;
+    // Whether an entry `name` that could not be examined is told: not when the
+    // request excludes it (it is neither listed nor entered).
+    bool tellsFailureOf(std::string_view name) const { return !excluded(name); }
+    // The order of each folder's entries, lines and sub-folders alike; null: the
+    // order read. Made once, with the locale of the walk's start.
+    const NameOrder* nameOrder() const { return order_.get(); }
+    // Makes the lines of this walk: the record format of its columns, time
+    // separator and style, made once and shared by every builder.
+    LineBuilder lineBuilder() const { return LineBuilder(format_); }
+
+  private:
+    ListingRequest request_;
+    // Whether `name` matches an excluding pattern: neither listed nor entered.
+    bool excluded(std::string_view name) const;
+
+    EntryDetails details_;
+    std::uint64_t startDevice_;
+    std::shared_ptr<const NameOrder> order_;      // shared by copies (the read-ahead's)
+    std::shared_ptr<const RecordFormat> format_;  // likewise
+};
+
+}  // namespace tavrin::detail
