@@ -117,13 +117,20 @@ int WriteWalkedListing(int fd, const ListingRequest& request, qint64 limit, JobP
 
 ContentWriter ListingContent(std::shared_ptr<const ListingToSave> listing, SaveFormat format,
                              JobProgress* progress, std::stop_token stop) {
-    // The text form is the lines shown, made by the lister's own text format. A
-    // record format the lister makes besides it is made from the entries themselves
+    // The text form is the lines shown: the lister's own text records.
+    if (format == SaveFormat::kText) {
+        return [listing, progress, stop](int fd) {
+            return WriteLines(fd, listing->lines, progress, stop);
+        };
+    }
+    // Any other record format is made by the lister from the entries themselves
     // (the shown text cannot give back a name's control bytes or backslashes): the
-    // listing walked again with WriteWalkedListing, as far as the shown one went.
-    (void)format;  // ListerMakes: the text form alone today
-    return [listing, progress, stop](int fd) {
-        return WriteLines(fd, listing->lines, progress, stop);
+    // listing walked again with its request, as far as the shown one went.
+    auto request = std::make_shared<ListingRequest>(listing->request);
+    if (!AskForFormat(format, *request)) return [](int) { return ENOTSUP; };
+    const qint64 limit = listing->complete ? -1 : listing->lines.lineCount();
+    return [request, limit, progress, stop](int fd) {
+        return WriteWalkedListing(fd, *request, limit, progress, stop);
     };
 }
 

@@ -45,9 +45,10 @@ int WriteLines(int fd, const LineStore& lines, JobProgress* progress = nullptr,
 int WriteWalkedListing(int fd, const ListingRequest& request, qint64 limit,
                        JobProgress* progress = nullptr, const std::stop_token& stop = {});
 
-// The writer of `listing` in `format`, one that ListerMakes(): the shown lines for
-// the text form (any other record format is walked again with WriteWalkedListing,
-// as far as the listing went).
+// The writer of `listing` in `format`: the shown lines for the text form; any
+// other record format walked again with WriteWalkedListing (its request made to
+// ask for the format by AskForFormat), as far as the listing went; a format the
+// lister does not write (not ListerMakes) fails with ENOTSUP.
 ContentWriter ListingContent(std::shared_ptr<const ListingToSave> listing, SaveFormat format,
                              JobProgress* progress, std::stop_token stop);
 

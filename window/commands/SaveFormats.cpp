@@ -50,10 +50,26 @@ QString extensionOf(const QString& path) {
 
 }  // namespace
 
+bool AskForFormat(SaveFormat format, ListingRequest& request) {
+    switch (format) {
+        case SaveFormat::kText:
+            request.nulSeparated = false;
+            return true;
+        case SaveFormat::kCsv:
+        case SaveFormat::kJsonLines:
+        case SaveFormat::kHtml:
+            // Not among the lister's record formats yet (RecordFormat.h): the
+            // text form and the NUL-separated fields, which no one saves from here.
+            return false;
+        case SaveFormat::kPdf:
+            return false;
+    }
+    return false;
+}
+
 bool ListerMakes(SaveFormat format) {
-    // The lister writes its records as TAB-separated text (and NUL-separated fields,
-    // which no one saves from a window) today.
-    return format == SaveFormat::kText;
+    ListingRequest scratch;
+    return AskForFormat(format, scratch);
 }
 
 std::vector<SaveFormat> SavedListingFormats() {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "lister/request/ListingRequest.h"
+
 namespace tavrin {
 
 enum class SaveFormat {
@@ -18,9 +20,14 @@ enum class SaveFormat {
     kPdf,        // the listing as printed pages (Export as PDF)
 };
 
-// Whether the lister writes records in `format` (so that tavrin-list gives the same
-// bytes for the same listing); the text form always, the others once the lister
-// has them. kPdf is no record format: false.
+// Makes `request` ask the lister for the records of `format`, as tavrin-list's
+// switches for it would: true; false where the lister writes no such records
+// (kPdf, and today every record format but the text form), `request` then left
+// as it was. The one place a save type meets the lister's record formats.
+bool AskForFormat(SaveFormat format, ListingRequest& request);
+
+// Whether the lister writes records in `format` (AskForFormat), so that
+// tavrin-list gives the same bytes for the same listing.
 bool ListerMakes(SaveFormat format);
 
 // The record formats the save dialog offers, in its order: the text form first.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,49 @@ class SaveContentTest : public QObject {
             QCOMPARE(written([&](int fd) { return tavrin::WriteLines(fd, shown.store); }),
                      expected);
         }
+    }
+
+    // Every type the save dialog offers, through the plumbing a save uses: the
+    // shown listing's writer, and the listing walked again with its request made to
+    // ask for the type; tavrin-list's bytes with the type's switches both. A type
+    // that is no record format of the lister fails, writing nothing.
+    void offeredTypesThroughTheLister() {
+        tavrin::test::TestTree tree;
+        fill(tree);
+        auto listing = std::make_shared<tavrin::ListingToSave>();
+        listing->request.folder = tree.root();
+        listing->request.show = tavrin::kShowFilesAndFolders;
+        listing->request.scanSubFolders = true;
+        listing->request.columns = {true, true, true};
+        StoreSink shown;
+        tavrin::ListFolder(listing->request, shown);
+        listing->lines = std::move(shown.store);
+        const std::vector<std::string> options{"--show",      "both",   "--recursive",
+                                               "--full-path", "--size", "--date"};
+        // tavrin-list's switches for each type.
+        const std::map<tavrin::SaveFormat, std::vector<std::string>> switches{
+            {tavrin::SaveFormat::kText, {}}};
+        for (tavrin::SaveFormat format : tavrin::SavedListingFormats()) {
+            QVERIFY(tavrin::ListerMakes(format));
+            QVERIFY2(switches.count(format) == 1, "a type offered without its switches here");
+            std::vector<std::string> arguments = options;
+            arguments.insert(arguments.end(), switches.at(format).begin(),
+                             switches.at(format).end());
+            arguments.push_back(tree.root());
+            const QByteArray expected = tavrinList(arguments);
+            QCOMPARE(written(tavrin::ListingContent(listing, format, nullptr, {})), expected);
+            tavrin::ListingRequest request = listing->request;
+            request.nulSeparated = true;  // asked for the type, whatever it asked before
+            QVERIFY(tavrin::AskForFormat(format, request));
+            QCOMPARE(written([&](int fd) { return tavrin::WriteWalkedListing(fd, request, -1); }),
+                     expected);
+        }
+        QVERIFY(!tavrin::ListerMakes(tavrin::SaveFormat::kPdf));
+        int error = 0;
+        QVERIFY(
+            written(tavrin::ListingContent(listing, tavrin::SaveFormat::kPdf, nullptr, {}), &error)
+                .isEmpty());
+        QCOMPARE(error, ENOTSUP);
     }
 
     // A listing stopped after N lines is walked again only as far.
