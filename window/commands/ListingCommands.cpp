@@ -10,7 +10,9 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #include "window/clipboard/ListingClipboard.h"
@@ -139,8 +141,8 @@ void ListingCommands::exportPdf() {
 void ListingCommands::saveAs(JobKind kind, const std::vector<SaveFormat>& formats,
                              const QString& title) {
     if (!mayStart()) return;
-    const QString folder = savePlaces_.listedFolder;
-    SaveDialog dialog({title, QFile::encodeName(SaveDialogStart(savePlaces_)),
+    const QString folder = ShownBytes(savePlaces_.listedFolder).text();
+    SaveDialog dialog({title, SaveDialogStart(savePlaces_),
                        SuggestedSaveName(folder, formats.front()), formats, formats.front()},
                       view_->window());
     if (RunDialog(dialog) != QDialog::Accepted || !mayStart()) return;
@@ -149,7 +151,7 @@ void ListingCommands::saveAs(JobKind kind, const std::vector<SaveFormat>& format
     std::function<ContentWriter(JobProgress&, std::stop_token)> content;
     if (choice.format == SaveFormat::kPdf) {
         std::shared_ptr<const PrintedListing> printed = printedListing();
-        content = [printed](JobProgress& progress, std::stop_token stop) -> ContentWriter {
+        content = [printed](JobProgress& progress, const std::stop_token& stop) -> ContentWriter {
             return [printed, &progress, stop](int fd) {
                 return WriteListingPdf(fd, *printed, progress.done, progress.total, stop);
             };
@@ -160,8 +162,8 @@ void ListingCommands::saveAs(JobKind kind, const std::vector<SaveFormat>& format
         listing->request = listedRequest_;
         listing->complete = listingComplete_;
         const SaveFormat format = choice.format;
-        content = [listing, format](JobProgress& progress, std::stop_token stop) {
-            return ListingContent(listing, format, &progress, std::move(stop));
+        content = [listing, format](JobProgress& progress, const std::stop_token& stop) {
+            return ListingContent(listing, format, &progress, stop);
         };
     }
     if (run(kind, named,
@@ -173,7 +175,7 @@ void ListingCommands::saveAs(JobKind kind, const std::vector<SaveFormat>& format
 void ListingCommands::printListing() {
     if (!mayStart()) return;
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(tr("Listing of %1").arg(savePlaces_.listedFolder));
+    printer->setDocName(tr("Listing of %1").arg(ShownBytes(savePlaces_.listedFolder).text()));
     {
         QPrintDialog dialog(printer.get(), view_->window());
         dialog.setObjectName(QStringLiteral("printListingDialog"));
@@ -184,7 +186,7 @@ void ListingCommands::printListing() {
     const QString named = printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName()
                                                                          : printer->printerName();
     std::shared_ptr<const PrintedListing> printed = printedListing();
-    SaveJob::Work work = [printer, printed](JobProgress& progress, std::stop_token stop) {
+    SaveJob::Work work = [printer, printed](JobProgress& progress, const std::stop_token& stop) {
         WriteOutcome outcome;
         outcome.error = PrintListing(*printer, *printed, progress.done, progress.total, stop);
         return outcome;
@@ -194,14 +196,20 @@ void ListingCommands::printListing() {
 }
 
 bool ListingCommands::run(JobKind kind, const QString& named, SaveJob::Work work) {
+    int error = 0;
     try {
         job_ = new SaveJob(std::move(work), this);
-    } catch (const std::system_error& error) {
+    } catch (const std::system_error& failure) {
+        error = failure.code().value();
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+    }
+    if (error != 0) {
         ShowMessage(
             view_->window(), saveText(QT_TRANSLATE_NOOP("OutputView", "Save Failed")),
             saveText(QT_TRANSLATE_NOOP("OutputView",
                                        "The listing could not be saved to \"%1\".\r\n\r\n%2"))
-                .arg(named, QString::fromLocal8Bit(std::strerror(error.code().value()))));
+                .arg(named, QString::fromLocal8Bit(std::strerror(error))));
         return false;
     }
     jobKind_ = kind;
@@ -254,7 +262,7 @@ void ListingCommands::jobFinished(const WriteOutcome& outcome) {
         if (kind == JobKind::kPrint) {
             setStatus(tr("Listing printed on \"%1\"").arg(named));
         } else {
-            savePlaces_.lastGoodSave = QFile::decodeName(outcome.target.c_str());
+            savePlaces_.lastGoodSave = QByteArray::fromStdString(outcome.target);
             setStatus(kind == JobKind::kExport ? tr("PDF saved to \"%1\"").arg(target)
                                                : tr("Listing saved to \"%1\"").arg(target));
         }
@@ -286,7 +294,7 @@ void ListingCommands::setListedListing(const ListingRequest& request) {
     listedRequest_ = request;
     hasRequest_ = true;
     listingComplete_ = true;
-    savePlaces_.listedFolder = QFile::decodeName(request.folder.c_str());
+    savePlaces_.listedFolder = QByteArray::fromStdString(request.folder);
 }
 
 void ListingCommands::setSaveEnabled(bool enabled) {

@@ -50,7 +50,9 @@ class ListingCommands final : public QObject {
     // Asks for a file (SaveDialog: at SaveDialogStart, with SuggestedSaveName, the
     // types of SavedListingFormats) and writes the listing to it in the chosen type
     // on a worker thread; a failure gets a box naming the file and the reason.
-    // Nothing happens while saving is off, a job runs, or there are no lines.
+    // Nothing happens while saving is off, a job runs, or there are no lines. When
+    // no thread (or no memory) can be had for the job, a box says so. Throws
+    // std::bad_alloc when memory runs out before that (the dialog's own).
     void saveListingAs();
     // The same for a PDF document of the printed pages.
     void exportPdf();

@@ -115,8 +115,8 @@ int WriteWalkedListing(int fd, const ListingRequest& request, qint64 limit, JobP
     return out.error();
 }
 
-ContentWriter ListingContent(std::shared_ptr<const ListingToSave> listing, SaveFormat format,
-                             JobProgress* progress, std::stop_token stop) {
+ContentWriter ListingContent(const std::shared_ptr<const ListingToSave>& listing, SaveFormat format,
+                             JobProgress* progress, const std::stop_token& stop) {
     // The text form is the lines shown: the lister's own text records.
     if (format == SaveFormat::kText) {
         return [listing, progress, stop](int fd) {

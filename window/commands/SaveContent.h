@@ -49,7 +49,7 @@ int WriteWalkedListing(int fd, const ListingRequest& request, qint64 limit,
 // other record format walked again with WriteWalkedListing (its request made to
 // ask for the format by AskForFormat), as far as the listing went; a format the
 // lister does not write (not ListerMakes) fails with ENOTSUP.
-ContentWriter ListingContent(std::shared_ptr<const ListingToSave> listing, SaveFormat format,
-                             JobProgress* progress, std::stop_token stop);
+ContentWriter ListingContent(const std::shared_ptr<const ListingToSave>& listing, SaveFormat format,
+                             JobProgress* progress, const std::stop_token& stop);
 
 }  // namespace tavrin

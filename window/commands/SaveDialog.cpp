@@ -165,7 +165,8 @@ void SaveDialog::createControls(const SaveDialogSetup& setup) {
     });
     connect(typeBox_, &QComboBox::activated, this, &SaveDialog::typeChosen);
     nameEdit_->setFocus();
-    nameEdit_->setSelection(0, nameEdit_->text().lastIndexOf(QLatin1Char('.')));
+    // The name selected without its extension, ready to be typed over.
+    nameEdit_->setSelection(0, int(nameEdit_->text().lastIndexOf(QLatin1Char('.'))));
     // The dialog is as wide as a usual path needs.
     resize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 30);
     updateButtons();
@@ -191,6 +192,7 @@ void SaveDialog::setFolder(const QByteArray& folder) {
     folderQuery_ = new FileSystemQueries(this);
     waiting_ = waiting_ == Waiting::kTarget ? Waiting::kTarget : Waiting::kFolder;
     const QByteArray asked = folder_.bytes();
+    askedFolder_ = asked;
     const bool started = folderQuery_->ask([this, asked]() -> FileSystemQueries::Answer {
         auto read = std::make_shared<FolderRead>(readFolder(asked));
         return [this, asked, read] {
@@ -206,7 +208,7 @@ void SaveDialog::setFolder(const QByteArray& folder) {
 
 void SaveDialog::showEntries(const QByteArray& folder, const std::vector<Entry>& entries, int error,
                              qsizetype more) {
-    if (folder != folder_.bytes()) return;  // another folder was chosen meanwhile
+    if (folder != askedFolder_) return;  // another folder was asked for meanwhile
     if (waiting_ == Waiting::kFolder) waiting_ = Waiting::kNothing;
     entryList_->clear();
     const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);

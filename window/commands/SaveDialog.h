@@ -95,6 +95,7 @@ class SaveDialog final : public QDialog {
 
     std::vector<SaveFormat> formats_;
     ShownBytes folder_;
+    QByteArray askedFolder_;  // the folder whose entries are being read, or were last
     ShownBytes name_;
     Waiting waiting_ = Waiting::kNothing;
     bool activating_ = false;  // an entry is being activated, not clicked

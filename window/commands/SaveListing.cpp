@@ -8,8 +8,10 @@
 namespace tavrin {
 namespace {
 
-bool inPseudoFileSystem(const QString& path) {
-    const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+bool inPseudoFileSystem(const QByteArray& path) {
+    // Decoded for the look at its start alone: the roots are ASCII.
+    const QString absolute =
+        QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromUtf8(path)));
     for (const char* root : {"/proc", "/sys", "/dev"}) {
         const QString top = QString::fromLatin1(root);
         if (absolute == top || absolute.startsWith(top + QLatin1Char('/'))) return true;
@@ -17,20 +19,20 @@ bool inPseudoFileSystem(const QString& path) {
     return false;
 }
 
-QString folderPart(const QString& file) {
-    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0) return QDir::currentPath();
-    return slash == 0 ? QStringLiteral("/") : file.left(slash);
+QByteArray folderPart(const QByteArray& file) {
+    const qsizetype slash = file.lastIndexOf('/');
+    if (slash < 0) return QFile::encodeName(QDir::currentPath());
+    return slash == 0 ? QByteArray("/") : file.left(slash);
 }
 
 }  // namespace
 
-QString SaveDialogStart(const SavePlaces& places) {
+QByteArray SaveDialogStart(const SavePlaces& places) {
     if (!places.lastGoodSave.isEmpty() && !inPseudoFileSystem(places.lastGoodSave))
         return folderPart(places.lastGoodSave);
     if (!places.listedFolder.isEmpty() && !inPseudoFileSystem(places.listedFolder))
         return places.listedFolder;
-    return QDir::homePath();
+    return QFile::encodeName(QDir::homePath());
 }
 
 int WriteListingFile(const LineStore& lines, const QString& path, QString* keptCopy) {

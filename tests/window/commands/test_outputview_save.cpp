@@ -337,7 +337,16 @@ class SaveTest : public QObject, tavrin::test::WindowFixture {
         QFETCH(QString, listedFolder);
         QFETCH(QString, start);
         if (start == QStringLiteral("~")) start = QDir::homePath();
-        QCOMPARE(tavrin::SaveDialogStart({lastGoodSave, listedFolder}), start);
+        QCOMPARE(tavrin::SaveDialogStart({lastGoodSave.toUtf8(), listedFolder.toUtf8()}),
+                 start.toUtf8());
+    }
+
+    // A folder whose name is not UTF-8 is found again by its bytes.
+    void dialogStartKeepsBytes() {
+        QCOMPARE(tavrin::SaveDialogStart({{}, QByteArray("/srv/caf\xe9")}),
+                 QByteArray("/srv/caf\xe9"));
+        QCOMPARE(tavrin::SaveDialogStart({QByteArray("/srv/caf\xe9/x.txt"), {}}),
+                 QByteArray("/srv/caf\xe9"));
     }
 
     // Through the view: after a save that failed in /proc the dialog opens where the
