@@ -16,7 +16,9 @@
 #                   started: the folder given as the program's argument, listed
 #                     with the first-start choices (keys of no language needed);
 #                   save: the save dialog of the columns listing (Ctrl+S), its
-#                     list of types open
+#                     list of types open;
+#                   recent: two folders listed, then the folder box's list of the
+#                     folders listed last open (Down), with "Clear Recent Folders"
 # QT_SCALE_FACTOR and QT_FONT_DPI from the environment are passed on (e.g.
 # QT_FONT_DPI=149 for text the size of a 14 point font on a 96 dpi screen), and so
 # are LANG and LC_ALL (LANG=de_DE.UTF-8 for the German window).
@@ -97,7 +99,7 @@ win=$(wait_window '^Tavrin Utility 2$')
 [[ -n $win ]] || die "the window did not appear"
 
 case $scene in
-    started) options=() ;;
+    started | recent) options=() ;;
     listing) options=(alt+p alt+z) ;;                              # full path, size
     columns | find | save) options=(alt+s Down Down alt+p alt+z alt+m) ;; # both kinds, every column
     running) options=(alt+s Down Down alt+f alt+p alt+z alt+m) ;; # and the sub-folders
@@ -137,6 +139,20 @@ if [[ $scene == empty ]]; then
     exit 0
 fi
 dismiss "$complete"
+if [[ $scene == recent ]]; then
+    keys alt+d ctrl+a
+    xdotool type --delay 5 -- "$root/window"
+    keys alt+l
+    dismiss "$complete"
+    keys alt+d Down
+    xdotool mousemove --sync 0 0
+    sleep 1
+    # The list is a window of its own, over the main window: the screen there.
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$output"
+    echo "$output"
+    exit 0
+fi
 if [[ $scene == find ]]; then
     keys ctrl+f
     xdotool type --delay 5 -- "walk"

@@ -86,6 +86,10 @@ Drop the folder on the window or give it on the command line.</source>
 <byte value="xd"/>
 Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an.</translation>
     </message>
+    <message>
+        <source>&amp;Clear Recent Folders</source>
+        <translation>Liste der zuletzt aufgelisteten Ordner &amp;leeren</translation>
+    </message>
 </context>
 <context>
     <name>ListingColumns</name>
@@ -104,6 +108,42 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
     <message>
         <source>Modified</source>
         <translation>Geändert</translation>
+    </message>
+    <message>
+        <source>Created</source>
+        <translation>Erstellt</translation>
+    </message>
+    <message>
+        <source>Accessed</source>
+        <translation>Letzter Zugriff</translation>
+    </message>
+    <message>
+        <source>Extension</source>
+        <translation>Erweiterung</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Permissions</source>
+        <translation>Berechtigungen</translation>
+    </message>
+    <message>
+        <source>Owner</source>
+        <translation>Besitzer</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Gruppe</translation>
+    </message>
+    <message>
+        <source>Target</source>
+        <translation>Ziel</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Einträge</translation>
     </message>
 </context>
 <context>
@@ -746,6 +786,14 @@ Ersetzen?</translation>
         <translation>In „%1“ kann nicht geschrieben werden.<byte value="xd"/>
 <byte value="xd"/>
 %2</translation>
+    </message>
+    <message>
+        <source>Begin with a &amp;byte order mark (Excel reads UTF-8 by it)</source>
+        <translation>Mit einer &amp;Bytereihenfolge-Markierung beginnen (an ihr erkennt Excel UTF-8)</translation>
+    </message>
+    <message>
+        <source>&amp;Protect cells from being read as formulas (a &apos; before =, +, - and @)</source>
+        <translation>&amp;Zellen nicht als Formeln lesen lassen (ein &apos; vor =, +, - und @)</translation>
     </message>
 </context>
 </TS>

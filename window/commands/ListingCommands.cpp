@@ -39,18 +39,49 @@ struct ListingColumnsShown {
     std::vector<CellKind> kinds;
 };
 
+// Each column's name as the window shows it (source text, context "ListingColumns").
+const char* columnCaption(Column column) {
+    switch (column) {
+        case Column::kName:
+            return QT_TRANSLATE_NOOP("ListingColumns", "Name");
+        case Column::kPath:
+            return QT_TRANSLATE_NOOP("ListingColumns", "Full Path");
+        case Column::kSize:
+            return QT_TRANSLATE_NOOP("ListingColumns", "Size");
+        case Column::kModified:
+            return QT_TRANSLATE_NOOP("ListingColumns", "Modified");
+        case Column::kCreated:
+            return QT_TRANSLATE_NOOP("ListingColumns", "Created");
+        case Column::kAccessed:
+            return QT_TRANSLATE_NOOP("ListingColumns", "Accessed");
+        case Column::kExtension:
+            return QT_TRANSLATE_NOOP("ListingColumns", "Extension");
+        case Column::kType:
+            return QT_TRANSLATE_NOOP("ListingColumns", "Type");
+        case Column::kPermissions:
+            return QT_TRANSLATE_NOOP("ListingColumns", "Permissions");
+        case Column::kOwner:
+            return QT_TRANSLATE_NOOP("ListingColumns", "Owner");
+        case Column::kGroup:
+            return QT_TRANSLATE_NOOP("ListingColumns", "Group");
+        case Column::kTarget:
+            return QT_TRANSLATE_NOOP("ListingColumns", "Target");
+        case Column::kItems:
+            return QT_TRANSLATE_NOOP("ListingColumns", "Items");
+    }
+    return "";
+}
+
+// Numbers aligned right, times left to the reader, everything else marked as text
+// (a permission such as "-rw-r--r--" or a name such as "=1+1" is no formula).
 ListingColumnsShown columnsOf(const ListingRequest& request) {
     ListingColumnsShown shown;
-    const auto add = [&shown](const char* name, CellKind kind) {
-        shown.names << QCoreApplication::translate("ListingColumns", name);
-        shown.kinds.push_back(kind);
-    };
-    add(QT_TRANSLATE_NOOP("ListingColumns", "Name"), CellKind::kText);
-    if (request.columns.fullPath)
-        add(QT_TRANSLATE_NOOP("ListingColumns", "Full Path"), CellKind::kText);
-    if (request.columns.size) add(QT_TRANSLATE_NOOP("ListingColumns", "Size"), CellKind::kNumber);
-    if (request.columns.date)
-        add(QT_TRANSLATE_NOOP("ListingColumns", "Modified"), CellKind::kPlain);
+    for (Column column : request.columns) {
+        shown.names << QCoreApplication::translate("ListingColumns", columnCaption(column));
+        shown.kinds.push_back(IsNumericColumn(column) ? CellKind::kNumber
+                              : IsTimeColumn(column)  ? CellKind::kPlain
+                                                      : CellKind::kText);
+    }
     return shown;
 }
 
@@ -160,6 +191,8 @@ void ListingCommands::saveAs(JobKind kind, const std::vector<SaveFormat>& format
         auto listing = std::make_shared<ListingToSave>();
         listing->lines = view_->snapshot();
         listing->request = listedRequest_;
+        listing->request.byteOrderMark = choice.byteOrderMark;
+        listing->request.csvSafe = choice.csvSafe;
         listing->complete = listingComplete_;
         const SaveFormat format = choice.format;
         content = [listing, format](JobProgress& progress, const std::stop_token& stop) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "lister/format/RecordFormat.h"
+#include "lister/fs/Paths.h"
 #include "lister/walk/ListFolder.h"
 
 namespace tavrin {
@@ -71,15 +72,14 @@ class FileRecordSink final : public LineSink {
     qint64 given_ = 0;
 };
 
-}  // namespace
-
-int WriteLines(int fd, const LineStore& lines, JobProgress* progress, const std::stop_token& stop) {
-    if (progress) progress->total.store(lines.lineCount(), std::memory_order_relaxed);
-    BlockWriter out(fd, progress);
+// Every line of `lines`, each followed by `end`, counted; ECANCELED once `stop` is
+// asked. Flushed at the end.
+void addLines(BlockWriter& out, const LineStore& lines, std::string_view end,
+              const std::stop_token& stop) {
     qsizetype written = 0;
     lines.forEachRun(0, lines.lineCount(), [&](const LineStore::LineRun& run) {
         for (qsizetype i = 0; i < run.lineCount; ++i) {
-            out.add(run.line(i), "\n");
+            out.add(run.line(i), end);
             if (++written % kLinesBetweenLooks == 0) {
                 out.counted(written);
                 if (stop.stop_requested()) out.fail(ECANCELED);
@@ -91,6 +91,36 @@ int WriteLines(int fd, const LineStore& lines, JobProgress* progress, const std:
     if (stop.stop_requested()) out.fail(ECANCELED);
     out.flush();
     out.counted(written);
+}
+
+}  // namespace
+
+int WriteLines(int fd, const LineStore& lines, JobProgress* progress, const std::stop_token& stop) {
+    if (progress) progress->total.store(lines.lineCount(), std::memory_order_relaxed);
+    BlockWriter out(fd, progress);
+    addLines(out, lines, "\n", stop);
+    return out.error();
+}
+
+std::string DocumentTitleOf(const ListingRequest& request) {
+    // As tavrin-list names a FOLDER it lists.
+    const std::string normalized = NormalizeFolderPath(request.folder);
+    return normalized.empty() ? "/" : FullPathOf(normalized);
+}
+
+int WriteShownListing(int fd, const LineStore& lines, const ListingRequest& request,
+                      JobProgress* progress, const std::stop_token& stop) {
+    if (progress) progress->total.store(lines.lineCount(), std::memory_order_relaxed);
+    BlockWriter out(fd, progress);
+    // As tavrin-list writes a document: its start (a header line when asked), the
+    // records each with its line end, its end.
+    const std::shared_ptr<const RecordFormat> format = RecordFormatFor(request);
+    out.add(format->documentStart(DocumentTitleOf(request)), {});
+    addLines(out, lines, format->lineEnd(), stop);
+    if (out.error() == 0) {
+        out.add(format->documentEnd(), {});
+        out.flush();
+    }
     return out.error();
 }
 
@@ -101,14 +131,11 @@ int WriteWalkedListing(int fd, const ListingRequest& request, qint64 limit, JobP
     // The walk stops when the save is cancelled, a write fails or the limit is met.
     std::stop_source walkStop;
     const std::stop_callback cancel(stop, [&walkStop] { walkStop.request_stop(); });
-    // As tavrin-list writes a document: its format's opening lines, the records,
-    // its closing lines, each ended as the sink ends the format's lines.
-    const std::string_view end = request.nulSeparated ? std::string_view() : "\n";
     const std::shared_ptr<const RecordFormat> format = RecordFormatFor(request);
-    for (const std::string& line : format->openingLines()) out.add(line, end);
-    FileRecordSink sink(out, end, limit, walkStop);
+    out.add(format->documentStart(DocumentTitleOf(request)), {});
+    FileRecordSink sink(out, format->lineEnd(), limit, walkStop);
     ListFolder(request, sink, {.stop = walkStop.get_token()});
-    for (const std::string& line : format->closingLines()) out.add(line, end);
+    out.add(format->documentEnd(), {});
     if (stop.stop_requested()) out.fail(ECANCELED);
     out.flush();
     out.counted(sink.given());
@@ -117,10 +144,11 @@ int WriteWalkedListing(int fd, const ListingRequest& request, qint64 limit, JobP
 
 ContentWriter ListingContent(const std::shared_ptr<const ListingToSave>& listing, SaveFormat format,
                              JobProgress* progress, const std::stop_token& stop) {
-    // The text form is the lines shown: the lister's own text records.
+    // The text form is the lines shown: the lister's own text records, within the
+    // document its request asks for (a header line).
     if (format == SaveFormat::kText) {
         return [listing, progress, stop](int fd) {
-            return WriteLines(fd, listing->lines, progress, stop);
+            return WriteShownListing(fd, listing->lines, listing->request, progress, stop);
         };
     }
     // Any other record format is made by the lister from the entries themselves

@@ -1,5 +1,6 @@
 #include "window/commands/SaveDialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -140,9 +141,17 @@ void SaveDialog::createControls(const SaveDialogSetup& setup) {
     grid->addWidget(typeLabel, 4, 0);
     grid->addWidget(typeBox_, 4, 1, 1, 2);
 
+    bomBox_ = new QCheckBox(tr("Begin with a &byte order mark (Excel reads UTF-8 by it)"), this);
+    bomBox_->setObjectName(QStringLiteral("saveBomBox"));
+    csvSafeBox_ = new QCheckBox(
+        tr("&Protect cells from being read as formulas (a ' before =, +, - and @)"), this);
+    csvSafeBox_->setObjectName(QStringLiteral("saveCsvSafeBox"));
+    grid->addWidget(bomBox_, 5, 1, 1, 2);
+    grid->addWidget(csvSafeBox_, 6, 1, 1, 2);
+
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
     buttons_->setObjectName(QStringLiteral("saveButtons"));
-    grid->addWidget(buttons_, 5, 0, 1, 3);
+    grid->addWidget(buttons_, 7, 0, 1, 3);
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(1, 1);
 
@@ -164,6 +173,8 @@ void SaveDialog::createControls(const SaveDialogSetup& setup) {
         if (!item->data(Qt::UserRole + 1).toBool()) entryChosen(item);
     });
     connect(typeBox_, &QComboBox::activated, this, &SaveDialog::typeChosen);
+    connect(typeBox_, &QComboBox::currentIndexChanged, this, &SaveDialog::showTypeChoices);
+    showTypeChoices();
     nameEdit_->setFocus();
     // The name selected without its extension, ready to be typed over.
     nameEdit_->setSelection(0, int(nameEdit_->text().lastIndexOf(QLatin1Char('.'))));
@@ -193,15 +204,16 @@ void SaveDialog::setFolder(const QByteArray& folder) {
     waiting_ = waiting_ == Waiting::kTarget ? Waiting::kTarget : Waiting::kFolder;
     const QByteArray asked = folder_.bytes();
     askedFolder_ = asked;
-    const bool started = folderQuery_->ask([this, asked]() -> FileSystemQueries::Answer {
-        auto read = std::make_shared<FolderRead>(readFolder(asked));
-        return [this, asked, read] {
-            std::vector<Entry> entries;
-            entries.reserve(read->entries.size());
-            for (auto& [name, isFolder] : read->entries) entries.push_back({name, isFolder});
-            showEntries(asked, entries, read->error, read->more);
-        };
-    });
+    const bool started =
+        folderQuery_->ask([this, asked](const std::stop_token&) -> FileSystemQueries::Answer {
+            auto read = std::make_shared<FolderRead>(readFolder(asked));
+            return [this, asked, read] {
+                std::vector<Entry> entries;
+                entries.reserve(read->entries.size());
+                for (auto& [name, isFolder] : read->entries) entries.push_back({name, isFolder});
+                showEntries(asked, entries, read->error, read->more);
+            };
+        });
     if (!started) showEntries(asked, {}, EAGAIN, 0);
     updateButtons();
 }
@@ -265,6 +277,12 @@ void SaveDialog::typeChosen(int index) {
     }
 }
 
+void SaveDialog::showTypeChoices() {
+    const bool csv = currentFormat() == SaveFormat::kCsv;
+    bomBox_->setVisible(csv);
+    csvSafeBox_->setVisible(csv);
+}
+
 SaveFormat SaveDialog::currentFormat() const {
     const int index = typeBox_->currentIndex();
     return index >= 0 && std::size_t(index) < formats_.size() ? formats_[std::size_t(index)]
@@ -300,15 +318,16 @@ void SaveDialog::accept() {
     // The name as typed first, when an extension was added to it: a folder's name
     // takes the dialog into that folder.
     const QByteArray typed = joined(folder_.bytes(), name_.bytes());
-    const bool started = targetQuery_->ask([this, path, typed]() -> FileSystemQueries::Answer {
-        if (typed != path) {
-            const SaveTarget bare = ExamineSaveTarget(typed.toStdString());
-            if (bare.kind == SaveTarget::Kind::kFolder)
-                return [this, typed, bare] { targetExamined(typed, bare); };
-        }
-        const SaveTarget target = ExamineSaveTarget(path.toStdString());
-        return [this, path, target] { targetExamined(path, target); };
-    });
+    const bool started =
+        targetQuery_->ask([this, path, typed](const std::stop_token&) -> FileSystemQueries::Answer {
+            if (typed != path) {
+                const SaveTarget bare = ExamineSaveTarget(typed.toStdString());
+                if (bare.kind == SaveTarget::Kind::kFolder)
+                    return [this, typed, bare] { targetExamined(typed, bare); };
+            }
+            const SaveTarget target = ExamineSaveTarget(path.toStdString());
+            return [this, path, target] { targetExamined(path, target); };
+        });
     if (!started) {
         SaveTarget none;
         none.error = EAGAIN;
@@ -355,6 +374,9 @@ void SaveDialog::targetExamined(const QByteArray& path, const SaveTarget& target
     choice_.path = path;
     choice_.format = currentFormat();
     choice_.target = target.target;
+    const bool csv = choice_.format == SaveFormat::kCsv;
+    choice_.byteOrderMark = csv && bomBox_->isChecked();
+    choice_.csvSafe = csv && csvSafeBox_->isChecked();
     QDialog::accept();
 }
 

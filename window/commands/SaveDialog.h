@@ -21,6 +21,7 @@
 #include "window/commands/SaveTarget.h"
 #include "window/model/ShownBytes.h"
 
+class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QLabel;
@@ -46,6 +47,10 @@ struct SaveChoice {
     QByteArray path;  // the file to save to (the name in its folder), as typed
     SaveFormat format = SaveFormat::kText;
     std::string target;  // the file the name leads to, as examined (links followed)
+    // CSV only: the UTF-8 byte order mark first (Excel reads UTF-8 by it), and a
+    // "'" before a cell that a spreadsheet would take for a formula.
+    bool byteOrderMark = false;
+    bool csvSafe = false;
 };
 
 class SaveDialog final : public QDialog {
@@ -53,7 +58,8 @@ class SaveDialog final : public QDialog {
   public:
     // Object names: saveListingDialog (the dialog), saveFolderEdit, saveUpButton,
     // saveEntryList, saveFolderState (reading, errors), saveNameEdit, saveTypeBox,
-    // saveButtons (Save and Cancel).
+    // saveBomBox and saveCsvSafeBox (shown while CSV is the type), saveButtons
+    // (Save and Cancel).
     SaveDialog(const SaveDialogSetup& setup, QWidget* owner);
     ~SaveDialog() override;
 
@@ -85,6 +91,8 @@ class SaveDialog final : public QDialog {
     void goUp();
     void nameEdited(const QString& text);
     void typeChosen(int index);
+    // The CSV choices shown while CSV is the type.
+    void showTypeChoices();
     void updateButtons();
     // The chosen file's path: the name (with the type's extension when it has none)
     // in the folder, or the name itself when it is an absolute path.
@@ -111,6 +119,8 @@ class SaveDialog final : public QDialog {
     QLabel* folderState_ = nullptr;
     QLineEdit* nameEdit_ = nullptr;
     QComboBox* typeBox_ = nullptr;
+    QCheckBox* bomBox_ = nullptr;
+    QCheckBox* csvSafeBox_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
 };
 

@@ -53,14 +53,18 @@ QString extensionOf(const QString& path) {
 bool AskForFormat(SaveFormat format, ListingRequest& request) {
     switch (format) {
         case SaveFormat::kText:
+            request.format = OutputFormat::kTsv;
             request.nulSeparated = false;
             return true;
         case SaveFormat::kCsv:
+            request.format = OutputFormat::kCsv;
+            return true;
         case SaveFormat::kJsonLines:
+            request.format = OutputFormat::kJson;
+            return true;
         case SaveFormat::kHtml:
-            // Not among the lister's record formats yet (RecordFormat.h): the
-            // text form and the NUL-separated fields, which no one saves from here.
-            return false;
+            request.format = OutputFormat::kHtml;
+            return true;
         case SaveFormat::kPdf:
             return false;
     }
@@ -68,8 +72,9 @@ bool AskForFormat(SaveFormat format, ListingRequest& request) {
 }
 
 bool ListerMakes(SaveFormat format) {
-    ListingRequest scratch;
-    return AskForFormat(format, scratch);
+    // The lister names its CSV, JSON Lines and HTML records already, but writes
+    // them as its TAB-separated text still: they are offered once they are their own.
+    return format == SaveFormat::kText;
 }
 
 std::vector<SaveFormat> SavedListingFormats() {

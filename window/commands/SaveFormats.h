@@ -20,14 +20,15 @@ enum class SaveFormat {
     kPdf,        // the listing as printed pages (Export as PDF)
 };
 
-// Makes `request` ask the lister for the records of `format`, as tavrin-list's
-// switches for it would: true; false where the lister writes no such records
-// (kPdf, and today every record format but the text form), `request` then left
-// as it was. The one place a save type meets the lister's record formats.
+// Makes `request` ask the lister for the records of `format` (its OutputFormat),
+// as tavrin-list's --format does: true; false for kPdf, which is no record format
+// (`request` then left as it was). The one place a save type meets the lister's
+// record formats.
 bool AskForFormat(SaveFormat format, ListingRequest& request);
 
-// Whether the lister writes records in `format` (AskForFormat), so that
-// tavrin-list gives the same bytes for the same listing.
+// Whether the lister writes `format`'s records as their own (so that the dialog
+// offers the type): the text form; CSV, JSON Lines and HTML once the lister's are
+// written in their own form rather than as its text still.
 bool ListerMakes(SaveFormat format);
 
 // The record formats the save dialog offers, in its order: the text form first.

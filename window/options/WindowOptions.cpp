@@ -4,19 +4,19 @@
 #include <QWidget>
 #include <cstring>
 
-#include "window/input/FolderBox.h"
 #include "window/options/OptionControls.h"
 #include "window/options/ShowChoice.h"
 
 namespace tavrin {
 namespace {
 
-// The folder box's bytes, unchanged but for a leading "~" (the home folder): not
-// trimmed, not decoded. Nothing typed: nothing to list.
+// The folder box's bytes, unchanged: not trimmed, not decoded; a leading "~" is
+// expanded on the listing's thread (the user database may be slow). Nothing typed:
+// nothing to list.
 bool setFolder(const WindowOption&, const OptionValue& value, ListingRequest& request) {
     const QByteArray& bytes = std::get<QByteArray>(value);
     if (bytes.isEmpty()) return false;
-    request.folder = ExpandHome(bytes).toStdString();
+    request.folder = bytes.toStdString();
     return true;
 }
 
@@ -38,9 +38,11 @@ bool setSwitch(const WindowOption&, const OptionValue& value, ListingRequest& re
     return true;
 }
 
-template <bool ListingColumns::*Column>
+// A column's check box: switched on, the column goes to its place in the order
+// name, path, size, modified whatever the order the boxes are read in.
+template <Column kColumn>
 bool setColumn(const WindowOption&, const OptionValue& value, ListingRequest& request) {
-    request.columns.*Column = std::get<bool>(value);
+    SwitchColumn(request.columns, kColumn, std::get<bool>(value));
     return true;
 }
 
@@ -93,7 +95,7 @@ std::vector<WindowOption> makeTable() {
          .tabPlace = 6,
          .settingsKey = "showFullPath",
          .lockedWhileListing = true,
-         .setRequest = setColumn<&ListingColumns::fullPath>},
+         .setRequest = setColumn<Column::kPath>},
         {.objectName = "tavCheckGroup2Item1",
          .caption = QT_TRANSLATE_NOOP("WindowOptions", "Show File Si&ze"),
          .kind = Kind::kCheck,
@@ -101,7 +103,7 @@ std::vector<WindowOption> makeTable() {
          .tabPlace = 7,
          .settingsKey = "showFileSize",
          .lockedWhileListing = true,
-         .setRequest = setColumn<&ListingColumns::size>},
+         .setRequest = setColumn<Column::kSize>},
         {.objectName = "tavCheckGroup2Item2",
          .caption = QT_TRANSLATE_NOOP("WindowOptions", "Show &Modification Date"),
          .kind = Kind::kCheck,
@@ -109,7 +111,7 @@ std::vector<WindowOption> makeTable() {
          .tabPlace = 8,
          .settingsKey = "showModificationDate",
          .lockedWhileListing = true,
-         .setRequest = setColumn<&ListingColumns::date>},
+         .setRequest = setColumn<Column::kModified>},
         {.objectName = "tavCheckGroup2Item3",
          .caption = QT_TRANSLATE_NOOP("WindowOptions", "Sort by &Name"),
          .kind = Kind::kCheck,

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "lister/fs/Paths.h"
+#include "window/session/HomeFolders.h"
 
 namespace tavrin {
 namespace {
@@ -48,6 +49,7 @@ struct BackgroundListing::State {
     std::chrono::steady_clock::time_point lastHandOver = std::chrono::steady_clock::now();
     LineStore pending;
     bool opened = false;
+    std::string expandedFolder;  // the typed folder, "~" expanded, once opened
     Outcome outcome = Outcome::kRunning;
     std::exception_ptr error;
     int notFoundError = 0;
@@ -228,6 +230,11 @@ bool BackgroundListing::opened() const {
     return state_->opened;
 }
 
+std::string BackgroundListing::expandedFolder() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->expandedFolder;
+}
+
 std::string BackgroundListing::openedFolder() const {
     const std::lock_guard lock(state_->mutex);
     return state_->opened ? state_->request.folder : std::string();
@@ -265,17 +272,23 @@ void BackgroundListing::Run(std::shared_ptr<State> state, std::stop_token stop) 
     int notFound = 0;
     BatchingSink<State> sink(*state);
     try {
-        const StartFolder start = state->resolve(state->request.folder);
-        if (start.error != 0) {
+        // The user database may be slow to answer "~name": asked here, not on the
+        // GUI thread. A listing stopped meanwhile goes no further.
+        const std::string typed =
+            ExpandHome(QByteArray::fromStdString(state->request.folder)).toStdString();
+        StartFolder start;
+        if (!stop.stop_requested()) start = state->resolve(typed);
+        if (stop.stop_requested()) {
+            outcome = Outcome::kStopped;
+        } else if (start.error != 0) {
             outcome = Outcome::kNotFound;
             notFound = start.error;
-        } else if (stop.stop_requested()) {
-            outcome = Outcome::kStopped;
         } else {
             state->request.folder = start.path;
             {
                 const std::lock_guard lock(state->mutex);
                 state->opened = true;
+                state->expandedFolder = typed;
             }
             Recorder<State> recorder(*state, state->request.folder);
             if (state->walk(state->request, sink, recorder, stop) == WalkEnd::kStopped)

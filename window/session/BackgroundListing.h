@@ -1,8 +1,9 @@
 // One listing walked on a thread of its own. The walking thread first finds the
-// typed folder, then walks it, collecting lines into batches; the GUI thread takes
-// them (takeLines) and asks how the walk stands (opened, outcome) on a timer of its
-// own, so the window keeps painting and answering while the walk runs, and nothing
-// has to be posted from the walking thread.
+// typed folder (its "~" expanded there too), then walks it, collecting lines into
+// batches; the GUI thread takes them (takeLines) and asks how the walk stands
+// (opened, outcome) on a timer of its own, so the window keeps painting and
+// answering while the walk runs, and nothing has to be posted from the walking
+// thread.
 //
 // The GUI thread never waits for the walking thread: a file system that stops
 // answering may hold it in the kernel for any time. Destroying a BackgroundListing
@@ -32,8 +33,8 @@ class BackgroundListing final {
     // soon after `stop` is requested. Runs on the walking thread.
     using Walk = std::function<WalkEnd(const ListingRequest& request, LineSink& sink,
                                        WalkObserver& observer, std::stop_token stop)>;
-    // Finds the folder a typed text names (see ResolveStartFolder). Runs on the
-    // walking thread.
+    // Finds the folder a typed text names (see ResolveStartFolder), given the text
+    // with its leading "~" expanded (ExpandHome). Runs on the walking thread.
     using Resolve = std::function<StartFolder(const std::string& typed)>;
     enum class Outcome {
         kRunning,
@@ -92,6 +93,8 @@ class BackgroundListing final {
     bool opened() const;
     // The folder found (the absolute path walked) once opened(); empty before.
     std::string openedFolder() const;
+    // The folder as typed with its leading "~" expanded, once opened(); empty before.
+    std::string expandedFolder() const;
     // How the walk ended; kRunning while it runs. Once it is not kRunning, every
     // line of the walk is ready for takeLines.
     Outcome outcome() const;

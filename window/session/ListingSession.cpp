@@ -61,7 +61,6 @@ bool ListingSession::start(const ListingRequest& request, ListingEnding* failure
     receiverError_ = nullptr;
     ticks_ = 0;
     opened_ = false;
-    typedFolder_ = QByteArray::fromStdString(request.folder);
     timer_->start();
     emit started();
     return true;
@@ -74,7 +73,8 @@ void ListingSession::takeLines() {
         LineStore lines = listing_->takeLines();
         if (!opened_ && (lines.lineCount() > 0 || listing_->opened())) {
             opened_ = true;
-            receiver_.listingOpened(typedFolder_, listing_->openedFolder());
+            receiver_.listingOpened(QByteArray::fromStdString(listing_->expandedFolder()),
+                                    listing_->openedFolder());
             emit progressChanged();
         }
         receiver_.takeLines(std::move(lines));

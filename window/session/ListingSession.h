@@ -29,7 +29,8 @@ class ListingReceiver {
   public:
     virtual ~ListingReceiver() = default;
     // The folder of the running listing was found: what the receiver showed goes.
-    // `typed` is the folder as typed, `folder` the absolute path walked.
+    // `typed` is the folder as typed (its leading "~" expanded), `folder` the
+    // absolute path walked.
     virtual void listingOpened(const QByteArray& typed, const std::string& folder) = 0;
     // The next lines, in walk order (`lines` may be left empty). Throws (such as
     // std::bad_alloc) when it cannot take them: the session then stops the walk and
@@ -67,9 +68,9 @@ class ListingSession final : public QObject {
     void setEnumerationFactory(EnumerationFactory factory) { factory_ = std::move(factory); }
     void setFolderResolver(FolderResolver resolver) { resolver_ = std::move(resolver); }
 
-    // Starts listing `request` (its folder as typed, tested on the walking thread)
-    // and emits started(). When no thread can be had, returns false with the box's
-    // caption and text in `failure`, and nothing else changes.
+    // Starts listing `request` (its folder as typed, "~" expanded and tested on the
+    // walking thread) and emits started(). When no thread can be had, returns false
+    // with the box's caption and text in `failure`, and nothing else changes.
     bool start(const ListingRequest& request, ListingEnding* failure);
     bool isRunning() const { return listing_ != nullptr; }
     // Whether the running listing's folder was found (its lines may come).
@@ -110,7 +111,6 @@ class ListingSession final : public QObject {
     std::unique_ptr<BackgroundListing> listing_;
     QTimer* timer_;  // the listing's tick
     bool opened_ = false;
-    QByteArray typedFolder_;
     unsigned ticks_ = 0;
     std::exception_ptr receiverError_;  // a hand-over to the receiver that failed
     QString outcomeText_;

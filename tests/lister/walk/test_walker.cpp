@@ -38,7 +38,7 @@ std::vector<std::string> List(const std::string& folder, ShowMode mode, bool sca
     request.folder = folder;
     request.show = mode;
     request.scanSubFolders = scan;
-    request.columns = columns;
+    request.columns = ColumnsOf(columns);
     CollectingSink sink;
     PosixEnumeration enumeration;
     ListFolder(request, sink,
@@ -89,7 +89,7 @@ TEST_P(ShowAndScan, ListsExactlyTheAdmittedEntriesInWalkingOrder) {
     request.folder = tree.root();
     request.show = c.mode;
     request.scanSubFolders = c.scan;
-    request.columns.fullPath = true;
+    SwitchColumn(request.columns, Column::kPath, true);
     EXPECT_EQ(lines, test::ReferenceWalk(request));
     EXPECT_EQ(lines.size(), c.lines);
     for (const std::string& line : lines) {
@@ -142,7 +142,7 @@ TEST(Walker, TimeSeparatorOfTheRequestIsUsed) {
     test::TestTree tree("f a 1 1336122420\n");
     ListingRequest request;
     request.folder = tree.root();
-    request.columns.date = true;
+    SwitchColumn(request.columns, Column::kModified, true);
     request.timeSeparator = ".";
     CollectingSink sink;
     ListFolder(request, sink);

@@ -41,7 +41,7 @@ ListingRequest Everything(const std::string& folder, bool allColumns, bool hidde
     request.folder = folder;
     request.show = kShowFilesAndFolders;
     request.scanSubFolders = true;
-    if (allColumns) request.columns = {true, true, true};
+    if (allColumns) request.columns = ColumnsOf({true, true, true});
     request.showHidden = hidden;
     return request;
 }
@@ -222,7 +222,7 @@ TEST(Threads, BigFoldersGiveTheSameLines) {
     for (const ShowMode show : {kShowFiles, kShowFolders}) {
         ListingRequest request = Everything(tree.root(), true);
         request.show = show;
-        request.columns = {false, true, false};
+        request.columns = ColumnsOf({false, true, false});
         ExpectSameAtEveryThreadCount(request);
     }
     // Sorted: big folders' entries shared out in chunks after the sort.
@@ -272,7 +272,7 @@ f after/a 2
         tree.file("huge/" + std::to_string(i));
     }
     ListingRequest request = Everything(tree.root(), false);
-    request.columns.size = true;
+    SwitchColumn(request.columns, Column::kSize, true);
     const Walk reference = WalkWith(request, 1);
     ASSERT_EQ(reference.lines.size(), kMaxReadAheadEntries + 5 + 5);
     EXPECT_TRUE(WalkWith(request, 4) == reference);

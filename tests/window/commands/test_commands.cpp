@@ -223,7 +223,7 @@ class CommandsTest : public QObject, tavrin::test::WindowFixture {
         request.folder = tree_->root();
         request.show = show;
         request.scanSubFolders = scan;
-        request.columns = {fullPath, size, date};
+        request.columns = tavrin::ColumnsOf({fullPath, size, date});
         const QStringList expected = listDirectly(request);
         QVERIFY(!expected.isEmpty());
         QCOMPARE(memoLines(), expected);

@@ -1,7 +1,8 @@
-// The bytes of a saved listing: the lines as shown, and a listing walked again by
-// the lister with its request (the way the record formats besides the text form
-// are saved), each byte for byte what tavrin-list prints for the same options; a
-// stopped listing saved as far as it went; a cancelled save leaves nothing.
+// The bytes of a saved listing: the lines as shown (a header line before them
+// where the request asks for one), and a listing walked again by the lister with
+// its request (the way the record formats besides the text form are saved), each
+// byte for byte what tavrin-list prints for the same options; a stopped listing
+// saved as far as it went; a cancelled save leaves nothing.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "lister/format/RecordFormat.h"
 #include "lister/walk/ListFolder.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestTree.h"
@@ -73,6 +75,8 @@ class SaveContentTest : public QObject {
             << QStringList{"--show", "both", "--recursive", "--full-path", "--size", "--date"};
         QTest::newRow("folders, sizes")
             << QStringList{"--show", "folders", "--recursive", "--size"};
+        QTest::newRow("a header line")
+            << QStringList{"--show", "both", "--recursive", "--full-path", "--size", "--header"};
         QTest::newRow("NUL-separated fields")
             << QStringList{"--show", "both", "--recursive", "--full-path", "-0"};
     }
@@ -86,6 +90,11 @@ class SaveContentTest : public QObject {
         std::vector<std::string> arguments;
         for (qsizetype i = 0; i < options.size(); ++i) {
             const QString& option = options[i];
+            if (option == "--header") {
+                // The command has no switch for it: the lister's own header line.
+                request.header = true;
+                continue;
+            }
             arguments.push_back(option.toStdString());
             if (option == "--show") {
                 const QString value = options[++i];
@@ -95,22 +104,36 @@ class SaveContentTest : public QObject {
                                                     : tavrin::kShowFiles;
             }
             if (option == "--recursive") request.scanSubFolders = true;
-            if (option == "--full-path") request.columns.fullPath = true;
-            if (option == "--size") request.columns.size = true;
-            if (option == "--date") request.columns.date = true;
+            if (option == "--full-path")
+                tavrin::SwitchColumn(request.columns, tavrin::Column::kPath, true);
+            if (option == "--size")
+                tavrin::SwitchColumn(request.columns, tavrin::Column::kSize, true);
+            if (option == "--date")
+                tavrin::SwitchColumn(request.columns, tavrin::Column::kModified, true);
             if (option == "-0") request.nulSeparated = true;
         }
         arguments.push_back(tree.root());
-        const QByteArray expected = tavrinList(arguments);
+        QByteArray expected = tavrinList(arguments);
         QVERIFY(!expected.isEmpty());
+        if (request.header) {
+            const std::string start =
+                tavrin::RecordFormatFor(request)->documentStart(tavrin::DocumentTitleOf(request));
+            QCOMPARE(QByteArray::fromStdString(start), QByteArray("name\tpath\tsize\n"));
+            expected.prepend(QByteArray::fromStdString(start));
+        }
 
         QCOMPARE(written([&](int fd) { return tavrin::WriteWalkedListing(fd, request, -1); }),
                  expected);
         if (!request.nulSeparated) {
             StoreSink shown;
             tavrin::ListFolder(request, shown);
-            QCOMPARE(written([&](int fd) { return tavrin::WriteLines(fd, shown.store); }),
+            QCOMPARE(written([&](int fd) {
+                         return tavrin::WriteShownListing(fd, shown.store, request);
+                     }),
                      expected);
+            if (!request.header)
+                QCOMPARE(written([&](int fd) { return tavrin::WriteLines(fd, shown.store); }),
+                         expected);
         }
     }
 
@@ -125,7 +148,7 @@ class SaveContentTest : public QObject {
         listing->request.folder = tree.root();
         listing->request.show = tavrin::kShowFilesAndFolders;
         listing->request.scanSubFolders = true;
-        listing->request.columns = {true, true, true};
+        listing->request.columns = tavrin::ColumnsOf({true, true, true});
         StoreSink shown;
         tavrin::ListFolder(listing->request, shown);
         listing->lines = std::move(shown.store);

@@ -3,6 +3,7 @@
 // the GUI thread (folders first, hidden ones left out), moving between folders by
 // the list, Up and the folder box, a folder's name typed taking the dialog there,
 // and a name's bytes kept where they are not UTF-8.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -161,6 +162,31 @@ class SaveDialogTest : public QObject, tavrin::test::WindowFixture {
         QCOMPARE(dialog_->result(), int(QDialog::Accepted));
         QCOMPARE(dialog_->choice().path, QByteArray::fromStdString(tree.path("plain.html")));
         QCOMPARE(dialog_->choice().format, SaveFormat::kHtml);
+    }
+
+    // The CSV choices show while CSV is the type, and come with the choice.
+    void csvChoices() {
+        tavrin::test::TestTree tree;
+        open(tree.root());
+        auto* bom = child<QCheckBox>("saveBomBox");
+        auto* safe = child<QCheckBox>("saveCsvSafeBox");
+        QVERIFY(bom->isHidden() && safe->isHidden());
+        nameEdit()->selectAll();
+        QTest::keyClicks(nameEdit(), "report.csv");
+        QVERIFY(!bom->isHidden() && !safe->isHidden());
+        bom->setChecked(true);
+        safe->setChecked(true);
+        clickSave();
+        QCOMPARE(dialog_->result(), int(QDialog::Accepted));
+        QCOMPARE(dialog_->choice().format, SaveFormat::kCsv);
+        QVERIFY(dialog_->choice().byteOrderMark && dialog_->choice().csvSafe);
+        // Another type: hidden, and not chosen.
+        open(tree.root());
+        child<QCheckBox>("saveBomBox")->setChecked(true);
+        QVERIFY(child<QCheckBox>("saveBomBox")->isHidden());
+        clickSave();
+        QCOMPARE(dialog_->choice().format, SaveFormat::kText);
+        QVERIFY(!dialog_->choice().byteOrderMark);
     }
 
     // The entries, folders first and each group in order, hidden ones left out;

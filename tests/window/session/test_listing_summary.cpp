@@ -252,7 +252,7 @@ class ListingSummaryTest : public QObject, tavrin::test::WindowFixture {
         request.folder = folder.isEmpty() ? tree.root() : tree.path(folder.toStdString());
         request.show = show;
         request.scanSubFolders = folder.isEmpty();
-        request.columns.size = sizes;
+        tavrin::SwitchColumn(request.columns, tavrin::Column::kSize, sizes);
         QCOMPARE(summarizeUnprivileged(request),
                  QString(expected)
                      .replace(QStringLiteral("$FIRST5"), first.join(QStringLiteral("\r\n")))

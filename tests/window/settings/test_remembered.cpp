@@ -27,6 +27,7 @@
 #include "window/input/FileSystemQueries.h"
 #include "window/input/FolderBox.h"
 #include "window/input/FolderBrowser.h"
+#include "window/session/HomeFolders.h"
 #include "window/settings/RememberedSettings.h"
 #include "window/view/FindBar.h"
 #include "window/view/OutputView.h"
@@ -226,7 +227,7 @@ class RememberedTest : public QObject {
         const QByteArray oldHome = qgetenv("HOME");
         qputenv("HOME", homePath);
         expected.replace("@", homePath);
-        QCOMPARE(ExpandHome(typed), expected);
+        QCOMPARE(tavrin::ExpandHome(typed), expected);
         if (expected.startsWith(homePath)) {
             auto form = newWindow();
             form->findChild<FolderBox*>("tavDirectoryEdit1")->setFolderBytes(typed);
@@ -267,7 +268,7 @@ class RememberedTest : public QObject {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
         QCOMPARE(menu->objectName(), QStringLiteral("tavRecentFolders"));
-        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions().size(), 4);  // then a line and "Clear Recent Folders"
         QCOMPARE(menu->actions()[0]->text(), QString::fromStdString(tree.path("second")));
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
@@ -300,7 +301,7 @@ class RememberedTest : public QObject {
         box->setFocus();
         QTest::keyClicks(box, QStringLiteral("/fake/ca"));
         QCOMPARE(box->text(), QStringLiteral("/fake/ca"));  // typed while the read hangs
-        QTRY_COMPARE(fake->heldCount(), 1);
+        QTRY_COMPARE(fake->heldCount(), 2);  // of "/" and of "/fake/": a read a folder
         fake->releaseHeld();
         auto* completer = box->completer();
         QTRY_VERIFY(completer->popup()->isVisible());
