@@ -36,7 +36,8 @@ group_packages() {
     # tests; locale sources for the time-separator and German tests, and the C
     # library's German texts (strerror) for the latter; clang-format for the
     # formatting check; FUSE 3 for the end-to-end test on a share that does not
-    # answer; clang-tidy, cppcheck and shellcheck for the static checks; and the
+    # answer; clang-tidy, cppcheck and shellcheck for the static checks; poppler's
+    # pdfinfo and pdftotext to read back the printed and exported pages; and the
     # package tools, for the package tests.
     echo googletest libgtest-dev libgmock-dev \
       xvfb xdotool xclip x11-utils xauth \
@@ -44,7 +45,7 @@ group_packages() {
       bash-completion zsh fish \
       fonts-dejavu-core fonts-cantarell \
       locales libc-l10n clang-format fuse3 libfuse3-dev \
-      clang-tidy cppcheck shellcheck
+      clang-tidy cppcheck shellcheck poppler-utils
     group_packages package ;;
   package)
     # dpkg-buildpackage, which insists on build-essential, and debhelper (the

@@ -148,6 +148,31 @@ e2e_clipboard() {
 }
 e2e_clipboard_is() { [[ $(e2e_clipboard 2>/dev/null) == "$1" ]]; }
 
+# The HTML table Copy offers (text/html) for the lines on standard input (tavrin-
+# list's, each ended by LF), made here by its rules: a row a line, a cell a field,
+# &, <, > and " escaped, bytes that are not UTF-8 as U+FFFD; each field's kind by
+# the letters of KINDS in column order: t text (marked as text for spreadsheets),
+# n a number (aligned right), p plain; fields beyond them are text.
+e2e_expected_html() {
+    python3 -c '
+import sys
+kinds = sys.argv[1]
+cell = {"t": b"<td class=t sdnum=\"1033;0;@\">", "n": b"<td align=right>", "p": b"<td>"}
+out = [b"<html><head><meta charset=\"utf-8\"><style>td.t{mso-number-format:\"\\@\"}</style>"
+       b"</head><body><table>\n"]
+for line in sys.stdin.buffer.read().split(b"\n")[:-1]:
+    line = line.decode("utf-8", "replace").encode("utf-8")
+    row = [b"<tr>"]
+    for i, field in enumerate(line.split(b"\t")):
+        for a, b in ((b"&", b"&amp;"), (b"<", b"&lt;"), (b">", b"&gt;"), (b"\"", b"&quot;")):
+            field = field.replace(a, b)
+        row += [cell[kinds[i] if i < len(kinds) else "t"], field, b"</td>"]
+    out += row + [b"</tr>\n"]
+out.append(b"</table></body></html>\n")
+sys.stdout.buffer.write(b"".join(out))
+' "$1"
+}
+
 # Checks that the clipboard holds exactly the bytes of the file EXPECTED (not
 # empty), showing the difference when not.
 e2e_expect_clipboard() {

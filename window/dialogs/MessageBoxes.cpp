@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QIcon>
@@ -23,6 +24,11 @@ MessageBoxHandler& installedHandler() {
     return handler;
 }
 
+DialogHandler& installedDialogHandler() {
+    static DialogHandler handler;
+    return handler;
+}
+
 MessageBoxAnswer runRealBox(const MessageBoxRequest& request) {
     QMessageBox box(request.owner);
     box.setWindowTitle(request.caption);
@@ -30,11 +36,19 @@ MessageBoxAnswer runRealBox(const MessageBoxRequest& request) {
     box.setTextFormat(Qt::PlainText);
     box.setText(MessageDisplayText(request.text));
     box.setWindowModality(Qt::ApplicationModal);
+    QMessageBox::StandardButton yes = QMessageBox::Ok;
     if (request.buttons == MessageBoxButtons::OkCancel) {
         box.setIcon(QMessageBox::Critical);
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Cancel);
+    } else if (request.buttons == MessageBoxButtons::YesNo) {
+        // What Yes does cannot be undone: Enter alone must not do it.
+        yes = QMessageBox::Yes;
+        box.setIcon(QMessageBox::Warning);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
     } else {
         box.setIcon(QMessageBox::NoIcon);
         box.setStandardButtons(QMessageBox::Ok);
@@ -57,8 +71,7 @@ MessageBoxAnswer runRealBox(const MessageBoxRequest& request) {
     box.exec();
     if (request.dontShowAgain) *request.dontShowAgain = box.checkBox()->isChecked();
     if (request.buttons == MessageBoxButtons::Ok) return MessageBoxAnswer::Ok;
-    return box.clickedButton() == box.button(QMessageBox::Ok) ? MessageBoxAnswer::Ok
-                                                              : MessageBoxAnswer::Cancel;
+    return box.clickedButton() == box.button(yes) ? MessageBoxAnswer::Ok : MessageBoxAnswer::Cancel;
 }
 
 }  // namespace
@@ -103,6 +116,16 @@ int TitleFitWidth(const QString& caption, const QWidget& box) {
     bold.setBold(true);
     const int bar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
     return QFontMetrics(bold).horizontalAdvance(caption) + 5 * bar;
+}
+
+int RunDialog(QDialog& dialog) {
+    if (const DialogHandler& handler = installedDialogHandler()) return handler(dialog);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    return dialog.exec();
+}
+
+DialogHandler SetDialogHandler(DialogHandler handler) {
+    return std::exchange(installedDialogHandler(), std::move(handler));
 }
 
 QString MessageDisplayText(const QString& text) {

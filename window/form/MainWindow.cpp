@@ -112,6 +112,7 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
                           : tr("%1 entries copied to the clipboard").arg(QLocale().toString(lines));
         if (!hoveredButton_) tavStatusBar->showMessage(idleText());
     });
+    commands_->setStatusBar(tavStatusBar);
     findBar_ = new FindBar(tavMemo1, centralWidget());
     connect(findBar_, &FindBar::shownChanged, this, &TtavForm1::placeControls);
     drops_ = new tavrin::FolderDrops(this);
@@ -240,6 +241,12 @@ void TtavForm1::connectHandlers() {
     connect(session_, &tavrin::ListingSession::started, this, &TtavForm1::enterListingState);
     connect(session_, &tavrin::ListingSession::progressChanged, this, &TtavForm1::showProgress);
     connect(session_, &tavrin::ListingSession::ended, this, &TtavForm1::listingEnded);
+    // Saving and printing tell their progress and end in the status bar, as a
+    // listing does, while no hint is up.
+    connect(commands_, &tavrin::ListingCommands::statusChanged, this, [this] {
+        copiedText_.clear();  // the newest line is the one told
+        if (!hoveredButton_ && !isListing()) tavStatusBar->showMessage(idleText());
+    });
     connect(drops_, &tavrin::FolderDrops::folderFound, this, [this](const QByteArray& folder) {
         if (!isListing()) tavDirectoryEdit1->setFolderBytes(folder);
     });
@@ -386,6 +393,7 @@ void TtavForm1::tavMouseLeave() {
 
 QString TtavForm1::idleText() const {
     if (!copiedText_.isEmpty()) return copiedText_;
+    if (!commands_->statusText().isEmpty()) return commands_->statusText();
     return session_->outcomeText().isEmpty() ? restingText() : session_->outcomeText();
 }
 
@@ -404,20 +412,26 @@ void TtavForm1::tavListClick() {
     // The folder is tested and resolved on the walking thread: on a share that
     // stops answering, the test itself would hold the window.
     tavrin::ListingEnding failure;
-    if (!session_->start(request, &failure)) ShowMessage(this, failure.caption, failure.text);
+    if (!session_->start(request, &failure)) {
+        ShowMessage(this, failure.caption, failure.text);
+        return;
+    }
+    listingRequest_ = std::move(request);
 }
 
 void TtavForm1::listingOpened(const QByteArray& typed, const std::string& folder) {
     // Remembered once it was found: a folder that does not exist is no recent one.
     tavDirectoryEdit1->noteListed(typed);
     tavMemo1->clear();
-    commands_->setListedFolder(QFile::decodeName(folder.c_str()));
+    // What Save and Print make of the listing: its request, the folder found.
+    tavrin::ListingRequest listed = listingRequest_;
+    listed.folder = folder;
+    commands_->setListedListing(listed);
     tavMemo1->restoreReserve();
 }
 
 void TtavForm1::listingCleared() {
-    tavMemo1->clear();
-    commands_->setListedFolder({});
+    tavMemo1->clear();  // with no lines there is nothing to save or print
 }
 
 void TtavForm1::takeLines(tavrin::LineStore&& lines) { tavMemo1->appendLines(std::move(lines)); }
@@ -484,6 +498,7 @@ void TtavForm1::showProgress() {
 }
 
 void TtavForm1::listingEnded(const tavrin::ListingEnding& ending) {
+    commands_->setListingComplete(ending.how == tavrin::ListingEnding::How::kComplete);
     leaveListingState();
     if (ending.onlyCount) {
         // The status bar says the count too: the box may be left out.

@@ -147,7 +147,8 @@ class TtavForm1 : public QMainWindow, private tavrin::ListingReceiver {
 
     std::string timeSeparator_;
     QString readMe_;
-    tavrin::FormGeometry arranged_;  // for the current font, at the arranged width
+    tavrin::ListingRequest listingRequest_;  // of the listing started last
+    tavrin::FormGeometry arranged_;          // for the current font, at the arranged width
     QPointer<QWidget> focusBeforeListing_;
 
     tavrin::ListingSession* session_ = nullptr;

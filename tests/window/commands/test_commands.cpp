@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "tavrin/version.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/WindowFixture.h"
+#include "window/clipboard/ListingHtml.h"
 #include "window/dialogs/MessageBoxes.h"
 #include "window/form/MainWindow.h"
 #include "window/view/OutputView.h"
@@ -380,6 +382,38 @@ class CommandsTest : public QObject, tavrin::test::WindowFixture {
         QCOMPARE(memoLines(), lines);
         QCOMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, QStringLiteral("Copy Complete"));
+    }
+
+    // Copy also offers the listing as an HTML table of the same cells: names and
+    // paths as text, sizes aligned right, dates as they are; the text stays as it was.
+    void copyOffersHtmlTable_data() {
+        QTest::addColumn<bool>("columns");
+        QTest::newRow("names") << false;
+        QTest::newRow("every column") << true;
+    }
+
+    void copyOffersHtmlTable() {
+        QFETCH(bool, columns);
+        combo()->setCurrentIndex(2);
+        control<QCheckBox>("tavCheckBox1")->setChecked(true);
+        for (int i = 0; i < 3; ++i) groupItem(i)->setChecked(columns);
+        listRoot();
+        click("tavCopy");
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(copied && copied->hasFormat(QStringLiteral("text/html")));
+        tavrin::LineStore lines;
+        for (const QString& line : memoLines()) lines.append(line.toStdString());
+        using tavrin::CellKind;
+        const std::vector<CellKind> kinds =
+            columns ? std::vector<CellKind>{CellKind::kText, CellKind::kText, CellKind::kNumber,
+                                            CellKind::kPlain}
+                    : std::vector<CellKind>{CellKind::kText};
+        const QByteArray html = copied->data(QStringLiteral("text/html"));
+        QCOMPARE(html, tavrin::ListingHtmlTable(lines, kinds));
+        QCOMPARE(html.count("<tr>"), memoLines().size());
+        QCOMPARE(html.contains("<td align=right>1536</td>"), columns);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 memoLines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     }
 
     // Where the program found its installed README, the box names it under the line

@@ -1,6 +1,7 @@
 // The message boxes: what the seam passes on, and the real box's form, answered
 // from inside its own modal loop.
 #include <QCheckBox>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,7 +14,7 @@
 
 namespace {
 
-enum class Action { ClickOk, ClickCancel, PressEnter, PressEscape, Close };
+enum class Action { ClickOk, ClickCancel, ClickYes, PressEnter, PressEscape, Close };
 
 struct SeenBox {
     bool found = false;
@@ -22,6 +23,7 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     bool okIsDefault = false;
+    bool noIsDefault = false;
     QWidget* parent = nullptr;
     bool modal = false;
     Qt::TextFormat format = Qt::AutoText;
@@ -49,6 +51,7 @@ SeenBox answerBox(Action action, const std::function<void()>& show) {
         seen.icon = box->icon();
         seen.buttons = box->standardButtons();
         seen.okIsDefault = box->defaultButton() == box->button(QMessageBox::Ok);
+        seen.noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
         seen.parent = box->parentWidget();
         seen.modal = QApplication::activeModalWidget() == box;
         seen.format = box->textFormat();
@@ -63,6 +66,9 @@ SeenBox answerBox(Action action, const std::function<void()>& show) {
                 break;
             case Action::ClickCancel:
                 box->button(QMessageBox::Cancel)->click();
+                break;
+            case Action::ClickYes:
+                box->button(QMessageBox::Yes)->click();
                 break;
             case Action::PressEnter:
                 QTest::keyClick(box, Qt::Key_Return);
@@ -89,7 +95,10 @@ class MessageBoxesTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void cleanup() { tavrin::SetMessageBoxHandler({}); }
+    void cleanup() {
+        tavrin::SetMessageBoxHandler({});
+        tavrin::SetDialogHandler({});
+    }
 
     void displayText_data() {
         QTest::addColumn<QString>("text");
@@ -125,6 +134,8 @@ class MessageBoxesTest : public QObject {
         QTest::newRow("notice, handler says cancel") << B::Ok << A::Cancel << A::Ok;
         QTest::newRow("question, ok") << B::OkCancel << A::Ok << A::Ok;
         QTest::newRow("question, cancel") << B::OkCancel << A::Cancel << A::Cancel;
+        QTest::newRow("replace, yes") << B::YesNo << A::Ok << A::Ok;
+        QTest::newRow("replace, no") << B::YesNo << A::Cancel << A::Cancel;
     }
 
     void seamGetsTheRequest() {
@@ -251,6 +262,10 @@ class MessageBoxesTest : public QObject {
         QTest::newRow("error, Cancel") << B::OkCancel << Action::ClickCancel << A::Cancel;
         QTest::newRow("error, Esc") << B::OkCancel << Action::PressEscape << A::Cancel;
         QTest::newRow("error, closed") << B::OkCancel << Action::Close << A::Cancel;
+        QTest::newRow("replace, Yes") << B::YesNo << Action::ClickYes << A::Ok;
+        QTest::newRow("replace, Enter is No") << B::YesNo << Action::PressEnter << A::Cancel;
+        QTest::newRow("replace, Esc") << B::YesNo << Action::PressEscape << A::Cancel;
+        QTest::newRow("replace, closed") << B::YesNo << Action::Close << A::Cancel;
     }
 
     void realBox() {
@@ -272,14 +287,40 @@ class MessageBoxesTest : public QObject {
         QCOMPARE(seen.format, Qt::PlainText);
         QCOMPARE(seen.parent, &owner);
         QVERIFY(seen.modal);
-        QVERIFY(seen.okIsDefault);
         if (buttons == tavrin::MessageBoxButtons::Ok) {
+            QVERIFY(seen.okIsDefault);
             QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
             QCOMPARE(seen.icon, QMessageBox::NoIcon);
-        } else {
+        } else if (buttons == tavrin::MessageBoxButtons::OkCancel) {
+            QVERIFY(seen.okIsDefault);
             QCOMPARE(seen.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        } else {
+            QVERIFY(seen.noIsDefault);
+            QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(seen.icon, QMessageBox::Warning);
         }
         QVERIFY(!openBox());
+    }
+
+    // A dialog goes to the handler, not on screen; without one it runs modally.
+    void dialogs() {
+        QDialog dialog;
+        QDialog* given = nullptr;
+        tavrin::SetDialogHandler([&](QDialog& shown) {
+            given = &shown;
+            return int(QDialog::Accepted);
+        });
+        QCOMPARE(tavrin::RunDialog(dialog), int(QDialog::Accepted));
+        QCOMPARE(given, &dialog);
+        QVERIFY(!dialog.isVisible());
+        tavrin::SetDialogHandler({});
+        bool wasModal = false;
+        QTimer::singleShot(0, [&] {
+            wasModal = QApplication::activeModalWidget() == &dialog;
+            dialog.reject();
+        });
+        QCOMPARE(tavrin::RunDialog(dialog), int(QDialog::Rejected));
+        QVERIFY(wasModal);
     }
 };
 

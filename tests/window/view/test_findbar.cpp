@@ -157,10 +157,10 @@ class FindBarTest : public QObject, tavrin::test::WindowFixture {
             const char* count;
         };
         const Step steps[] = {
-            {"STRASSE", {0, 5}, "stra\u00dfe", "1 of 2"},
-            {"stra\u00dfe", {0, 5}, "stra\u00dfe", "1 of 2"},
-            {"FI", {1, 0}, "\ufb01", "1 of 1"},
-            {"\ufb01LE.TXT", {1, 0}, "\ufb01le.txt", "1 of 1"},
+            {"STRASSE", {0, 5}, "stra\u00dfe", "1 of 2 matches"},
+            {"stra\u00dfe", {0, 5}, "stra\u00dfe", "1 of 2 matches"},
+            {"FI", {1, 0}, "\ufb01", "1 of 1 match"},
+            {"\ufb01LE.TXT", {1, 0}, "\ufb01le.txt", "1 of 1 match"},
         };
         for (const Step& step : steps) {
             memo()->setSelection({}, {});
