@@ -176,7 +176,7 @@ class FindBarTest : public QObject, tavrin::test::WindowFixture {
         key(Qt::Key_F3);
         waitIdle();
         QCOMPARE(memo()->selectedText(), QStringLiteral("STRASSE"));
-        QCOMPARE(count(), QStringLiteral("2 of 2"));
+        QCOMPARE(count(), QStringLiteral("2 of 2 matches"));
         key(Qt::Key_F3, Qt::ShiftModifier);
         waitIdle();
         QCOMPARE(memo()->selectedText(), QStringLiteral("stra\u00dfe"));
