@@ -4,8 +4,8 @@
 
 namespace tavrin {
 
-LinePaint::LinePaint(const QPalette& colors, qreal breakWidth, int lineHeight)
-    : palette(colors), breakWidth(breakWidth), lineHeight(lineHeight) {
+LinePaint::LinePaint(const QPalette& colors, qreal breakAt, int height)
+    : palette(colors), breakWidth(breakAt), lineHeight(height) {
     selectedFormat.setBackground(colors.brush(QPalette::Highlight));
     selectedFormat.setForeground(colors.brush(QPalette::HighlightedText));
     markedFormat.setBackground(QColor(0xff, 0xd8, 0x4d));
