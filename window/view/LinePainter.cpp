@@ -40,7 +40,13 @@ void PaintLine(QPainter& painter, const QTextLayout& layout, const DisplayLine& 
                              paint.palette.brush(QPalette::Highlight));
         }
     }
+    // Marks stacked high (or a font's tall glyphs) stay within the line's own band:
+    // they would otherwise paint over the line above.
+    painter.save();
+    painter.setClipRect(QRectF(clip.left(), origin.y(), clip.width(), paint.lineHeight),
+                        Qt::IntersectClip);
     layout.draw(&painter, origin, ranges, clip);
+    painter.restore();
     if (paint.showCaret && line == paint.caret.line)
         layout.drawCursor(&painter, origin, shown.toDisplay(paint.caret.column), 1);
 }
