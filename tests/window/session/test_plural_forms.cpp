@@ -1,8 +1,8 @@
 // The window's counts take each language's plural forms from its catalogue: a
 // Polish catalogue made here, with Polish's three forms, gives the one for 1, the
 // one for 2 to 4 (and 22) and the one for 5 (and 12); English, with no catalogue
-// of the user's language, has its own two forms; and a count beyond an int's
-// range keeps its form and its figure.
+// of the user's language, has its own two forms, and so has the German
+// catalogue; and a count beyond an int's range keeps its form and its figure.
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
@@ -96,6 +96,30 @@ class PluralFormsTest : public QObject {
         QCOMPARE(countOf(lines, 2), locale.toString(lines) + QLatin1Char(' ') + form +
                                         QStringLiteral(", 2 folderów nie dało się odczytać"));
         QCoreApplication::removeTranslator(&polish);
+    }
+
+    // The shipped German catalogue, as built: its two forms in their places.
+    void germanTwoForms_data() {
+        QTest::addColumn<qsizetype>("lines");
+        QTest::addColumn<qsizetype>("unreadable");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one") << qsizetype(1) << qsizetype(1)
+                             << "1 Eintrag aufgelistet, 1 Ordner konnte nicht gelesen werden";
+        QTest::newRow("two") << qsizetype(2) << qsizetype(2)
+                             << "2 Einträge aufgelistet, 2 Ordner konnten nicht gelesen werden";
+        QTest::newRow("grouped") << qsizetype(1234567) << qsizetype(0)
+                                 << "1.234.567 Einträge aufgelistet";
+    }
+    void germanTwoForms() {
+        QFETCH(qsizetype, lines);
+        QFETCH(qsizetype, unreadable);
+        QFETCH(QString, expected);
+        QTranslator german;
+        QVERIFY(german.load(QStringLiteral(TAVRIN_BUILD_TRANSLATIONS_DIR "/tavrin-utility_de.qm")));
+        QVERIFY(QCoreApplication::installTranslator(&german));
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(countOf(lines, std::size_t(unreadable)), expected);
+        QCoreApplication::removeTranslator(&german);
     }
 
     void initTestCase() {
