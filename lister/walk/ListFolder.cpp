@@ -154,8 +154,8 @@ class Walker {
         // reads are seen to wait.
         const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         settings.runningAtFirst = limits_.runningAtFirst > 0 ? limits_.runningAtFirst
-                                  : rules_->details() == EntryDetails::kKindOnly ? 0
-                                                                                 : cores;
+                                  : !rules_->examines()      ? 0
+                                                             : cores;
         // Workers, and handles kept for opening sub-folders by name, only within
         // what the descriptor limit leaves after the writer's own handles and a
         // margin for the caller: the writer can give up its own handles when
@@ -312,8 +312,7 @@ class Walker {
         if (readAhead_) {
             // One request per entry examined, else about one per 16 names read.
             const std::size_t count = reader.entriesRead();
-            readAhead_->paced(
-                began, 2 + (rules_->details() == EntryDetails::kKindOnly ? count / 16 : count));
+            readAhead_->paced(began, 2 + (!rules_->examines() ? count / 16 : count));
         }
         if (error != 0 && !noteStop()) report(error);
     }

@@ -5,9 +5,42 @@
 namespace tavrin::detail {
 namespace {
 
+// What the columns need of each entry: one statx gives all of it. The name, path,
+// extension and type need nothing beyond the read (a followed link is examined
+// for its kind anyway), items a read of the sub-folder.
 EntryDetails DetailsFor(const std::vector<Column>& columns) {
-    if (HasColumn(columns, Column::kModified)) return EntryDetails::kSizeAndTime;
-    return HasColumn(columns, Column::kSize) ? EntryDetails::kSize : EntryDetails::kKindOnly;
+    EntryDetails details = EntryDetails::kKindOnly;
+    for (const Column column : columns) {
+        switch (column) {
+            case Column::kSize:
+                details |= EntryDetails::kSize;
+                break;
+            case Column::kModified:
+                details |= EntryDetails::kModified;
+                break;
+            case Column::kCreated:
+                details |= EntryDetails::kCreated;
+                break;
+            case Column::kAccessed:
+                details |= EntryDetails::kAccessed;
+                break;
+            case Column::kPermissions:
+                details |= EntryDetails::kMode;
+                break;
+            case Column::kOwner:
+                details |= EntryDetails::kOwner;
+                break;
+            case Column::kGroup:
+                details |= EntryDetails::kGroup;
+                break;
+            case Column::kTarget:
+                details |= EntryDetails::kTarget;
+                break;
+            default:
+                break;
+        }
+    }
+    return details;
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ class WalkRules {
 
     // What each read of a folder must report (see EntryEnumeration::start).
     EntryDetails details() const { return details_; }
+    // Whether entries are examined (a stat each) beyond what the read gives: else a
+    // walk reads names and kinds only.
+    bool examines() const { return (details_ & kExaminedDetails) != EntryDetails::kKindOnly; }
     bool hidden() const { return request_.showHidden; }
 
     // Whether the sub-folders met in a folder at `depth` are walked (1: the start

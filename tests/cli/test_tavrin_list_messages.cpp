@@ -372,13 +372,13 @@ INSTANTIATE_TEST_SUITE_P(
         UnprivilegedCase{"entries_of_a_folder_without_search_permission",
                          {"--size", "-r", "$R/u"},
                          1,
-                         {"a\t0", "link-into-locked\t18", "plain\t1"},
+                         {"a\t?", "link-into-locked\t18", "plain\t1"},
                          "tavrin-list: cannot access '$R/u/link-into-locked': Permission denied\n"
                          "tavrin-list: cannot access '$R/u/nosearch/a': Permission denied\n"},
         UnprivilegedCase{"entries_of_a_folder_without_search_permission_one_thread",
                          {"--size", "-r", "-j", "1", "$R/u"},
                          1,
-                         {"a\t0", "link-into-locked\t18", "plain\t1"},
+                         {"a\t?", "link-into-locked\t18", "plain\t1"},
                          "tavrin-list: cannot access '$R/u/link-into-locked': Permission denied\n"
                          "tavrin-list: cannot access '$R/u/nosearch/a': Permission denied\n"}),
     [](const auto& info) { return std::string(info.param.label); });

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 // An entry that cannot be examined is named itself, not the folder that was read
-// fine: it keeps its line (by its kind alone, size 0), and the walk goes on. The
+// fine: it keeps its line (by its kind alone, its size "?"), and the walk goes on. The
 // same lines and reports at every thread count, in the folder's order (name order
 // when sorted), before a failure of the folder's own read.
 struct EntryFailureCase {
@@ -171,7 +171,7 @@ const EntryFailureCase kEntryFailureCases[] = {
      std::string(kLinkTree),
      [](ScriptedEnumeration& e) { e.failExamine("top/link-into-locked", EACCES); },
      [](ListingRequest& r) { SwitchColumn(r.columns, Column::kSize, true); },
-     {"top/\t-", "locked/\t-", "b\t7", "link-into-locked\t0", "a\t5", "x\t1"},
+     {"top/\t-", "locked/\t-", "b\t7", "link-into-locked\t?", "a\t5", "x\t1"},
      {{"/fake/top/link-into-locked", EACCES, true}}},
     {"files_without_search_permission_in_name_order",
      std::string(kLinkTree),
@@ -183,7 +183,7 @@ const EntryFailureCase kEntryFailureCases[] = {
          SwitchColumn(r.columns, Column::kSize, true);
          r.sortByName = true;
      },
-     {"locked/\t-", "top/\t-", "x\t1", "a\t0", "b\t0", "link-into-locked/\t-"},
+     {"locked/\t-", "top/\t-", "x\t1", "a\t?", "b\t?", "link-into-locked/\t-"},
      {{"/fake/top/a", EACCES, true}, {"/fake/top/b", EACCES, true}}},
     {"excluded_entry_is_not_told",
      std::string(kLinkTree),
@@ -201,7 +201,7 @@ const EntryFailureCase kEntryFailureCases[] = {
          e.failNextAfter("top", 2, EIO);
      },
      [](ListingRequest& r) { SwitchColumn(r.columns, Column::kSize, true); },
-     {"top/\t-", "locked/\t-", "b\t0", "link-into-locked/\t-", "x\t1"},
+     {"top/\t-", "locked/\t-", "b\t?", "link-into-locked/\t-", "x\t1"},
      {{"/fake/top/b", EIO, true}, {"/fake/top", EIO}}},
     {"many_in_a_big_folder_shared_out",
      ManyFiles(),
