@@ -164,9 +164,11 @@ std::string HelpText() {
     appendOptions(out);
     out += '\n';
     appendWrapped(out,
-                  _("FOLDERs are listed one after another, each walked on its own. The columns "
-                    "follow the name in the fixed order full path, size, date, whatever the "
-                    "order of the options. Numbers are plain decimal digits (010 is ten)."),
+                  _("FOLDERs are listed one after another, each walked on its own. Without "
+                    "--columns the columns follow the name in the fixed order full path, size, "
+                    "date, whatever the order of the options; with it --full-path, --size and "
+                    "--date add theirs at its end where it lacks them. A value that cannot be "
+                    "had is written '?'. Numbers are plain decimal digits (010 is ten)."),
                   0, 0);
     out += '\n';
     appendWrapped(out,

@@ -75,6 +75,23 @@ void checkTogether(const CommandOptions& options) {
     }
 }
 
+// The request's columns, of --columns and today's three switches (see
+// CommandOptions::columnList).
+void resolveColumns(CommandOptions& options) {
+    if (!options.columnList) {
+        options.request.columns = ColumnsOf(options.switches);
+        return;
+    }
+    std::vector<Column> columns = *options.columnList;
+    const std::pair<bool, Column> switched[] = {{options.switches.fullPath, Column::kPath},
+                                                {options.switches.size, Column::kSize},
+                                                {options.switches.date, Column::kModified}};
+    for (const auto& [on, column] : switched) {
+        if (on && !HasColumn(columns, column)) columns.push_back(column);
+    }
+    options.request.columns = std::move(columns);
+}
+
 }  // namespace
 
 CommandOptions ParseCommandLine(int argc, const char* const* argv) {
@@ -119,6 +136,7 @@ CommandOptions ParseCommandLine(int argc, const char* const* argv) {
     }
     for (int i = optind; i < argc; ++i) options.folders.emplace_back(arguments[i]);
     checkTogether(options);
+    resolveColumns(options);
     if (options.folders.empty() && !options.folderList) options.folders.emplace_back(".");
     return options;
 }

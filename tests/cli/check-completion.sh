@@ -51,6 +51,8 @@ cases=(
     "folder_after_sort|--sort al|alpha/"
     "folder_after_pattern|--name x al|alpha/"
     "file_list|--files0-from af|afile"
+    "columns_first|--columns na|name"
+    "time_styles|--time-style f|full-iso"
     # -h is no option (ls gives it to --human-readable).
     "no_short_help|-h|"
 )
