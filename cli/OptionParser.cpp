@@ -66,6 +66,14 @@ UsageError refused(std::span<const OptionSpec> table, bool missingArgument, int 
 void checkTogether(const CommandOptions& options) {
     if (options.request.maxDepth != 0 && !options.request.scanSubFolders)
         throw UsageError{Format(_("option '%s' requires '%s'"), "--max-depth", "--recursive"), {}};
+    const OutputFormat format = options.request.format;
+    if (options.request.nulSeparated && format != OutputFormat::kTsv)
+        throw UsageError{Format(_("option '%s' requires '%s'"), "--null", "--format=tsv"), {}};
+    for (const auto& [on, name] : {std::pair{options.request.byteOrderMark, "--bom"},
+                                   std::pair{options.request.csvSafe, "--csv-safe"}}) {
+        if (on && format != OutputFormat::kCsv)
+            throw UsageError{Format(_("option '%s' requires '%s'"), name, "--format=csv"), {}};
+    }
     if (options.folderList && !options.folders.empty()) {
         const auto count = static_cast<unsigned long>(options.folders.size());
         throw UsageError{Format(ngettext("cannot combine '%s' with %lu folder argument",

@@ -75,6 +75,25 @@ constexpr OptionSpec kTable[] = {
     {"si", 0, kNone, nullptr, kColumnsAndFormat,
      N_("write sizes in powers of 1000 as ls --si does (1.6k, 24M)"), false,
      [](Options& o, const char*) { o.request.sizeStyle = SizeStyle::kSi; }},
+    {"format", 0, kRequired, N_("FORMAT"), kColumnsAndFormat,
+     N_("write the records as tsv (TAB-separated lines, the default), csv (RFC 4180, for "
+        "spreadsheets), json (JSON Lines: an object a line) or html (one document with a "
+        "table)"),
+     false,
+     [](Options& o, const char* value) {
+         o.request.format = Choose<OutputFormat>(value, "format",
+                                                 {{"tsv", OutputFormat::kTsv},
+                                                  {"csv", OutputFormat::kCsv},
+                                                  {"json", OutputFormat::kJson},
+                                                  {"html", OutputFormat::kHtml}});
+     }},
+    {"bom", 0, kNone, nullptr, kColumnsAndFormat,
+     N_("with --format=csv: write the UTF-8 byte order mark first, for Excel"), false,
+     [](Options& o, const char*) { o.request.byteOrderMark = true; }},
+    {"csv-safe", 0, kNone, nullptr, kColumnsAndFormat,
+     N_("with --format=csv: put a ' before a name or other text starting with =, +, -, @, "
+        "TAB or CR, so that a spreadsheet takes it for no formula"),
+     false, [](Options& o, const char*) { o.request.csvSafe = true; }},
     {"null", '0', kNone, nullptr, kColumnsAndFormat,
      N_("write each field raw and followed by a NUL, instead of TAB-separated lines"), false,
      [](Options& o, const char*) { o.request.nulSeparated = true; }},

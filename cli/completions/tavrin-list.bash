@@ -35,6 +35,10 @@ _tavrin_list() {
             compopt -o nospace 2>/dev/null
             return
             ;;
+        --format)
+            mapfile -t COMPREPLY < <(compgen -W 'tsv csv json html' -- "$cur")
+            return
+            ;;
         --time-style)
             mapfile -t COMPREPLY < <(compgen -W 'default long-iso full-iso iso8601 +' -- "$cur")
             return
@@ -55,7 +59,8 @@ _tavrin_list() {
     done
     if ((options)) && [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--show --recursive -r --columns --full-path --size
-            --date --header --time-style --human-readable --si --hidden --max-depth --one-file-system -x --no-follow -P --sort --name --iname
+            --date --header --time-style --human-readable --si --format --bom --csv-safe
+            --hidden --max-depth --one-file-system -x --no-follow -P --sort --name --iname
             --exclude --files0-from --null -0 --threads -j --help --version -V' -- "$cur")
         return
     fi

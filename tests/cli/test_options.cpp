@@ -46,7 +46,9 @@ std::string Describe(const CommandOptions& o) {
     s << " folders=";
     for (const auto& f : o.folders) s << f << ",";
     s << " time=" << tavrin::TimeStyleName(r.timeStyle)
-      << " sizes=" << tavrin::SizeStyleName(r.sizeStyle) << " header=" << r.header;
+      << " sizes=" << tavrin::SizeStyleName(r.sizeStyle) << " header=" << r.header
+      << " format=" << tavrin::OutputFormatName(r.format) << " bom=" << r.byteOrderMark
+      << " safe=" << r.csvSafe;
     return s.str();
 }
 
@@ -100,6 +102,7 @@ const std::map<std::string, std::pair<std::string, std::string>> kSampleValues{
     {"sort", {"name", "none"}},
     {"columns", {"name,size", "size,name"}},
     {"time-style", {"full-iso", "+%Y"}},
+    {"format", {"csv", "json"}},
 };
 
 // Of a single-valued option given twice, the last counts (so an alias's choice can
@@ -216,6 +219,11 @@ TEST(Parse, ColumnsAndStyles) {
     EXPECT_EQ(Parse({"--si"}).request.sizeStyle, tavrin::SizeStyle::kSi);
     EXPECT_EQ(Parse({}).request.sizeStyle, tavrin::SizeStyle::kBytes);
     EXPECT_TRUE(Parse({"--header"}).request.header);
+    const CommandOptions csv = Parse({"--format=csv", "--bom", "--csv-safe"});
+    EXPECT_EQ(csv.request.format, tavrin::OutputFormat::kCsv);
+    EXPECT_TRUE(csv.request.byteOrderMark);
+    EXPECT_TRUE(csv.request.csvSafe);
+    EXPECT_EQ(Parse({}).request.format, tavrin::OutputFormat::kTsv);
 }
 
 // Unknown names are told with the names that would do.
@@ -229,6 +237,12 @@ TEST(Parse, UnknownColumnsAndStylesListTheValidOnes) {
         {{"--columns="}, "invalid argument '' for '--columns'" + columns},
         {{"--columns=name,"}, "invalid argument '' for '--columns'" + columns},
         {{"--columns=size,name,size"}, "the column 'size' is named twice in '--columns'"},
+        {{"--format=xml"},
+         "invalid argument 'xml' for '--format' | Valid arguments are: 'tsv', 'csv', 'json', "
+         "'html'"},
+        {{"--bom"}, "option '--bom' requires '--format=csv'"},
+        {{"--format=json", "--csv-safe"}, "option '--csv-safe' requires '--format=csv'"},
+        {{"-0", "--format=csv"}, "option '--null' requires '--format=tsv'"},
         {{"--time-style=iso"},
          "invalid argument 'iso' for '--time-style' | Valid arguments are: 'default', "
          "'long-iso', 'full-iso', 'iso8601', '+FORMAT'"},
