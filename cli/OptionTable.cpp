@@ -19,12 +19,6 @@ using Options = CommandOptions;
 
 constexpr int kMaxThreads = 256;
 
-// The columns --columns takes.
-constexpr Column kOfferedColumns[] = {Column::kName,      Column::kPath,    Column::kSize,
-                                      Column::kModified,  Column::kCreated, Column::kAccessed,
-                                      Column::kExtension, Column::kType,    Column::kPermissions,
-                                      Column::kOwner,     Column::kGroup,   Column::kTarget};
-
 constexpr OptionSpec kTable[] = {
     {"show", 0, kRequired, N_("WHAT"), kWhatToList,
      N_("the entries to list: files (the default), folders, both or none"), false,
@@ -46,10 +40,10 @@ constexpr OptionSpec kTable[] = {
 
     {"columns", 0, kRequired, N_("LIST"), kColumnsAndFormat,
      N_("the columns, separated by commas, in this order: name, path, size, modified, "
-        "created, accessed, extension, type, permissions, owner, group, target"),
+        "created, accessed, extension, type, permissions, owner, group, target, items"),
      false,
      [](Options& o, const char* value) {
-         o.columnList = ColumnList(value, "columns", kOfferedColumns);
+         o.columnList = ColumnList(value, "columns", AllColumns());
      }},
     {"full-path", 0, kNone, nullptr, kColumnsAndFormat, N_("add the full path column"), false,
      [](Options& o, const char*) { o.switches.fullPath = true; }},

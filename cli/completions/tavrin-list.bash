@@ -31,7 +31,7 @@ _tavrin_list() {
             local done=
             [[ $cur == *,* ]] && done=${cur%,*},
             mapfile -t COMPREPLY < <(compgen -P "$done" -W 'name path size modified created
-                accessed extension type permissions owner group target' -- "${cur##*,}")
+                accessed extension type permissions owner group target items' -- "${cur##*,}")
             compopt -o nospace 2>/dev/null
             return
             ;;

@@ -3,7 +3,7 @@
 complete -c tavrin-list -f
 complete -c tavrin-list -l show -x -a 'files folders both none' -d 'Entries to list'
 complete -c tavrin-list -s r -l recursive -d 'Also list every sub-folder, depth first'
-complete -c tavrin-list -l columns -x -a '(__fish_complete_list , "string split \" \" name path size modified created accessed extension type permissions owner group target")' -d 'The columns, separated by commas, in this order'
+complete -c tavrin-list -l columns -x -a '(__fish_complete_list , "string split \" \" name path size modified created accessed extension type permissions owner group target items")' -d 'The columns, separated by commas, in this order'
 complete -c tavrin-list -l full-path -d 'Add the full path column'
 complete -c tavrin-list -l size -d 'Add the size column'
 complete -c tavrin-list -l date -d 'Add the modification date column'

@@ -34,7 +34,20 @@ inline void FolderReader::record(const FolderEntry& entry, int failure, FolderCh
     if (failure != 0 && rules_.tellsFailureOf(entry.name)) {
         chunk.failures.push_back({entry.name, failure, chunk.lines.count()});
     }
-    if (rules_.shows(entry)) chunk.lines.add(builder_, entry);
+    const bool counted = rules_.tellsFailureOf(entry.name);
+    chunk.counted += counted ? 1 : 0;
+    if (!rules_.shows(entry)) return;
+    if (!rules_.late() || !entry.isFolder()) {
+        chunk.lines.add(builder_, entry);
+        return;
+    }
+    // Its items are known once it is read: by the walk, or apart by the writer.
+    WaitingLine waiting;
+    waiting.line = chunk.lines.count();
+    waiting.name = entry.name;
+    waiting.walked = chooses(entry.name, entry.attributes);
+    chunk.lines.add(builder_, entry, &waiting.slots);
+    if (!waiting.slots.empty()) chunk.waiting.push_back(std::move(waiting));
 }
 
 int FolderReader::startStream(EntryEnumeration& enumeration, int handle) {

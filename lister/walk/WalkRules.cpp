@@ -50,6 +50,7 @@ WalkRules::WalkRules(const ListingRequest& request, const FolderIdentity& start)
     request_.folder.clear();  // the walker's business, not a rule
     if (request.sortByName) order_ = std::make_shared<const NameOrder>();
     format_ = RecordFormatFor(request);
+    for (const Column column : request.columns) late_ = late_ || IsLateColumn(column);
 }
 
 bool WalkRules::scansBelow(int depth) const {

@@ -49,7 +49,8 @@ NAMES = [b'say "hi"', b"a,b", b"cr\rhere", b"lf\nhere", b"tab\there", b"=1+1", b
          b"archive.tar.gz", b"plain"]
 # Not "accessed": reading a link's target is an access of the link, which each run
 # of the listing makes anew.
-COLUMNS = "name,path,size,modified,created,extension,type,permissions,owner,group,target"
+COLUMNS = ("name,path,size,modified,created,extension,type,permissions,owner,group,target,"
+           "items")
 
 work = tempfile.mkdtemp()
 try:
@@ -101,8 +102,8 @@ try:
             value = record[key]
             if field in (b"?", b"-"):
                 expect(f"JSON {key} of {name!r} is null", value, None)
-            elif key == "size":
-                expect(f"JSON size of {name!r} is a number", value, int(field))
+            elif key in ("size", "items"):
+                expect(f"JSON {key} of {name!r} is a number", value, int(field))
             else:
                 expect(f"JSON {key} of {name!r}", os.fsencode(value), field)
 
@@ -158,6 +159,7 @@ try:
         cells = [c for c in row if c != ("n",)]
         expect(f"HTML row of {fields[0]!r}", cells, [shown(f) for f in fields])
         expect(f"HTML size of {fields[0]!r} right-aligned", row[2], ("n",))
+        expect(f"HTML items of {fields[0]!r} right-aligned", row[-2], ("n",))
 finally:
     shutil.rmtree(work)
 

@@ -208,6 +208,7 @@ TEST(Parse, ColumnsAndStyles) {
          {Column::kCreated, Column::kAccessed, Column::kOwner, Column::kGroup, Column::kPath,
           Column::kModified, Column::kName}},
         {{"--date", "--columns=modified"}, {Column::kModified}},
+        {{"--columns=items,name"}, {Column::kItems, Column::kName}},
     };
     for (const auto& [args, wanted] : columns) {
         EXPECT_EQ(Parse(args).request.columns, wanted) << ::testing::PrintToString(args);
@@ -230,7 +231,7 @@ TEST(Parse, ColumnsAndStyles) {
 TEST(Parse, UnknownColumnsAndStylesListTheValidOnes) {
     const std::string columns =
         " | Valid arguments are: 'name', 'path', 'size', 'modified', 'created', 'accessed', "
-        "'extension', 'type', 'permissions', 'owner', 'group', 'target'";
+        "'extension', 'type', 'permissions', 'owner', 'group', 'target', 'items'";
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--columns=name,sise"}, "invalid argument 'sise' for '--columns'" + columns},
         {{"--columns=Name"}, "invalid argument 'Name' for '--columns'" + columns},
