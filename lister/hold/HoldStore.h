@@ -45,19 +45,30 @@ class HoldStore {
     bool spilled() const { return spilledEver_; }
 
   private:
+    // Records one after another, each a 4-byte length and its bytes, in blocks of
+    // about kBlock bytes: no allocation per record.
+    struct Block {
+        std::string bytes;
+        std::size_t read = 0;  // where its next record starts
+    };
+    static constexpr std::size_t kBlock = 1u << 20;
+
     void openFile();
-    void writeFile(const void* data, std::size_t size);
-    void readFile(void* data, std::size_t size);
+    void flush();  // writes out what waits to be written to the file
+    void readFile(std::uint64_t at, char* to, std::size_t size);
 
     std::size_t bound_;
-    std::deque<std::string> memory_;  // the oldest records, before those in the file
+    std::deque<Block> memory_;  // the oldest records, before those in the file
     std::size_t memoryBytes_ = 0;
     std::size_t count_ = 0;
     int fd_ = -1;
-    std::uint64_t writeAt_ = 0;  // end of the records in the file
+    std::string toWrite_;        // records for the file, written a block at a time
+    std::uint64_t written_ = 0;  // bytes of the file written
     std::uint64_t readAt_ = 0;   // the next record of the file to take
-    std::string fromFile_;       // the file's front record, once read
-    bool fileFrontRead_ = false;
+    std::string fromFile_;       // a block read from the file, from readAt_ on
+    std::size_t fromFileAt_ = 0;
+    std::string front_;  // the file's front record, once taken
+    bool frontTaken_ = false;
     bool spilledEver_ = false;
 };
 

@@ -48,6 +48,22 @@ TEST(HoldStore, RecordsComeBackInOrderThroughMemoryAndFile) {
     }
 }
 
+// Records longer than the blocks the file is written and read in, among short ones.
+TEST(HoldStore, LongRecordsThroughTheFile) {
+    HoldStore store(1);
+    const std::vector<std::string> records{std::string(3u << 20, 'x'), "short",
+                                           std::string((1u << 20) - 3, 'y'), "", "end"};
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& record : records) store.push(record);
+        for (const std::string& record : records) {
+            ASSERT_EQ(store.front(), record) << round;
+            store.pop();
+        }
+    }
+    EXPECT_TRUE(store.empty());
+    EXPECT_TRUE(store.spilled());
+}
+
 // A temporary folder that cannot be written: the record is refused with a message,
 // the records held before stay.
 TEST(HoldStore, FileThatCannotBeMadeIsToldAndLosesNothing) {
