@@ -29,8 +29,17 @@ bool plainAscii(std::string_view text) {
     return true;
 }
 
-// The detail a column needs, where it needs one.
-EntryDetails detailOf(Column column) {
+std::atomic<std::uint64_t> serials{0};
+
+const FileTime& timeOf(Column column, const FolderEntry& entry) {
+    return column == Column::kCreated    ? entry.created
+           : column == Column::kAccessed ? entry.accessed
+                                         : entry.modified;
+}
+
+}  // namespace
+
+EntryDetails DetailOf(Column column) {
     switch (column) {
         case Column::kSize:
             return EntryDetails::kSize;
@@ -52,16 +61,6 @@ EntryDetails detailOf(Column column) {
             return EntryDetails::kKindOnly;
     }
 }
-
-std::atomic<std::uint64_t> serials{0};
-
-const FileTime& timeOf(Column column, const FolderEntry& entry) {
-    return column == Column::kCreated    ? entry.created
-           : column == Column::kAccessed ? entry.accessed
-                                         : entry.modified;
-}
-
-}  // namespace
 
 void AppendScaledSize(std::string& out, std::int64_t size, unsigned base,
                       std::string_view decimalPoint) {
@@ -196,7 +195,7 @@ ColumnValues::ColumnValues(const ListingRequest& request)
 }
 
 ValueKind ColumnValues::kindOf(Column column, const FolderEntry& entry) const {
-    const EntryDetails needs = detailOf(column);
+    const EntryDetails needs = DetailOf(column);
     if (needs != EntryDetails::kKindOnly && Has(entry.missing, needs)) {
         // A folder's size is no value whatever was had; a file's target neither.
         if (column == Column::kSize && entry.isFolder()) return ValueKind::kNone;

@@ -62,6 +62,10 @@ class ColumnValues {
 void AppendScaledSize(std::string& out, std::int64_t size, unsigned base,
                       std::string_view decimalPoint);
 
+// The detail of an entry that `column` needs read (one bit of EntryDetails), or
+// kKindOnly for a column that needs none (name, path, extension, type, items).
+EntryDetails DetailOf(Column column);
+
 // The extension of a file named `name`: the text after its last ".", a leading "."
 // not counting; empty without one.
 std::string_view ExtensionOf(std::string_view name);

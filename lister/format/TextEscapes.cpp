@@ -47,11 +47,16 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t at) {
     return length;
 }
 
-void AppendJsonText(std::string& out, std::string_view text) {
+namespace {
+
+// Appends `text`: bytes `plain` takes and valid UTF-8 sequences as they are, every
+// other byte as `escape` writes it.
+template <typename Plain, typename Escape>
+void appendEscaping(std::string& out, std::string_view text, Plain plain, Escape escape) {
     std::size_t start = 0;  // of the bytes not yet appended that need no escape
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (plainInJson(c)) {
+        if (plain(c)) {
             ++i;
             continue;
         }
@@ -61,82 +66,78 @@ void AppendJsonText(std::string& out, std::string_view text) {
             continue;
         }
         out.append(text, start, i - start);
-        switch (c) {
-            case '"':
-                out.append("\\\"");
-                break;
-            case '\\':
-                out.append("\\\\");
-                break;
-            case '\b':
-                out.append("\\b");
-                break;
-            case '\t':
-                out.append("\\t");
-                break;
-            case '\n':
-                out.append("\\n");
-                break;
-            case '\f':
-                out.append("\\f");
-                break;
-            case '\r':
-                out.append("\\r");
-                break;
-            default:
-                out.append(c >= 0x80 ? "\\udc" : "\\u00");
-                out.push_back(kHex[c >> 4]);
-                out.push_back(kHex[c & 15]);
-                break;
-        }
+        escape(out, c);
         start = ++i;
     }
     out.append(text, start, text.size() - start);
 }
 
-void AppendHtmlText(std::string& out, std::string_view text) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (plainInHtml(c)) {
-            ++i;
-            continue;
-        }
-        const std::size_t length = c >= 0x80 ? Utf8SequenceAt(text, i) : 0;
-        if (length > 0) {
-            i += length;
-            continue;
-        }
-        out.append(text, start, i - start);
-        switch (c) {
-            case '&':
-                out.append("&amp;");
-                break;
-            case '<':
-                out.append("&lt;");
-                break;
-            case '>':
-                out.append("&gt;");
-                break;
-            case '"':
-                out.append("&quot;");
-                break;
-            case '\'':
-                out.append("&#39;");
-                break;
-            default:
-                if (c >= 0x80) {
-                    out.append("\xef\xbf\xbd");  // U+FFFD
-                } else {
-                    // U+2400 + c, U+2421 for DEL: E2 90 80+c, E2 90 A1.
-                    out.append("\xe2\x90");
-                    out.push_back(static_cast<char>(c == 0x7F ? 0xA1 : 0x80 + c));
-                }
-                break;
-        }
-        start = ++i;
+void appendJsonEscape(std::string& out, unsigned char c) {
+    switch (c) {
+        case '"':
+            out.append("\\\"");
+            return;
+        case '\\':
+            out.append("\\\\");
+            return;
+        case '\b':
+            out.append("\\b");
+            return;
+        case '\t':
+            out.append("\\t");
+            return;
+        case '\n':
+            out.append("\\n");
+            return;
+        case '\f':
+            out.append("\\f");
+            return;
+        case '\r':
+            out.append("\\r");
+            return;
+        default:
+            out.append(c >= 0x80 ? "\\udc" : "\\u00");
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
     }
-    out.append(text, start, text.size() - start);
+}
+
+void appendHtmlEscape(std::string& out, unsigned char c) {
+    switch (c) {
+        case '&':
+            out.append("&amp;");
+            return;
+        case '<':
+            out.append("&lt;");
+            return;
+        case '>':
+            out.append("&gt;");
+            return;
+        case '"':
+            out.append("&quot;");
+            return;
+        case '\'':
+            out.append("&#39;");
+            return;
+        default:
+            if (c >= 0x80) {
+                out.append("\xef\xbf\xbd");  // U+FFFD
+            } else {
+                // U+2400 + c, U+2421 for DEL: E2 90 80+c, E2 90 A1.
+                out.append("\xe2\x90");
+                out.push_back(static_cast<char>(c == 0x7F ? 0xA1 : 0x80 + c));
+            }
+    }
+}
+
+}  // namespace
+
+void AppendJsonText(std::string& out, std::string_view text) {
+    appendEscaping(out, text, plainInJson, appendJsonEscape);
+}
+
+void AppendHtmlText(std::string& out, std::string_view text) {
+    appendEscaping(out, text, plainInHtml, appendHtmlEscape);
 }
 
 bool CsvNeedsQuotes(std::string_view field) {

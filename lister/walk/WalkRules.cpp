@@ -1,5 +1,6 @@
 #include "lister/walk/WalkRules.h"
 
+#include "lister/format/ColumnValues.h"
 #include "lister/names/NameMatch.h"
 
 namespace tavrin::detail {
@@ -10,36 +11,7 @@ namespace {
 // for its kind anyway), items a read of the sub-folder.
 EntryDetails DetailsFor(const std::vector<Column>& columns) {
     EntryDetails details = EntryDetails::kKindOnly;
-    for (const Column column : columns) {
-        switch (column) {
-            case Column::kSize:
-                details |= EntryDetails::kSize;
-                break;
-            case Column::kModified:
-                details |= EntryDetails::kModified;
-                break;
-            case Column::kCreated:
-                details |= EntryDetails::kCreated;
-                break;
-            case Column::kAccessed:
-                details |= EntryDetails::kAccessed;
-                break;
-            case Column::kPermissions:
-                details |= EntryDetails::kMode;
-                break;
-            case Column::kOwner:
-                details |= EntryDetails::kOwner;
-                break;
-            case Column::kGroup:
-                details |= EntryDetails::kGroup;
-                break;
-            case Column::kTarget:
-                details |= EntryDetails::kTarget;
-                break;
-            default:
-                break;
-        }
-    }
+    for (const Column column : columns) details |= DetailOf(column);
     return details;
 }
 
