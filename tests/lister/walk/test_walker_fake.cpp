@@ -12,6 +12,7 @@
 #include "lister/walk/ListFolder.h"
 #include "tests/support/Recording.h"
 #include "tests/support/ScriptedEnumeration.h"
+#include "tests/support/TestTree.h"
 
 namespace tavrin {
 namespace {
@@ -48,6 +49,30 @@ void ExpectBalanced(const ScriptedEnumeration& e) {
     EXPECT_EQ(e.openHandles(), 0) << "handles left open";
     EXPECT_EQ(e.misuses(), std::vector<std::string>{});
     EXPECT_FALSE(e.reading());
+}
+
+// A file system that keeps no birth times (the fake keeps none, as tmpfs on older
+// kernels): the created column says "?", the others their values; items through
+// the fake's reads of names at every thread count.
+TEST(FakeWalk, NoBirthTimesAndItems) {
+    test::ScopedTimeZone tz("UTC0");
+    for (const int threads : kThreadCounts) {
+        ScriptedEnumeration e(kSmallTree);
+        CollectingSink sink;
+        ListingRequest request = Request(kShowFilesAndFolders, threads % 2 == 0);
+        request.columns = {Column::kName, Column::kCreated, Column::kModified, Column::kItems};
+        request.timeStyle.kind = TimeStyle::Kind::kLongIso;
+        ListFolder(request, sink, {.enumeration = &e, .limits = WalkLimits{16, threads, threads}});
+        std::vector<std::string> wanted{"a/\t?\t2012-05-04 09:07\t2", "f1\t?\t2012-05-04 09:07\t-",
+                                        "b/\t?\t2012-05-04 09:07\t3", "c/\t?\t2012-05-04 09:07\t1"};
+        if (request.scanSubFolders) {
+            for (const char* file : {"a1", "a2", "b1", "b2", "b3", "c1"}) {
+                wanted.push_back(std::string(file) + "\t?\t2012-05-04 09:07\t-");
+            }
+        }
+        EXPECT_EQ(sink.lines, wanted) << threads << " threads";
+        ExpectBalanced(e);
+    }
 }
 
 TEST(FakeWalk, OrderIsEntriesThenSubFoldersDepthFirst) {
