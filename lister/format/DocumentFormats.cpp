@@ -20,21 +20,28 @@ bool startsFormula(std::string_view field) {
 }
 
 // CSV: each field written raw, then quoted (and guarded) where it must be once it
-// is whole.
+// is whole. The folder's text starts with a byte telling whether it needs quotes,
+// so that each path looks only at its name.
 struct CsvEncoding {
     bool safe;
     mutable std::size_t fieldStart = 0;
+    mutable std::size_t checkFrom = 0;  // the bytes before it need no quotes
+    mutable bool quote = false;         // known to need quotes
+    mutable bool digits = false;        // a number: never quoted
 
     void open(std::string&) const {}
     void close(std::string&) const {}
-    void start(std::string& out, std::size_t index, Column, ValueKind) const {
+    void start(std::string& out, std::size_t index, Column, ValueKind kind) const {
         if (index > 0) out.push_back(',');
-        fieldStart = out.size();
+        fieldStart = checkFrom = out.size();
+        quote = false;
+        digits = kind == ValueKind::kNumber;
     }
     void end(std::string& out, Column column) const {
+        if (digits) return;
         const std::string_view field = std::string_view(out).substr(fieldStart);
         const bool guard = safe && foreignText(column) && startsFormula(field);
-        if (!guard && !CsvNeedsQuotes(field)) return;
+        if (!guard && !quote && !CsvNeedsQuotes(std::string_view(out).substr(checkFrom))) return;
         std::string raw(field);
         out.resize(fieldStart);
         if (guard) raw.insert(0, 1, '\'');
@@ -49,7 +56,11 @@ struct CsvEncoding {
         if (entry.isFolder()) out.push_back('/');
     }
     void path(std::string& out, std::string_view folderText, const FolderEntry& entry) const {
-        out.append(folderText);
+        if (!folderText.empty()) {
+            quote = folderText.front() != '\0';
+            out.append(folderText.substr(1));
+        }
+        checkFrom = out.size();
         out.append(entry.name);
     }
     void text(std::string& out, Column, std::string_view raw) const { out.append(raw); }
@@ -134,6 +145,8 @@ std::string CsvFormat::documentStart(std::string_view) const {
 void CsvFormat::makeFolderText(std::string_view folderFullPath, std::string& text) const {
     text.clear();
     if (!fullPath_) return;
+    // Whether every path of the folder needs quotes, then the path (see CsvEncoding).
+    text.push_back(CsvNeedsQuotes(folderFullPath) ? '\1' : '\0');
     text.append(folderFullPath);
     text.push_back('/');
 }

@@ -1,5 +1,8 @@
 #include "lister/format/TextEscapes.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tavrin {
 namespace {
 
@@ -49,12 +52,32 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t at) {
 
 namespace {
 
+// The length of the run at the start of `text`, in whole words of eight bytes,
+// that is printable ASCII (0x20..0x7E) without `a` and `b`: most names are, and
+// they are then skipped a word at a time.
+std::size_t plainWords(std::string_view text, unsigned char a, unsigned char b) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const auto hasZero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + at, 8);
+        if (((w | ((w - 0x20 * kOnes) & ~w)) & kHighs) != 0 || hasZero(w ^ (0x7F * kOnes)) != 0 ||
+            hasZero(w ^ (a * kOnes)) != 0 || hasZero(w ^ (b * kOnes)) != 0) {
+            break;
+        }
+    }
+    return at;
+}
+
 // Appends `text`: bytes `plain` takes and valid UTF-8 sequences as they are, every
 // other byte as `escape` writes it.
 template <typename Plain, typename Escape>
-void appendEscaping(std::string& out, std::string_view text, Plain plain, Escape escape) {
+void appendEscaping(std::string& out, std::string_view text, std::size_t skip, Plain plain,
+                    Escape escape) {
     std::size_t start = 0;  // of the bytes not yet appended that need no escape
-    for (std::size_t i = 0; i < text.size();) {
+    for (std::size_t i = skip; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (plain(c)) {
             ++i;
@@ -133,15 +156,15 @@ void appendHtmlEscape(std::string& out, unsigned char c) {
 }  // namespace
 
 void AppendJsonText(std::string& out, std::string_view text) {
-    appendEscaping(out, text, plainInJson, appendJsonEscape);
+    appendEscaping(out, text, plainWords(text, '"', '\\'), plainInJson, appendJsonEscape);
 }
 
 void AppendHtmlText(std::string& out, std::string_view text) {
-    appendEscaping(out, text, plainInHtml, appendHtmlEscape);
+    appendEscaping(out, text, 0, plainInHtml, appendHtmlEscape);
 }
 
 bool CsvNeedsQuotes(std::string_view field) {
-    for (const char ch : field) {
+    for (const char ch : field.substr(plainWords(field, ',', '"'))) {
         const auto c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c == 0x7F || c == ',' || c == '"') return true;
     }
