@@ -46,6 +46,47 @@ int openDirectoryAt(int at, const char* name, FolderIdentity& identity) {
 // The failures of following a link that mean it leads nowhere.
 bool leadsNowhere(int error) { return error == ENOENT || error == ELOOP || error == ENOTDIR; }
 
+// The attributes of what a stat found.
+std::uint32_t attributesOfMode(mode_t mode) {
+    switch (mode & S_IFMT) {
+        case S_IFDIR:
+            return AttributesOf(EntryType::kFolder);
+        case S_IFLNK:
+            return AttributesOf(EntryType::kLink);
+        case S_IFIFO:
+            return AttributesOf(EntryType::kFifo);
+        case S_IFSOCK:
+            return AttributesOf(EntryType::kSocket);
+        case S_IFBLK:
+            return AttributesOf(EntryType::kBlockDevice);
+        case S_IFCHR:
+            return AttributesOf(EntryType::kCharDevice);
+        default:
+            return AttributesOf(EntryType::kFile);
+    }
+}
+
+// The attributes the folder's record tells (DT_UNKNOWN, DT_LNK followed: a stat
+// decides).
+std::uint32_t attributesOfType(unsigned char type) {
+    switch (type) {
+        case DT_DIR:
+            return AttributesOf(EntryType::kFolder);
+        case DT_LNK:
+            return AttributesOf(EntryType::kLink);
+        case DT_FIFO:
+            return AttributesOf(EntryType::kFifo);
+        case DT_SOCK:
+            return AttributesOf(EntryType::kSocket);
+        case DT_BLK:
+            return AttributesOf(EntryType::kBlockDevice);
+        case DT_CHR:
+            return AttributesOf(EntryType::kCharDevice);
+        default:
+            return AttributesOf(EntryType::kFile);
+    }
+}
+
 }  // namespace
 
 PosixEnumeration::PosixEnumeration(bool followLinks)
@@ -98,7 +139,9 @@ bool PosixEnumeration::fill(int& error) {
 void PosixEnumeration::setDetails(FolderEntry& entry, const struct stat& st, EntryDetails details) {
     entry.size = static_cast<std::int64_t>(st.st_size);
     if (details == EntryDetails::kSizeAndTime) {
-        entry.lastWrite = times_.convert(static_cast<std::int64_t>(st.st_mtim.tv_sec));
+        entry.lastWriteTime = {static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                               static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
+        entry.lastWrite = times_.convert(entry.lastWriteTime.seconds);
     }
 }
 
@@ -113,12 +156,12 @@ int PosixEnumeration::examineAt(int fd, const char* name, bool setKind, FolderEn
         if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             return errno == ENOENT ? kEntryGone : errno;
         }
-        if (setKind) entry.attributes = S_ISDIR(st.st_mode) ? kFolderAttribute : 0;
+        if (setKind) entry.attributes = attributesOfMode(st.st_mode);
         setDetails(entry, st, details);
         return 0;
     }
     if (fstatat(fd, name, &st, 0) == 0) {
-        if (setKind) entry.attributes = S_ISDIR(st.st_mode) ? kFolderAttribute : 0;
+        if (setKind) entry.attributes = attributesOfMode(st.st_mode);
         setDetails(entry, st, details);
         return 0;
     }
@@ -130,7 +173,7 @@ int PosixEnumeration::examineAt(int fd, const char* name, bool setKind, FolderEn
     const bool examined = fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (!examined && errno == ENOENT) return kEntryGone;  // gone since it was read
     if (examined) {
-        if (setKind) entry.attributes = S_ISDIR(st.st_mode) ? kFolderAttribute : 0;
+        if (setKind) entry.attributes = attributesOfMode(st.st_mode);
         setDetails(entry, st, details);
     }
     return examined && leadsNowhere(statError) ? 0 : statError;
@@ -153,9 +196,10 @@ bool PosixEnumeration::next(FolderEntry& entry, int& error) {
 
         const unsigned char type = record->d_type;
         entry.name.assign(name);
-        entry.attributes = type == DT_DIR ? kFolderAttribute : 0;
+        entry.attributes = attributesOfType(type);
         entry.size = 0;
         entry.lastWrite = LocalTime{};
+        entry.lastWriteTime = Timestamp{};
         entry.examined = false;
 
         // Unfollowed, a link is a file by its type alone.
@@ -178,6 +222,7 @@ int PosixEnumeration::examine(int handle, FolderEntry& entry, EntryDetails detai
     if (details == EntryDetails::kKindOnly) return 0;
     entry.size = 0;
     entry.lastWrite = LocalTime{};
+    entry.lastWriteTime = Timestamp{};
     // The kind was settled by the read (sub-folders are walked by it); a stat here
     // only gives the details.
     return examineAt(handle, entry.name.c_str(), false, entry, details);
