@@ -97,6 +97,8 @@ const char* headingOf(HelpGroup group) {
             return _("Columns and format:");
         case HelpGroup::kChoosingEntries:
             return _("Choosing entries:");
+        case HelpGroup::kOrder:
+            return _("Order:");
         case HelpGroup::kWalking:
             return _("Walking:");
         case HelpGroup::kOutput:
@@ -115,7 +117,7 @@ void appendOptions(std::string& out) {
     column = std::min(column, kMaxTextColumn);
     for (const HelpGroup group :
          {HelpGroup::kWhatToList, HelpGroup::kColumnsAndFormat, HelpGroup::kChoosingEntries,
-          HelpGroup::kWalking, HelpGroup::kOutput, HelpGroup::kOther}) {
+          HelpGroup::kOrder, HelpGroup::kWalking, HelpGroup::kOutput, HelpGroup::kOther}) {
         out += '\n';
         if (const char* heading = headingOf(group)) out += std::string(heading) + "\n";
         for (const OptionSpec& spec : table) {

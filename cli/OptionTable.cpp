@@ -88,15 +88,28 @@ constexpr OptionSpec kTable[] = {
          o.limits.threads = DecimalNumber(value, "threads", 0, kMaxThreads);
      }},
 
-    {"sort", 0, kOptional, N_("ORDER"), kOutput,
-     N_("sort each folder's entries by name (the locale's order, numbers by value) and "
-        "walk its sub-folders in that order; ORDER none (the default) keeps the file "
-        "system's order"),
+    {"sort", 0, kOptional, N_("ORDER"), kOrder,
+     N_("sort each folder's entries, and walk its sub-folders in that order: ORDER name "
+        "(the locale's order, numbers by value; --sort alone), size (largest first), time "
+        "(last modified, newest first), extension, or none (the default: the file "
+        "system's order); ties go by name"),
      false,
      [](Options& o, const char* value) {
-         o.request.sortByName =
-             value == nullptr || Choose<bool>(value, "sort", {{"name", true}, {"none", false}});
+         o.request.sort.key = value == nullptr
+                                  ? SortKey::kName
+                                  : Choose<SortKey>(value, "sort",
+                                                    {{"name", SortKey::kName},
+                                                     {"size", SortKey::kSize},
+                                                     {"time", SortKey::kTime},
+                                                     {"extension", SortKey::kExtension},
+                                                     {"none", SortKey::kNone}});
      }},
+    {"reverse", 0, kNone, nullptr, kOrder,
+     N_("reverse the order of --sort: smallest or oldest first, names backwards"), false,
+     [](Options& o, const char*) { o.request.sort.reverse = true; }},
+    {"folders-first", 0, kNone, nullptr, kOrder,
+     N_("list each folder's sub-folders before its other entries"), false,
+     [](Options& o, const char*) { o.request.sort.foldersFirst = true; }},
 
     {"help", 0, kNone, nullptr, kOther, N_("print this help and exit"), false,
      [](Options& o, const char*) { o.action = Options::Action::kHelp; }},

@@ -41,6 +41,7 @@ enum class HelpGroup {
     kWhatToList,
     kColumnsAndFormat,
     kChoosingEntries,
+    kOrder,
     kWalking,
     kOutput,
     kOther,

@@ -22,7 +22,7 @@ _tavrin_list() {
         --sort)
             # Its value only ever follows "=": "--sort FOLDER" is a folder.
             if ((joined)); then
-                mapfile -t COMPREPLY < <(compgen -W 'name none' -- "$cur")
+                mapfile -t COMPREPLY < <(compgen -W 'name size time extension none' -- "$cur")
                 return
             fi
             ;;
@@ -42,7 +42,7 @@ _tavrin_list() {
     done
     if ((options)) && [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--show --recursive -r --full-path --size --date
-            --hidden --max-depth --one-file-system -x --no-follow -P --sort --name --iname
+            --hidden --max-depth --one-file-system -x --no-follow -P --sort --reverse --folders-first --name --iname
             --exclude --files0-from --null -0 --threads -j --help --version -V' -- "$cur")
         return
     fi

@@ -10,9 +10,11 @@ complete -c tavrin-list -l hidden -d 'Also list, and enter, entries starting wit
 complete -c tavrin-list -l max-depth -x -d 'With --recursive: how many levels to list'
 complete -c tavrin-list -s x -l one-file-system -d 'List folders on other file systems, do not enter them'
 complete -c tavrin-list -s P -l no-follow -d 'List links as entries of their own, never following them'
-# Its value is optional and only ever follows "=" (--sort=none): a word after
+# Its value is optional and only ever follows "=" (--sort=size): a word after
 # --sort is a folder, so no value is offered.
-complete -c tavrin-list -l sort -d 'Sort each folder by name (--sort=none: as read)'
+complete -c tavrin-list -l sort -d 'Sort each folder (by name; =size, =time, =extension, =none)'
+complete -c tavrin-list -l reverse -d 'Reverse the order of --sort'
+complete -c tavrin-list -l folders-first -d 'List each folder\'s sub-folders before its other entries'
 complete -c tavrin-list -l name -x -d 'List only entries whose names match the pattern'
 complete -c tavrin-list -l iname -x -d 'Like --name, letters in either case'
 complete -c tavrin-list -l exclude -x -d 'Neither list nor enter entries whose names match the pattern'

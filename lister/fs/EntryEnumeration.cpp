@@ -46,44 +46,31 @@ int openDirectoryAt(int at, const char* name, FolderIdentity& identity) {
 // The failures of following a link that mean it leads nowhere.
 bool leadsNowhere(int error) { return error == ENOENT || error == ELOOP || error == ENOTDIR; }
 
-// The attributes of what a stat found.
-std::uint32_t attributesOfMode(mode_t mode) {
-    switch (mode & S_IFMT) {
-        case S_IFDIR:
-            return AttributesOf(EntryType::kFolder);
-        case S_IFLNK:
-            return AttributesOf(EntryType::kLink);
-        case S_IFIFO:
-            return AttributesOf(EntryType::kFifo);
-        case S_IFSOCK:
-            return AttributesOf(EntryType::kSocket);
-        case S_IFBLK:
-            return AttributesOf(EntryType::kBlockDevice);
-        case S_IFCHR:
-            return AttributesOf(EntryType::kCharDevice);
-        default:
-            return AttributesOf(EntryType::kFile);
-    }
+// The kind a stat found.
+void setKindOf(FolderEntry& entry, mode_t mode) {
+    entry.attributes = S_ISDIR(mode) ? kFolderAttribute : 0;
+    entry.mode = static_cast<std::uint32_t>(mode & S_IFMT);
 }
 
-// The attributes the folder's record tells (DT_UNKNOWN, DT_LNK followed: a stat
-// decides).
-std::uint32_t attributesOfType(unsigned char type) {
+// The kind the folder's record tells; 0 where it tells none.
+std::uint32_t modeOfType(unsigned char type) {
     switch (type) {
         case DT_DIR:
-            return AttributesOf(EntryType::kFolder);
+            return S_IFDIR;
+        case DT_REG:
+            return S_IFREG;
         case DT_LNK:
-            return AttributesOf(EntryType::kLink);
+            return S_IFLNK;
         case DT_FIFO:
-            return AttributesOf(EntryType::kFifo);
+            return S_IFIFO;
         case DT_SOCK:
-            return AttributesOf(EntryType::kSocket);
+            return S_IFSOCK;
         case DT_BLK:
-            return AttributesOf(EntryType::kBlockDevice);
+            return S_IFBLK;
         case DT_CHR:
-            return AttributesOf(EntryType::kCharDevice);
+            return S_IFCHR;
         default:
-            return AttributesOf(EntryType::kFile);
+            return 0;
     }
 }
 
@@ -139,9 +126,9 @@ bool PosixEnumeration::fill(int& error) {
 void PosixEnumeration::setDetails(FolderEntry& entry, const struct stat& st, EntryDetails details) {
     entry.size = static_cast<std::int64_t>(st.st_size);
     if (details == EntryDetails::kSizeAndTime) {
-        entry.lastWriteTime = {static_cast<std::int64_t>(st.st_mtim.tv_sec),
-                               static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
-        entry.lastWrite = times_.convert(entry.lastWriteTime.seconds);
+        entry.modified = {static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                          static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
+        entry.lastWrite = times_.convert(entry.modified.seconds);
     }
 }
 
@@ -156,12 +143,12 @@ int PosixEnumeration::examineAt(int fd, const char* name, bool setKind, FolderEn
         if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             return errno == ENOENT ? kEntryGone : errno;
         }
-        if (setKind) entry.attributes = attributesOfMode(st.st_mode);
+        if (setKind) setKindOf(entry, st.st_mode);
         setDetails(entry, st, details);
         return 0;
     }
     if (fstatat(fd, name, &st, 0) == 0) {
-        if (setKind) entry.attributes = attributesOfMode(st.st_mode);
+        if (setKind) setKindOf(entry, st.st_mode);
         setDetails(entry, st, details);
         return 0;
     }
@@ -173,7 +160,7 @@ int PosixEnumeration::examineAt(int fd, const char* name, bool setKind, FolderEn
     const bool examined = fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (!examined && errno == ENOENT) return kEntryGone;  // gone since it was read
     if (examined) {
-        if (setKind) entry.attributes = attributesOfMode(st.st_mode);
+        if (setKind) setKindOf(entry, st.st_mode);
         setDetails(entry, st, details);
     }
     return examined && leadsNowhere(statError) ? 0 : statError;
@@ -196,10 +183,11 @@ bool PosixEnumeration::next(FolderEntry& entry, int& error) {
 
         const unsigned char type = record->d_type;
         entry.name.assign(name);
-        entry.attributes = attributesOfType(type);
+        entry.attributes = type == DT_DIR ? kFolderAttribute : 0;
+        entry.mode = modeOfType(type);
         entry.size = 0;
         entry.lastWrite = LocalTime{};
-        entry.lastWriteTime = Timestamp{};
+        entry.modified = FileTime{};
         entry.examined = false;
 
         // Unfollowed, a link is a file by its type alone.
@@ -222,7 +210,7 @@ int PosixEnumeration::examine(int handle, FolderEntry& entry, EntryDetails detai
     if (details == EntryDetails::kKindOnly) return 0;
     entry.size = 0;
     entry.lastWrite = LocalTime{};
-    entry.lastWriteTime = Timestamp{};
+    entry.modified = FileTime{};
     // The kind was settled by the read (sub-folders are walked by it); a stat here
     // only gives the details.
     return examineAt(handle, entry.name.c_str(), false, entry, details);

@@ -113,7 +113,8 @@ class HandleGuard {
 };
 
 // The real enumeration: openat/getdents64/fstatat on POSIX descriptors.
-// FIFOs, sockets and devices are reported as files and never opened. A link is
+// FIFOs, sockets and devices are reported as files (their kind in
+// FolderEntry::mode) and never opened. A link is
 // reported as what it leads to; a broken link as a file with the link's own size
 // and time. Made with `followLinks` false, every link is reported that way: as a
 // file with its own size and time, whatever it leads to (folders are still opened

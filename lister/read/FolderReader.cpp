@@ -1,10 +1,13 @@
 #include "lister/read/FolderReader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <new>
 #include <utility>
 
 #include "lister/names/NameOrder.h"
+#include "lister/read/EntryOrder.h"
 
 namespace tavrin::detail {
 
@@ -70,6 +73,11 @@ int FolderReader::endStream(EntryEnumeration& enumeration) {
 int FolderReader::readAll(EntryEnumeration& enumeration, int handle, Details details,
                           const std::function<bool()>& goOn) {
     handle_ = handle;
+    // An order by size or time needs every entry's details before it can put the
+    // first in its place: the read examines them all.
+    if (rules_.sortOrder().needsSize() || rules_.sortOrder().needsTime()) {
+        details = Details::kWhileReading;
+    }
     details_ = details;
     const bool examining = details == Details::kWhileReading;
     const bool needed = rules_.details() != EntryDetails::kKindOnly;
@@ -95,11 +103,12 @@ int FolderReader::readAll(EntryEnumeration& enumeration, int handle, Details det
                 std::uint32_t detail = kNoDetail;
                 if (known || error != 0) {
                     detail = static_cast<std::uint32_t>(detailsOf_.size());
-                    detailsOf_.push_back({entry_.size, entry_.lastWrite, error, known});
+                    detailsOf_.push_back(
+                        {entry_.size, entry_.lastWrite, entry_.modified, error, known});
                 }
                 error = 0;
                 held_.push_back({at, static_cast<std::uint32_t>(entry_.name.size()),
-                                 entry_.attributes, detail});
+                                 entry_.attributes | (entry_.mode & S_IFMT), detail});
                 names_.append(entry_.name);
             }
         } catch (...) {
@@ -118,10 +127,25 @@ std::string_view FolderReader::nameAt(std::uint32_t place) const {
 void FolderReader::order() {
     const std::size_t count = held_.size();
     if (const NameOrder* byName = rules_.nameOrder(); byName != nullptr && count > 1) {
-        // In name order from here on: sub-folders, chunks and lines all follow it.
-        std::vector<std::uint32_t> sorted(count);
-        for (std::uint32_t i = 0; i < count; ++i) sorted[i] = i;
-        byName->sort(sorted, [this](std::uint32_t i) { return nameAt(i); });
+        // In the listing's order from here on: sub-folders, chunks and lines all
+        // follow it.
+        std::vector<std::uint32_t> sorted;
+        OrderEntries(
+            rules_.sortOrder(), *byName, count,
+            [this](std::uint32_t i) {
+                const Held& held = held_[i];
+                OrderKeys keys;
+                keys.name = nameAt(i);
+                keys.folder = (held.attributes & kFolderAttribute) != 0;
+                if (held.detail != kNoDetail) {
+                    const Detail& detail = detailsOf_[held.detail];
+                    keys.examined = detail.known && detail.failure == 0;
+                    keys.size = detail.size;
+                    keys.modified = detail.modified;
+                }
+                return keys;
+            },
+            sorted);
         std::vector<Held> ordered(count);
         for (std::size_t i = 0; i < count; ++i) ordered[i] = held_[sorted[i]];
         held_ = std::move(ordered);
@@ -157,9 +181,11 @@ bool FolderReader::makeChunk(EntryEnumeration& enumeration, std::size_t chunk, F
         if (!goOn()) return false;
         const Held& held = held_[i];
         entry.name.assign(nameAt(static_cast<std::uint32_t>(i)));
-        entry.attributes = held.attributes;
+        entry.attributes = held.attributes & ~std::uint32_t{S_IFMT};
+        entry.mode = held.attributes & S_IFMT;
         entry.size = 0;
         entry.lastWrite = LocalTime{};
+        entry.modified = FileTime{};
         const Detail* detail = held.detail != kNoDetail ? &detailsOf_[held.detail] : nullptr;
         int failure = 0;
         if (examineHere && (detail == nullptr || !detail->known)) {
@@ -175,6 +201,7 @@ bool FolderReader::makeChunk(EntryEnumeration& enumeration, std::size_t chunk, F
             if (detail->known) {
                 entry.size = detail->size;
                 entry.lastWrite = detail->lastWrite;
+                entry.modified = detail->modified;
             }
             failure = detail->failure;
         }

@@ -80,7 +80,7 @@ class FolderReader {
                 const std::function<bool()>& goOn);
     // Whether readAll was ended by its `goOn`.
     bool cut() const { return cut_; }
-    // Puts the entries read in the folder's order (the rules' NameOrder, else the
+    // Puts the entries read in the folder's order (the rules' SortOrder, else the
     // order read) and chooses its sub-folders to walk.
     void order();
     // The chunks of the entries read (at least 1, also for an empty folder).
@@ -128,12 +128,13 @@ class FolderReader {
     struct Held {
         std::uint32_t offset;
         std::uint32_t length;
-        std::uint32_t attributes;
-        std::uint32_t detail;  // index in details_, or kNoDetail
+        std::uint32_t attributes;  // and the kind bits of FolderEntry::mode (S_IFMT)
+        std::uint32_t detail;      // index in details_, or kNoDetail
     };
     struct Detail {
         std::int64_t size = 0;
         LocalTime lastWrite;
+        FileTime modified;
         int failure = 0;
         bool known = false;  // size and time are filled in
     };

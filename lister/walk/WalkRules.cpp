@@ -5,17 +5,21 @@
 namespace tavrin::detail {
 namespace {
 
-EntryDetails DetailsFor(const std::vector<Column>& columns) {
-    if (HasColumn(columns, Column::kModified)) return EntryDetails::kSizeAndTime;
-    return HasColumn(columns, Column::kSize) ? EntryDetails::kSize : EntryDetails::kKindOnly;
+// What the columns show and the order compares.
+EntryDetails DetailsFor(const ListingRequest& request) {
+    if (HasColumn(request.columns, Column::kModified) || request.sort.needsTime())
+        return EntryDetails::kSizeAndTime;
+    return HasColumn(request.columns, Column::kSize) || request.sort.needsSize()
+               ? EntryDetails::kSize
+               : EntryDetails::kKindOnly;
 }
 
 }  // namespace
 
 WalkRules::WalkRules(const ListingRequest& request, const FolderIdentity& start)
-    : request_(request), details_(DetailsFor(request.columns)), startDevice_(start.device) {
+    : request_(request), details_(DetailsFor(request)), startDevice_(start.device) {
     request_.folder.clear();  // the walker's business, not a rule
-    if (request.sortByName) order_ = std::make_shared<const NameOrder>();
+    if (request.sort.sorts()) order_ = std::make_shared<const NameOrder>();
     format_ = RecordFormatFor(request);
 }
 

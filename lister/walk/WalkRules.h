@@ -45,8 +45,11 @@ class WalkRules {
     // Whether an entry `name` that could not be examined is told: not when the
     // request excludes it (it is neither listed nor entered).
     bool tellsFailureOf(std::string_view name) const { return !excluded(name); }
-    // The order of each folder's entries, lines and sub-folders alike; null: the
-    // order read. Made once, with the locale of the walk's start.
+    // The order of each folder's entries, lines and sub-folders alike.
+    const SortOrder& sortOrder() const { return request_.sort; }
+    // The name order sortOrder() breaks its ties by; null when the listing is in
+    // the order read (a folder is then streamed). Made once, with the locale of the
+    // walk's start.
     const NameOrder* nameOrder() const { return order_.get(); }
     // Makes the lines of this walk: the record format of its columns, time
     // separator and style, made once and shared by every builder.

@@ -37,9 +37,10 @@ std::string Describe(const CommandOptions& o) {
       << " recursive=" << r.scanSubFolders << " columns=";
     for (const tavrin::Column c : r.columns) s << tavrin::ColumnName(c) << ",";
     s << " hidden=" << r.showHidden << " depth=" << r.maxDepth << " xdev=" << r.oneFileSystem
-      << " nul=" << r.nulSeparated << " sort=" << r.sortByName << " follow=" << r.followLinks
-      << " threads=" << o.limits.threads << " list=" << o.folderList.value_or("<none>")
-      << " names=";
+      << " nul=" << r.nulSeparated << " sort=" << tavrin::SortKeyName(r.sort.key)
+      << (r.sort.reverse ? ",reverse" : "") << (r.sort.foldersFirst ? ",folders-first" : "")
+      << " follow=" << r.followLinks << " threads=" << o.limits.threads
+      << " list=" << o.folderList.value_or("<none>") << " names=";
     for (const auto& p : r.namePatterns) s << p.glob() << (p.ignoreCase() ? "/i," : ",");
     s << " excludes=";
     for (const auto& p : r.excludePatterns) s << p.glob() << ",";
@@ -90,7 +91,7 @@ TEST(OptionTable, RowsAreWhole) {
 const std::map<std::string, std::pair<std::string, std::string>> kSampleValues{
     {"show", {"both", "folders"}}, {"files0-from", {"a", "b"}}, {"name", {"*.a", "*.b"}},
     {"iname", {"*.a", "*.b"}},     {"exclude", {"a", "b"}},     {"max-depth", {"2", "3"}},
-    {"threads", {"4", "1"}},       {"sort", {"name", "none"}},
+    {"threads", {"4", "1"}},       {"sort", {"name", "size"}},
 };
 
 // Of a single-valued option given twice, the last counts (so an alias's choice can
@@ -168,6 +169,12 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"sort_then_folder", {"--sort", "none"}, {"--sort=name", "--", "none"}},
         SameCase{"last_show_wins", {"--show", "both", "--show", "folders"}, {"--show=folders"}},
         SameCase{"last_sort_wins", {"--sort", "--sort=none", "--size"}, {"--size"}},
+        SameCase{"sort_key_abbreviated_option", {"--so=time"}, {"--sort=time"}},
+        SameCase{"last_key_wins", {"--sort=size", "--sort=extension"}, {"--sort=extension"}},
+        SameCase{"reverse_and_folders_first_stay",
+                 {"--reverse", "--folders-first", "--sort=size"},
+                 {"--sort=size", "--folders-first", "--reverse"}},
+        SameCase{"folders_first_alone", {"--folders-first", "--sort=none"}, {"--folders-first"}},
         SameCase{"depth_before_recursive", {"--max-depth", "2", "-r"}, {"-r", "--max-depth=2"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -210,6 +217,7 @@ const std::map<HelpGroup, std::string> kHeadings{
     {HelpGroup::kWhatToList, "What to list:"},
     {HelpGroup::kColumnsAndFormat, "Columns and format:"},
     {HelpGroup::kChoosingEntries, "Choosing entries:"},
+    {HelpGroup::kOrder, "Order:"},
     {HelpGroup::kWalking, "Walking:"},
     {HelpGroup::kOutput, "Output:"},
 };

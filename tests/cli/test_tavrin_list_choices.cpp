@@ -86,6 +86,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "img2.JPG\t$R/Photos/img2.JPG\t2\t2012-05-04 09:07\n"
                    "img10.jpg\t$R/Photos/img10.jpg\t10\t2012-05-04 09:07\n"
                    "notes.txt\t$R/Photos/notes.txt\t3\t2012-05-04 09:07\n"},
+        // Largest first, folders after by name; turned around, folders first.
+        ChoiceCase{"sort_size",
+                   {"--sort=size", "--show", "both", "$R/Photos"},
+                   "img10.jpg\nnotes.txt\nimg2.JPG\nold/\nraw/\n"},
+        ChoiceCase{"sort_size_reversed_folders_first",
+                   {"--sort=size", "--reverse", "--folders-first", "--show", "both", "$R/Photos"},
+                   "raw/\nold/\nimg2.JPG\nnotes.txt\nimg10.jpg\n"},
+        // Newest first, ties by name; the broken link by its own (older) time.
+        ChoiceCase{"sort_time",
+                   {"--sort=time", "--show", "both", "$R"},
+                   "Photos/\na.jpg\nb.txt\nlink/\nbroken\n"},
+        ChoiceCase{"sort_extension",
+                   {"--sort=extension", "--show", "both", "$R/Photos"},
+                   "old/\nraw/\nimg2.JPG\nimg10.jpg\nnotes.txt\n"},
+        ChoiceCase{"sort_extension_recursive_reversed",
+                   {"--sort=extension", "--reverse", "-r", "$R/Photos"},
+                   "notes.txt\nimg10.jpg\nimg2.JPG\nimg3.jpg\nimg1.jpg\n"},
         ChoiceCase{"name",
                    {"--sort", "-r", "--name", "*.jpg", "$R"},
                    "a.jpg\nimg10.jpg\nimg1.jpg\nimg3.jpg\n"},

@@ -87,6 +87,7 @@ std::string InvalidValue(const std::string& value, const std::string& option,
 }
 const std::string kDepths = "whole numbers from 1 up, in decimal digits";
 const std::string kThreadCounts = "whole numbers from 0 to 256, in decimal digits";
+const std::string kSortKeys = "'name', 'size', 'time', 'extension', 'none'";
 
 INSTANTIATE_TEST_SUITE_P(
     Usage, Errors,
@@ -202,12 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"-j", "0400", "/"},
                   InvalidValue("0400", "--threads", kThreadCounts),
                   true},
-        ErrorCase{"unknown_sort",
-                  {"--sort=size", "/"},
-                  InvalidValue("size", "--sort", "'name', 'none'"),
-                  true},
         ErrorCase{
-            "empty_sort", {"--sort=", "/"}, InvalidValue("", "--sort", "'name', 'none'"), true},
+            "unknown_sort", {"--sort=date", "/"}, InvalidValue("date", "--sort", kSortKeys), true},
+        ErrorCase{"empty_sort", {"--sort=", "/"}, InvalidValue("", "--sort", kSortKeys), true},
         ErrorCase{"name_without_pattern",
                   {"--name"},
                   "tavrin-list: option '--name' requires an argument\n",
