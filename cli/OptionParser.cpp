@@ -119,6 +119,10 @@ CommandOptions ParseCommandLine(int argc, const char* const* argv) {
     }
     for (int i = optind; i < argc; ++i) options.folders.emplace_back(arguments[i]);
     checkTogether(options);
+    // "--type d" means folders without "--show folders" too; an explicit --show
+    // still has its say.
+    if (options.request.filter.types != 0 && !options.showChosen)
+        options.request.show = kShowFilesAndFolders;
     if (options.folders.empty() && !options.folderList) options.folders.emplace_back(".");
     return options;
 }

@@ -23,6 +23,7 @@ constexpr OptionSpec kTable[] = {
     {"show", 0, kRequired, N_("WHAT"), kWhatToList,
      N_("the entries to list: files (the default), folders, both or none"), false,
      [](Options& o, const char* value) {
+         o.showChosen = true;
          o.request.show = Choose<ShowMode>(value, "show",
                                            {{"files", kShowFiles},
                                             {"folders", kShowFolders},
@@ -64,6 +65,34 @@ constexpr OptionSpec kTable[] = {
      N_("neither list nor enter entries whose names match GLOB"), true,
      [](Options& o, const char* value) {
          o.request.excludePatterns.push_back({value, false});
+     }},
+
+    {"type", 0, kRequired, N_("KIND"), kChoosingEntries,
+     N_("list only this kind: f file, d folder, l link, p pipe, s socket, b or c device"), true,
+     [](Options& o, const char* value) {
+         o.request.filter.types |= EntryTypeValue(value, "type");
+     }},
+    {"extension", 0, kRequired, N_("EXT"), kChoosingEntries,
+     N_("list only files whose names end in '.' and EXT, in either case (txt, tar.gz)"), true,
+     [](Options& o, const char* value) {
+         o.request.filter.extensions.push_back(ExtensionValue(value, "extension"));
+     }},
+    {"file-size", 0, kRequired, N_("[+-]SIZE"), kChoosingEntries,
+     N_("list only files of at least (+), at most (-) or exactly SIZE, such as +10M or -1Ki"), true,
+     [](Options& o, const char* value) {
+         o.request.filter.sizes.push_back(SizeBoundValue(value, "file-size"));
+     }},
+    {"changed-within", 0, kRequired, N_("WHEN"), kChoosingEntries,
+     N_("list only entries last modified at or after WHEN: a duration back from now (10min, "
+        "36h, 2d, 3weeks) or a local date and time (2024-05-04, 2024-05-04 18:30)"),
+     false,
+     [](Options& o, const char* value) {
+         o.request.filter.changedWithin = TimeBoundValue(value, "changed-within");
+     }},
+    {"changed-before", 0, kRequired, N_("WHEN"), kChoosingEntries,
+     N_("list only entries last modified before WHEN (as for --changed-within)"), false,
+     [](Options& o, const char* value) {
+         o.request.filter.changedBefore = TimeBoundValue(value, "changed-before");
      }},
 
     {"max-depth", 0, kRequired, N_("N"), kWalking,

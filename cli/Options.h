@@ -27,6 +27,8 @@ struct CommandOptions {
     std::vector<std::string> folders;
     // --files0-from FILE: the file naming the folders ("-": standard input).
     std::optional<std::string> folderList;
+    // --show was given: without it, --type lists files and folders alike.
+    bool showChosen = false;
 };
 
 // How an option takes its argument.

@@ -26,7 +26,12 @@ _tavrin_list() {
                 return
             fi
             ;;
-        --max-depth | -j | --threads | --name | --iname | --exclude)
+        --type)
+            mapfile -t COMPREPLY < <(compgen -W 'f d l p s b c' -- "$cur")
+            return
+            ;;
+        --max-depth | -j | --threads | --name | --iname | --exclude | --extension | --file-size | \
+            --changed-within | --changed-before)
             return # a number or a pattern: nothing to offer
             ;;
         --files0-from)
@@ -43,7 +48,7 @@ _tavrin_list() {
     if ((options)) && [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--show --recursive -r --full-path --size --date
             --hidden --max-depth --one-file-system -x --no-follow -P --sort --reverse --folders-first --name --iname
-            --exclude --files0-from --null -0 --threads -j --help --version -V' -- "$cur")
+            --exclude --type --extension --file-size --changed-within --changed-before --files0-from --null -0 --threads -j --help --version -V' -- "$cur")
         return
     fi
     # Only folders are listed.

@@ -36,7 +36,7 @@ inline void FolderReader::record(const FolderEntry& entry, int failure, FolderCh
     if (failure != 0 && rules_.tellsFailureOf(entry.name)) {
         chunk.failures.push_back({entry.name, failure, chunk.lines.count()});
     }
-    if (rules_.shows(entry)) chunk.lines.add(builder_, entry);
+    if (rules_.shows(entry, failure == 0)) chunk.lines.add(builder_, entry);
 }
 
 int FolderReader::startStream(EntryEnumeration& enumeration, int handle) {

@@ -7,6 +7,7 @@
 #include "lister/fs/FolderEntry.h"
 #include "lister/names/NameMatch.h"
 #include "lister/request/Columns.h"
+#include "lister/request/EntryFilter.h"
 #include "lister/request/SortOrder.h"
 
 namespace tavrin {
@@ -62,6 +63,9 @@ struct ListingRequest {
     // An entry that `show` admits gets a line only when its name matches one of
     // these (none: every name). Sub-folders are walked whether they match or not.
     std::vector<NamePattern> namePatterns;
+    // An entry gets a line only when this admits it too (its kind, extension, size
+    // and time); like the name patterns it never changes what is walked.
+    EntryFilter filter;
     // Entries whose names match one of these are neither listed nor entered.
     std::vector<NamePattern> excludePatterns;
     bool followLinks = true;  // false: a link is an entry of its own, listed with its

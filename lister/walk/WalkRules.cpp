@@ -7,9 +7,11 @@ namespace {
 
 // What the columns show and the order compares.
 EntryDetails DetailsFor(const ListingRequest& request) {
-    if (HasColumn(request.columns, Column::kModified) || request.sort.needsTime())
+    if (HasColumn(request.columns, Column::kModified) || request.sort.needsTime() ||
+        request.filter.needsTime())
         return EntryDetails::kSizeAndTime;
-    return HasColumn(request.columns, Column::kSize) || request.sort.needsSize()
+    return HasColumn(request.columns, Column::kSize) || request.sort.needsSize() ||
+                   request.filter.needsSize()
                ? EntryDetails::kSize
                : EntryDetails::kKindOnly;
 }
@@ -21,6 +23,8 @@ WalkRules::WalkRules(const ListingRequest& request, const FolderIdentity& start)
     request_.folder.clear();  // the walker's business, not a rule
     if (request.sort.sorts()) order_ = std::make_shared<const NameOrder>();
     format_ = RecordFormatFor(request);
+    // Durations are measured from here, once for the whole walk.
+    choice_ = std::make_shared<const EntryChoice>(request.filter, Now());
 }
 
 bool WalkRules::scansBelow(int depth) const {
@@ -32,10 +36,12 @@ bool WalkRules::walksSubFolder(std::string_view name, std::uint32_t attributes, 
     return scansBelow(depth) && !excluded(name);
 }
 
-bool WalkRules::shows(const FolderEntry& entry) const {
+bool WalkRules::shows(const FolderEntry& entry, bool examined) const {
     if (!IsShown(request_.show, entry) || excluded(entry.name)) return false;
-    return request_.namePatterns.empty() ||
-           MatchesAny(request_.namePatterns, entry.name, request_.showHidden);
+    if (!request_.namePatterns.empty() &&
+        !MatchesAny(request_.namePatterns, entry.name, request_.showHidden))
+        return false;
+    return choice_->admits(entry, examined);
 }
 
 bool WalkRules::excluded(std::string_view name) const {

@@ -12,6 +12,7 @@
 #include "lister/fs/EntryEnumeration.h"
 #include "lister/names/NameOrder.h"
 #include "lister/request/ListingRequest.h"
+#include "lister/walk/EntryChoice.h"
 
 namespace tavrin::detail {
 
@@ -37,11 +38,11 @@ class WalkRules {
     bool mayEnter(const FolderIdentity& identity) const;
 
     // Whether `entry` gets a line: its kind is shown, its name matches a name pattern
-    // (when there are any) and no excluding one. `entry` is examined: its size and
-    // time are filled in as details() asks, so a choice by size or date belongs here
-    // (with details() asking for what it needs); an entry that could not be examined
-    // comes with size 0 and the epoch.
-    bool shows(const FolderEntry& entry) const;
+    // (when there are any) and no excluding one, and the request's filter admits
+    // it. `entry` is examined: its size and time are filled in as details() asks
+    // (which asks for what the filter needs); `examined` is false for an entry that
+    // could not be examined (it comes with size 0 and the epoch).
+    bool shows(const FolderEntry& entry, bool examined) const;
     // Whether an entry `name` that could not be examined is told: not when the
     // request excludes it (it is neither listed nor entered).
     bool tellsFailureOf(std::string_view name) const { return !excluded(name); }
@@ -62,6 +63,7 @@ class WalkRules {
 
     EntryDetails details_;
     std::uint64_t startDevice_;
+    std::shared_ptr<const EntryChoice> choice_;   // shared by copies (the read-ahead's)
     std::shared_ptr<const NameOrder> order_;      // shared by copies (the read-ahead's)
     std::shared_ptr<const RecordFormat> format_;  // likewise
 };

@@ -44,6 +44,13 @@ std::string Describe(const CommandOptions& o) {
     for (const auto& p : r.namePatterns) s << p.glob() << (p.ignoreCase() ? "/i," : ",");
     s << " excludes=";
     for (const auto& p : r.excludePatterns) s << p.glob() << ",";
+    const auto& f = r.filter;
+    s << " types=" << f.types << " extensions=";
+    for (const auto& e : f.extensions) s << e << ",";
+    s << " sizes=";
+    for (const auto& b : f.sizes) s << static_cast<int>(b.kind) << ":" << b.bytes << ",";
+    if (f.changedWithin) s << " within=" << f.changedWithin->ago << ":" << f.changedWithin->seconds;
+    if (f.changedBefore) s << " before=" << f.changedBefore->ago << ":" << f.changedBefore->seconds;
     s << " folders=";
     for (const auto& f : o.folders) s << f << ",";
     return s.str();
@@ -89,9 +96,19 @@ TEST(OptionTable, RowsAreWhole) {
 // Two values each option with an argument takes, the second unlike the first.
 // A new option with an argument needs its row here.
 const std::map<std::string, std::pair<std::string, std::string>> kSampleValues{
-    {"show", {"both", "folders"}}, {"files0-from", {"a", "b"}}, {"name", {"*.a", "*.b"}},
-    {"iname", {"*.a", "*.b"}},     {"exclude", {"a", "b"}},     {"max-depth", {"2", "3"}},
-    {"threads", {"4", "1"}},       {"sort", {"name", "size"}},
+    {"show", {"both", "folders"}},
+    {"files0-from", {"a", "b"}},
+    {"name", {"*.a", "*.b"}},
+    {"iname", {"*.a", "*.b"}},
+    {"exclude", {"a", "b"}},
+    {"max-depth", {"2", "3"}},
+    {"threads", {"4", "1"}},
+    {"sort", {"name", "size"}},
+    {"type", {"f", "d"}},
+    {"extension", {"txt", "gz"}},
+    {"file-size", {"+1k", "-2m"}},
+    {"changed-within", {"2d", "2024-05-04"}},
+    {"changed-before", {"3h", "2024-05-04 10:00"}},
 };
 
 // Of a single-valued option given twice, the last counts (so an alias's choice can
@@ -175,6 +192,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--reverse", "--folders-first", "--sort=size"},
                  {"--sort=size", "--folders-first", "--reverse"}},
         SameCase{"folders_first_alone", {"--folders-first", "--sort=none"}, {"--folders-first"}},
+        // --type lists folders too unless --show says otherwise.
+        SameCase{"type_shows_both", {"--type", "d"}, {"--type=directory", "--show=both"}},
+        SameCase{"type_with_show",
+                 {"--show=folders", "--type=d"},
+                 {"--type", "folder", "--show", "folders"}},
+        SameCase{"types_add_up", {"--type=f", "--type=l"}, {"--type", "link", "--type", "file"}},
+        SameCase{"extension_dot_taken_off", {"--extension=.txt"}, {"--extension", "txt"}},
+        SameCase{"size_units", {"--file-size=+1KiB"}, {"--file-size=+1024b"}},
+        SameCase{"duration_units", {"--changed-within=1w"}, {"--changed-within", "7d"}},
+        SameCase{"last_time_wins",
+                 {"--changed-before=1h", "--changed-before=60min"},
+                 {"--changed-before=3600s"}},
         SameCase{"depth_before_recursive", {"--max-depth", "2", "-r"}, {"-r", "--max-depth=2"}}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -103,6 +103,33 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"sort_extension_recursive_reversed",
                    {"--sort=extension", "--reverse", "-r", "$R/Photos"},
                    "notes.txt\nimg10.jpg\nimg2.JPG\nimg3.jpg\nimg1.jpg\n"},
+        // Filters: sub-folders walked whether listed or not; --type lists folders
+        // without --show.
+        ChoiceCase{"type_link_followed", {"--sort", "-r", "--type", "l", "$R"}, "broken\n"},
+        ChoiceCase{
+            "type_link_not_followed", {"--sort", "-r", "-P", "--type=l", "$R"}, "broken\nlink\n"},
+        ChoiceCase{
+            "type_folder", {"--sort", "-r", "--type", "d", "$R"}, "Photos/\nlink/\nold/\nraw/\n"},
+        ChoiceCase{"type_file_and_folder_with_show",
+                   {"--sort", "--type", "d", "--type=f", "--show", "files", "$R"},
+                   "a.jpg\nb.txt\n"},
+        ChoiceCase{"extension_either_case",
+                   {"--sort", "-r", "--extension", "JPG", "$R"},
+                   "a.jpg\nimg2.JPG\nimg10.jpg\nimg1.jpg\nimg3.jpg\n"},
+        ChoiceCase{"file_size_at_least",
+                   {"--sort", "-r", "--file-size", "+4b", "--size", "$R"},
+                   "a.jpg\t5\nb.txt\t4\nbroken\t7\nimg10.jpg\t10\n"},
+        ChoiceCase{
+            "file_size_exactly", {"--sort", "-r", "--file-size=3B", "$R"}, "notes.txt\nimg3.jpg\n"},
+        ChoiceCase{"changed_before_a_date",
+                   {"--sort", "-r", "--changed-before", "2001-01-01", "$R"},
+                   "broken\n"},
+        ChoiceCase{"changed_within_a_date_and_time",
+                   {"--sort", "--show", "both", "--changed-within=2012-05-04 09:07", "$R"},
+                   "Photos/\na.jpg\nb.txt\nlink/\n"},
+        ChoiceCase{"changed_within_a_duration",
+                   {"--sort", "--changed-within", "100000weeks", "--file-size=-4b", "$R"},
+                   "b.txt\n"},
         ChoiceCase{"name",
                    {"--sort", "-r", "--name", "*.jpg", "$R"},
                    "a.jpg\nimg10.jpg\nimg1.jpg\nimg3.jpg\n"},
