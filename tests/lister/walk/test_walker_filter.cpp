@@ -22,15 +22,8 @@
 namespace tavrin {
 namespace {
 
-using test::CollectingSink;
+using test::LinesOf;
 
-std::vector<std::string> WalkWith(const ListingRequest& request, int threads,
-                                  EntryEnumeration* enumeration = nullptr) {
-    CollectingSink sink;
-    ListFolder(request, sink,
-               {.enumeration = enumeration, .limits = WalkLimits{16, threads, threads}});
-    return sink.lines;
-}
 
 // 1720994400 is 2024-07-15 00:00:00 in Berlin (summer time), 1720994399 the
 // second before; the rest are far from both.
@@ -93,7 +86,7 @@ TEST_P(Filters, AtEveryThreadCount) {
     request.showHidden = GetParam().hidden;
     request.filter = GetParam().filter;
     for (const int threads : {1, 2, 8}) {
-        EXPECT_EQ(WalkWith(request, threads), GetParam().lines) << threads << " threads";
+        EXPECT_EQ(LinesOf(request, threads), GetParam().lines) << threads << " threads";
     }
 }
 
@@ -200,16 +193,16 @@ TEST(Filters, DurationsCountBackFromNow) {
     request.folder = tree.root();
     request.sort.key = SortKey::kName;
     request.filter.changedWithin = TimeBound{true, 2 * 86400};
-    EXPECT_EQ(WalkWith(request, 1), (std::vector<std::string>{"future", "new"}));
+    EXPECT_EQ(LinesOf(request, 1), (std::vector<std::string>{"future", "new"}));
     request.filter.changedWithin.reset();
     request.filter.changedBefore = TimeBound{true, 2 * 86400};
-    EXPECT_EQ(WalkWith(request, 1), (std::vector<std::string>{"old"}));
+    EXPECT_EQ(LinesOf(request, 1), (std::vector<std::string>{"old"}));
     // Back past the beginning of time: everything is within, nothing before.
     request.filter.changedBefore = TimeBound{true, INT64_MAX};
-    EXPECT_EQ(WalkWith(request, 1), (std::vector<std::string>{}));
+    EXPECT_EQ(LinesOf(request, 1), (std::vector<std::string>{}));
     request.filter.changedBefore.reset();
     request.filter.changedWithin = TimeBound{true, INT64_MAX};
-    EXPECT_EQ(WalkWith(request, 1).size(), 3u);
+    EXPECT_EQ(LinesOf(request, 1).size(), 3u);
 }
 
 // An entry that could not be examined has no size and no time: a filter by either
@@ -223,14 +216,14 @@ TEST(Filters, EntriesNotExaminedHaveNoSizeOrTime) {
     request.scanSubFolders = true;
     request.filter.sizes = {{K::kExactly, 10}};
     for (const int threads : {1, 2, 8}) {
-        EXPECT_EQ(WalkWith(request, threads, &e), (std::vector<std::string>{"a.txt", "c.txt"}));
+        EXPECT_EQ(LinesOf(request, threads, &e), (std::vector<std::string>{"a.txt", "c.txt"}));
     }
     request.filter = {};
     request.filter.changedBefore = TimeBound{false, 1};  // the fake's times are the epoch
-    EXPECT_EQ(WalkWith(request, 1, &e), (std::vector<std::string>{"a.txt", "dir/", "c.txt"}));
+    EXPECT_EQ(LinesOf(request, 1, &e), (std::vector<std::string>{"a.txt", "dir/", "c.txt"}));
     request.filter = {};
     request.filter.extensions = {"TXT"};
-    EXPECT_EQ(WalkWith(request, 1, &e), (std::vector<std::string>{"a.txt", "bad.txt", "c.txt"}));
+    EXPECT_EQ(LinesOf(request, 1, &e), (std::vector<std::string>{"a.txt", "bad.txt", "c.txt"}));
 }
 
 // The kinds of devices, which a test cannot make everywhere, by their mode bits.

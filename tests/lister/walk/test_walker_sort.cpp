@@ -18,15 +18,8 @@
 namespace tavrin {
 namespace {
 
-using test::CollectingSink;
+using test::LinesOf;
 
-std::vector<std::string> WalkWith(const ListingRequest& request, int threads,
-                                  EntryEnumeration* enumeration = nullptr) {
-    CollectingSink sink;
-    ListFolder(request, sink,
-               {.enumeration = enumeration, .limits = WalkLimits{16, threads, threads}});
-    return sink.lines;
-}
 
 // Sizes tie (a.txt, b.txt), times tie (a.txt, c.gz), extensions tie (a.txt,
 // b.txt); the folders' own sizes and times differ from every file's.
@@ -61,7 +54,7 @@ TEST_P(Orders, AtEveryThreadCount) {
     request.scanSubFolders = GetParam().recursive;
     request.sort = GetParam().sort;
     for (const int threads : {1, 2, 8}) {
-        EXPECT_EQ(WalkWith(request, threads), GetParam().lines) << threads << " threads";
+        EXPECT_EQ(LinesOf(request, threads), GetParam().lines) << threads << " threads";
     }
 }
 
@@ -142,11 +135,11 @@ TEST(Orders, FoldersFirstKeepsTheOrderRead) {
     std::vector<std::string> expected;
     for (const std::string& name : folders) expected.push_back(name + "/");
     expected.insert(expected.end(), files.begin(), files.end());
-    for (const int threads : {1, 2, 8}) EXPECT_EQ(WalkWith(request, threads), expected);
+    for (const int threads : {1, 2, 8}) EXPECT_EQ(LinesOf(request, threads), expected);
     request.sort = SortOrder{};
     request.sort.reverse = true;
-    EXPECT_EQ(WalkWith(request, 1).size(), 6u);
-    EXPECT_NE(WalkWith(request, 1), expected);  // as read: no group
+    EXPECT_EQ(LinesOf(request, 1).size(), 6u);
+    EXPECT_NE(LinesOf(request, 1), expected);  // as read: no group
 }
 
 // An entry that could not be examined has no size: it comes after those that have
@@ -160,7 +153,7 @@ TEST(Orders, EntriesNotExaminedComeLastBySizeAndTime) {
     for (const bool reverse : {false, true}) {
         request.sort = {K::kSize, reverse};
         for (const int threads : {1, 2, 8}) {
-            EXPECT_EQ(WalkWith(request, threads, &e),
+            EXPECT_EQ(LinesOf(request, threads, &e),
                       reverse ? (std::vector<std::string>{"small", "mid", "big", "dir/", "bad"})
                               : (std::vector<std::string>{"big", "mid", "small", "bad", "dir/"}))
                 << threads << " threads";
@@ -169,7 +162,7 @@ TEST(Orders, EntriesNotExaminedComeLastBySizeAndTime) {
     // Every other entry has the epoch as its time here: the one without a time still
     // comes after them.
     request.sort = {K::kTime};
-    EXPECT_EQ(WalkWith(request, 1, &e),
+    EXPECT_EQ(LinesOf(request, 1, &e),
               (std::vector<std::string>{"big", "dir/", "mid", "small", "bad"}));
 }
 
@@ -214,10 +207,10 @@ TEST_P(RandomOrders, AsTheReferenceAtEveryThreadCount) {
                 request.sort = {key, reverse, foldersFirst};
                 SCOPED_TRACE(std::string(SortKeyName(key)) + (reverse ? " reversed" : "") +
                              (foldersFirst ? " folders first" : ""));
-                const std::vector<std::string> one = WalkWith(request, 1);
+                const std::vector<std::string> one = LinesOf(request, 1);
                 EXPECT_EQ(one, test::ReferenceWalk(request));
                 EXPECT_GE(one.size(), 100u);
-                for (const int threads : {2, 8}) EXPECT_EQ(WalkWith(request, threads), one);
+                for (const int threads : {2, 8}) EXPECT_EQ(LinesOf(request, threads), one);
             }
         }
     }
