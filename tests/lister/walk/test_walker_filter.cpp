@@ -24,7 +24,6 @@ namespace {
 
 using test::LinesOf;
 
-
 // 1720994400 is 2024-07-15 00:00:00 in Berlin (summer time), 1720994399 the
 // second before; the rest are far from both.
 constexpr char kTree[] = R"(
@@ -49,15 +48,19 @@ f sub/notes.txt/x.txt 1 1600000000
 
 // A socket at `path` (bound, then closed: the entry stays).
 void MakeSocket(const std::string& path) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0) << std::strerror(errno);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     ASSERT_LT(path.size(), sizeof address.sun_path) << "the test folder's path is too long";
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
-        << std::strerror(errno);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) {
+        ADD_FAILURE() << "socket: " << std::strerror(errno);
+        return;
+    }
+    const int bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int error = errno;
     close(fd);
+    ASSERT_EQ(bound, 0) << std::strerror(error);
 }
 
 struct FilterCase {

@@ -20,7 +20,6 @@ namespace {
 
 using test::LinesOf;
 
-
 // Sizes tie (a.txt, b.txt), times tie (a.txt, c.gz), extensions tie (a.txt,
 // b.txt); the folders' own sizes and times differ from every file's.
 constexpr char kTree[] = R"(
