@@ -4,7 +4,8 @@
 # first) against the same walk in the file system's order, and filters that
 # choose nothing out (--file-size=+0b, --changed-within=100000weeks and every
 # --type) against the walk without them, on the warm 1M-entry tree, all
-# columns, interleaved, per core count (taskset). Prints each median and its ratio against the target.
+# columns, interleaved, per core count (taskset). Prints each median and its
+# ratio against the target.
 # Nothing here is a test.
 #
 #   bench/run-order-bench.sh
@@ -17,35 +18,14 @@
 #   TAVRIN_BENCH_CORES    core counts to run on (default "all 4 1"; "all" is every core)
 set -euo pipefail
 
-src=$(cd "$(dirname "$0")/.." && pwd)
-build=${TAVRIN_BENCH_BUILD:-$src/build/release}
-cache=${TAVRIN_BENCH_DIR:-/tmp/tavrin-bench}
-runs=${TAVRIN_BENCH_RUNS:-5}
-entries=${TAVRIN_BENCH_ENTRIES:-1000000}
+name=run-order-bench
+# shellcheck source=bench/tree-bench-lib.sh
+source "$(dirname "$0")/tree-bench-lib.sh"
 cores_list=${TAVRIN_BENCH_CORES:-"all 4 1"}
 sort_target=1.3
 filter_target=1.05
-
-die() { echo "run-order-bench: $*" >&2; exit 2; }
-
-[[ -f $build/CMakeCache.txt ]] || die "$build is not a configured build folder"
-# The benchmark programs are built only when asked.
-cmake "$build" -DTAVRIN_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target tavrin-list bench_gen_tree -- -j2 >/dev/null || die "building failed"
-lister=("$build/cli/tavrin-list" --show both --recursive --full-path --size --date)
-tree=$cache/tree-$entries-seed42
-[[ -d $tree ]] || { mkdir -p "$cache"; "$build/bench/bench_gen_tree" "$tree" "$entries" 42 >/dev/null; }
 # Filters that every file meets: the listing is the plain one, byte for byte.
 filters=(--show files --file-size=+0b --changed-within=100000weeks --type f --type l --type p --type s --type b --type c)
-
-times_file=$(mktemp)
-trap 'rm -f "$times_file"' EXIT
-# timed COMMAND...: one run, output to /dev/null; prints "wall cpu"
-timed() {
-    /usr/bin/time -o "$times_file" -f '%e %U %S' "$@" >/dev/null 2>/dev/null || true
-    LC_ALL=C awk '{ printf "%s %.2f\n", $1, $2 + $3 }' < <(tail -1 "$times_file")
-}
-median() { sort -g | LC_ALL=C awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { LC_ALL=C awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
 verdict() { LC_ALL=C awk -v r="$1" -v t="$2" 'BEGIN { print (r + 0 <= t + 0) ? "met" : "not met" }'; }
 
