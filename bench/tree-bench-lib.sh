@@ -18,7 +18,7 @@ cache=${TAVRIN_BENCH_DIR:-/tmp/tavrin-bench}
 runs=${TAVRIN_BENCH_RUNS:-5}
 entries=${TAVRIN_BENCH_ENTRIES:-1000000}
 
-die() { echo "$name: $*" >&2; exit 2; }
+die() { echo "${name:-bench}: $*" >&2; exit 2; }
 
 [[ -f $build/CMakeCache.txt ]] || die "$build is not a configured build folder"
 # The benchmark programs are built only when asked.
