@@ -1,7 +1,9 @@
 // The orders of a listing (SortOrder): each key with its ties, reversed, folders
 // first, entries that could not be examined, sub-folders walked in the order; the
 // same at every thread count, and as the plain reference worked out on random trees.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <ostream>
@@ -163,6 +165,27 @@ TEST(Orders, EntriesNotExaminedComeLastBySizeAndTime) {
     request.sort = {K::kTime};
     EXPECT_EQ(LinesOf(request, 1, &e),
               (std::vector<std::string>{"big", "dir/", "mid", "small", "bad"}));
+}
+
+// Times are compared to the nanosecond: within one second the newer comes first,
+// where names alone would put it second.
+TEST(Orders, TimesToTheNanosecond) {
+    test::TestTree tree("f a 1\nf b 1\nf c 1\n");
+    const auto setTime = [&](const char* name, long nanoseconds) {
+        const timespec times[2] = {{1600000000, nanoseconds}, {1600000000, nanoseconds}};
+        ASSERT_EQ(utimensat(AT_FDCWD, tree.path(name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    setTime("a", 100);
+    setTime("b", 101);
+    setTime("c", 100);
+    ListingRequest request;
+    request.folder = tree.root();
+    request.sort.key = K::kTime;
+    for (const int threads : {1, 2, 8}) {
+        EXPECT_EQ(LinesOf(request, threads), (std::vector<std::string>{"b", "a", "c"}));
+    }
+    request.sort.reverse = true;
+    EXPECT_EQ(LinesOf(request, 1), (std::vector<std::string>{"c", "a", "b"}));
 }
 
 // Random trees: every key, each way round, with folders first or not, as the plain
