@@ -5,8 +5,12 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "lister/request/Columns.h"
 
 #include "lister/request/EntryFilter.h"
 
@@ -41,5 +45,14 @@ T Choose(const char* value, const char* longName,
     }
     InvalidArgument(value, longName, words);
 }
+
+// The columns `value` names, separated by commas, in its order: each one of
+// `offered`, none twice.
+std::vector<Column> ColumnList(const char* value, const char* longName,
+                               std::span<const Column> offered);
+
+// The time style `value` names (TimeStyleByName): a fixed style's name or
+// "+FORMAT".
+TimeStyle TimeStyleValue(const char* value, const char* longName);
 
 }  // namespace tavrin

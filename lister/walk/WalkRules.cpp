@@ -1,19 +1,20 @@
 #include "lister/walk/WalkRules.h"
 
+#include "lister/format/ColumnValues.h"
 #include "lister/names/NameMatch.h"
 
 namespace tavrin::detail {
 namespace {
 
-// What the columns show and the order compares.
+// What the columns, the order and the filters need of each entry: one statx gives
+// all of it. The name, path, extension and type need nothing beyond the read (a
+// followed link is examined for its kind anyway), items a read of the sub-folder.
 EntryDetails DetailsFor(const ListingRequest& request) {
-    if (HasColumn(request.columns, Column::kModified) || request.sort.needsTime() ||
-        request.filter.needsTime())
-        return EntryDetails::kSizeAndTime;
-    return HasColumn(request.columns, Column::kSize) || request.sort.needsSize() ||
-                   request.filter.needsSize()
-               ? EntryDetails::kSize
-               : EntryDetails::kKindOnly;
+    EntryDetails details = EntryDetails::kKindOnly;
+    for (const Column column : request.columns) details |= DetailOf(column);
+    if (request.sort.needsSize() || request.filter.needsSize()) details |= EntryDetails::kSize;
+    if (request.sort.needsTime() || request.filter.needsTime()) details |= EntryDetails::kModified;
+    return details;
 }
 
 }  // namespace
@@ -25,6 +26,7 @@ WalkRules::WalkRules(const ListingRequest& request, const FolderIdentity& start)
     format_ = RecordFormatFor(request);
     // Durations are measured from here, once for the whole walk.
     choice_ = std::make_shared<const EntryChoice>(request.filter, Now());
+    for (const Column column : request.columns) late_ = late_ || IsLateColumn(column);
 }
 
 bool WalkRules::scansBelow(int depth) const {

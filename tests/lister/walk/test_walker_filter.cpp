@@ -222,7 +222,7 @@ TEST(Filters, EntriesNotExaminedHaveNoSizeOrTime) {
         EXPECT_EQ(LinesOf(request, threads, &e), (std::vector<std::string>{"a.txt", "c.txt"}));
     }
     request.filter = {};
-    request.filter.changedBefore = TimeBound{false, 1};  // the fake's times are the epoch
+    request.filter.changedBefore = TimeBound{false, 1336122421};  // after the fake's times
     EXPECT_EQ(LinesOf(request, 1, &e), (std::vector<std::string>{"a.txt", "dir/", "c.txt"}));
     request.filter = {};
     request.filter.extensions = {"TXT"};

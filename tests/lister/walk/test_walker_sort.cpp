@@ -160,7 +160,7 @@ TEST(Orders, EntriesNotExaminedComeLastBySizeAndTime) {
                 << threads << " threads";
         }
     }
-    // Every other entry has the epoch as its time here: the one without a time still
+    // Every other entry has the same time here: the one without a time still
     // comes after them.
     request.sort = {K::kTime};
     EXPECT_EQ(LinesOf(request, 1, &e),
