@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "lister/request/Columns.h"
-
 #include "lister/request/EntryFilter.h"
 
 namespace tavrin {
