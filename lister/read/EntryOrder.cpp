@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "lister/names/Extension.h"
+#include "lister/format/ColumnValues.h"
 
 namespace tavrin::detail {
 namespace {
