@@ -23,6 +23,7 @@
 #include "app/Translations.h"
 #include "lister/time/TimeSeparator.h"
 #include "tavrin/version.h"
+#include "window/commands/SaveJob.h"
 #include "window/form/MainWindow.h"
 #include "window/session/BackgroundListing.h"
 #include "window/settings/RememberedSettings.h"
@@ -371,10 +372,13 @@ int RunTavrinUtility(int& argc, char** argv) {
         std::fflush(nullptr);
         std::_Exit(status);
     }
-    // A walk left behind by Stop, Quit or Close may be held by a file system that
-    // no longer answers; the process must end anyway. Everything of ours is closed
-    // by now, so leaving at once loses nothing.
-    if (!BackgroundListing::WaitForAllThreads(std::chrono::milliseconds(300))) {
+    // A save still being written when the window closed is finished first, as
+    // long as it goes on; one held by a share that stopped answering is left (its
+    // file keeps what it held). A walk left behind by Stop, Quit or Close may be
+    // held by such a file system too; the process must end anyway. Everything of
+    // ours is closed by now, so leaving at once loses nothing.
+    const bool savesEnded = SaveJob::WaitForAll(std::chrono::seconds(10));
+    if (!BackgroundListing::WaitForAllThreads(std::chrono::milliseconds(300)) || !savesEnded) {
         std::fflush(nullptr);
         std::_Exit(status);
     }

@@ -15,6 +15,8 @@
 #                   empty: the box of a listing that found no files;
 #                   started: the folder given as the program's argument, listed
 #                     with the first-start choices (keys of no language needed);
+#                   save: the save dialog of the columns listing (Ctrl+S), its
+#                     list of types open;
 #                   recent: two folders listed, then the folder box's list of the
 #                     folders listed last open (Down), with "Clear Recent Folders"
 # QT_SCALE_FACTOR and QT_FONT_DPI from the environment are passed on (e.g.
@@ -99,7 +101,7 @@ win=$(wait_window '^Tavrin Utility 2$')
 case $scene in
     started | recent) options=() ;;
     listing) options=(alt+p alt+z) ;;                              # full path, size
-    columns | find) options=(alt+s Down Down alt+p alt+z alt+m) ;; # both kinds, every column
+    columns | find | save) options=(alt+s Down Down alt+p alt+z alt+m) ;; # both kinds, every column
     running) options=(alt+s Down Down alt+f alt+p alt+z alt+m) ;; # and the sub-folders
     empty)
         # Only a sub-folder, and "Show:" at Files: nothing to list.
@@ -109,7 +111,7 @@ case $scene in
         ;;
     *) die "unknown scene $scene" ;;
 esac
-if [[ $scene == columns || $scene == find || $scene == running ]]; then
+if [[ $scene == columns || $scene == find || $scene == running || $scene == save ]]; then
     xdotool windowsize --sync "$win" 980 520
 fi
 if [[ $scene != started ]]; then
@@ -155,6 +157,22 @@ if [[ $scene == find ]]; then
     keys ctrl+f
     xdotool type --delay 5 -- "walk"
     xdotool key Return
+fi
+
+if [[ $scene == save ]]; then
+    keys ctrl+s
+    dialog=$(wait_window '^(Save Listing As|Auflistung speichern unter)$')
+    [[ -n $dialog ]] || die "no save dialog"
+    xdotool windowfocus --sync "$dialog"
+    # The type list open (Alt+T, then Alt+Down), the whole screen taken and cut to
+    # the dialog with room below for the list.
+    xdotool key alt+t alt+Down
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    import -window root -crop "$((WIDTH + 40))x$((HEIGHT + 160))+$((X - 20))+$((Y - 20))" +repage \
+        "$output"
+    echo "$output"
+    exit 0
 fi
 
 # Pointer off the buttons, so that the status bar shows how the listing ended, and

@@ -7,17 +7,16 @@ namespace tavrin {
 namespace {
 
 constexpr std::array<Column, kColumnCount> kAll{
-    Column::kName,      Column::kPath,        Column::kSize,  Column::kModified, Column::kCreated,
-    Column::kAccessed,  Column::kExtension,   Column::kType,  Column::kPermissions,
-    Column::kOwner,     Column::kGroup,       Column::kTarget, Column::kItems};
+    Column::kName,     Column::kPath,      Column::kSize, Column::kModified,    Column::kCreated,
+    Column::kAccessed, Column::kExtension, Column::kType, Column::kPermissions, Column::kOwner,
+    Column::kGroup,    Column::kTarget,    Column::kItems};
 
 // By the value of each column.
 constexpr std::array<std::string_view, kColumnCount> kNames{
     "name", "path",        "size",  "modified", "created", "accessed", "extension",
     "type", "permissions", "owner", "group",    "target",  "items"};
 
-constexpr std::array<std::string_view, 4> kTimeStyles{"default", "long-iso", "full-iso",
-                                                      "iso8601"};
+constexpr std::array<std::string_view, 4> kTimeStyles{"default", "long-iso", "full-iso", "iso8601"};
 constexpr std::array<std::string_view, 3> kSizeStyles{"bytes", "human-readable", "si"};
 constexpr std::array<std::string_view, 4> kFormats{"tsv", "csv", "json", "html"};
 
@@ -40,8 +39,7 @@ std::optional<Column> ColumnByName(std::string_view name) {
 bool IsNumericColumn(Column column) { return column == Column::kSize || column == Column::kItems; }
 
 bool IsTimeColumn(Column column) {
-    return column == Column::kModified || column == Column::kCreated ||
-           column == Column::kAccessed;
+    return column == Column::kModified || column == Column::kCreated || column == Column::kAccessed;
 }
 
 bool IsLateColumn(Column column) { return column == Column::kItems; }

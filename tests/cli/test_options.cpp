@@ -40,9 +40,9 @@ std::string Describe(const CommandOptions& o) {
       << " nul=" << r.nulSeparated << " sort=" << r.sortByName << " follow=" << r.followLinks
       << " threads=" << o.limits.threads << " list=" << o.folderList.value_or("<none>")
       << " names=";
-    for (const auto& p : r.namePatterns) s << p.glob << (p.ignoreCase ? "/i," : ",");
+    for (const auto& p : r.namePatterns) s << p.glob() << (p.ignoreCase() ? "/i," : ",");
     s << " excludes=";
-    for (const auto& p : r.excludePatterns) s << p.glob << ",";
+    for (const auto& p : r.excludePatterns) s << p.glob() << ",";
     s << " folders=";
     for (const auto& f : o.folders) s << f << ",";
     return s.str();

@@ -38,6 +38,9 @@ bool setSwitch(const WindowOption&, const OptionValue& value, ListingRequest& re
     return true;
 }
 
+// A row that asks nothing of the listing.
+bool setNothing(const WindowOption&, const OptionValue&, ListingRequest&) { return true; }
+
 // A column's check box: switched on, the column goes to its place in the order
 // name, path, size, modified whatever the order the boxes are read in.
 template <Column kColumn>
@@ -74,7 +77,9 @@ std::vector<WindowOption> makeTable() {
                    QT_TRANSLATE_NOOP("WindowOptions", "Files and Folders")},
          .hint = QT_TRANSLATE_NOOP("WindowOptions",
                                    "Choose what to list, or type name patterns such as *.jpg; "
-                                   "*.png"),
+                                   "*.png, or for folders Folders: album*"),
+         .placeholder =
+             QT_TRANSLATE_NOOP("WindowOptions", "Name patterns: *.jpg; *.png or Folders: album*"),
          .problemCaption = QT_TRANSLATE_NOOP("WindowOptions", "Unknown Selection"),
          .problemText = QT_TRANSLATE_NOOP("WindowOptions",
                                           "Please choose what to show from the list, or type "
@@ -120,6 +125,24 @@ std::vector<WindowOption> makeTable() {
          .settingsKey = "sortByName",
          .lockedWhileListing = true,
          .setRequest = setSwitch<&ListingRequest::sortByName>},
+        // The boxes after a listing and after Copy, which say what the status bar says
+        // too: off by default, so that every command has its box as it always had.
+        {.objectName = "tavQuietListingComplete",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "Don't Show \"Listing Compl&ete\""),
+         .kind = Kind::kCheck,
+         .home = Home::kBoxChoices,
+         .tabPlace = 20,
+         .settingsKey = "quietListingComplete",
+         .lockedWhileListing = false,
+         .setRequest = setNothing},
+        {.objectName = "tavQuietCopyComplete",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "Don't Show \"Cop&y Complete\""),
+         .kind = Kind::kCheck,
+         .home = Home::kBoxChoices,
+         .tabPlace = 21,
+         .settingsKey = "quietCopyComplete",
+         .lockedWhileListing = false,
+         .setRequest = setNothing},
     };
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "lister/fs/Paths.h"
+#include "lister/names/NameMatch.h"
 #include "window/session/HomeFolders.h"
 
 namespace tavrin {
@@ -54,6 +55,9 @@ struct BackgroundListing::State {
     std::exception_ptr error;
     int notFoundError = 0;
     Findings findings;
+    // The folder the walk went into last: one uncontended lock a folder, as a line
+    // takes one.
+    std::string entered;
 
     // Moves the batch to `pending` (mutex held).
     void handOver(std::chrono::steady_clock::time_point now) {
@@ -124,22 +128,41 @@ class Recorder final : public WalkObserver {
         ++findings.inaccessibleCount;
     }
 
+    void entering(std::string_view folder) override {
+        const std::lock_guard lock(state_.mutex);
+        state_.entered.assign(folder);
+    }
+
   private:
     State& state_;
     std::string start_;
 };
 
 // Looks at what the start folder holds (Findings::probed): the start folder alone,
-// both kinds, names only; its lines say which kinds it holds.
+// both kinds, every name (the patterns may be what left the listing empty), as raw
+// bytes; its lines say which kinds it holds and which of them the patterns match.
 template <typename State>
 void ProbeStartFolder(State& state, const std::stop_token& stop) {
     class KindSink final : public LineSink {
       public:
+        explicit KindSink(const ListingRequest& request) : request_(request) {}
         void append(std::string_view line) override {
-            (line.ends_with('/') ? folders : files) = true;
+            // One raw field ended by its NUL; a folder's name ends in "/".
+            if (line.ends_with('\0')) line.remove_suffix(1);
+            const bool folder = line.ends_with('/');
+            if (folder) line.remove_suffix(1);
+            (folder ? folders : files) = true;
+            if (!request_.namePatterns.empty() &&
+                MatchesAny(request_.namePatterns, line, request_.showHidden))
+                (folder ? matchingFolders : matchingFiles) = true;
         }
         bool files = false;
         bool folders = false;
+        bool matchingFiles = false;
+        bool matchingFolders = false;
+
+      private:
+        const ListingRequest& request_;
     };
     class Silent final : public WalkObserver {
         void cannotRead(std::string_view, int) override {}
@@ -149,13 +172,17 @@ void ProbeStartFolder(State& state, const std::stop_token& stop) {
     probe.show = kShowFilesAndFolders;
     probe.scanSubFolders = false;
     probe.columns = {};
-    KindSink kinds;
+    probe.namePatterns.clear();
+    probe.nulSeparated = true;
+    KindSink kinds(state.request);
     Silent silent;
     if (state.walk(probe, kinds, silent, stop) != WalkEnd::kComplete) return;
     const std::lock_guard lock(state.mutex);
     state.findings.probed = true;
     state.findings.holdsFiles = kinds.files;
     state.findings.holdsFolders = kinds.folders;
+    state.findings.matchingFiles = kinds.matchingFiles;
+    state.findings.matchingFolders = kinds.matchingFolders;
 }
 
 }  // namespace
@@ -253,6 +280,11 @@ std::exception_ptr BackgroundListing::error() const {
 int BackgroundListing::notFoundError() const {
     const std::lock_guard lock(state_->mutex);
     return state_->notFoundError;
+}
+
+std::string BackgroundListing::enteredFolder() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->entered;
 }
 
 BackgroundListing::Findings BackgroundListing::findings() const {

@@ -65,10 +65,13 @@ class BackgroundListing final {
         int startError = 0;  // the errno when the start folder itself could not be read
         // Only for a complete walk that gave no line (the start folder read, an entry
         // kind asked for): what the start folder itself holds, from a second walk of
-        // it alone (names starting with "." left out, as in the listing).
+        // it alone without the request's name patterns (names starting with "." left
+        // out, as in the listing), and which of its entries the patterns match.
         bool probed = false;
         bool holdsFiles = false;
         bool holdsFolders = false;
+        bool matchingFiles = false;    // a file there matches one of the patterns
+        bool matchingFolders = false;  // a folder there does
     };
 
     // The walk over the real file system, and the real folder test.
@@ -104,6 +107,10 @@ class BackgroundListing final {
     int notFoundError() const;
     // What the walk met so far; complete once outcome() is not kRunning.
     Findings findings() const;
+    // The folder the walk went into last, by its full path (WalkObserver::entering):
+    // the one it reads, or waits on while the file system holds it there. Empty
+    // before the first. Any thread.
+    std::string enteredFolder() const;
     // The request as given (its folder as typed).
     const ListingRequest& request() const { return request_; }
 

@@ -13,8 +13,8 @@ namespace {
 
 TEST(Columns, EveryColumnHasOneStableNameBothWays) {
     const std::vector<std::string> expected{
-        "name",        "path",  "size",  "modified", "created", "accessed", "extension", "type",
-        "permissions", "owner", "group", "target",   "items"};
+        "name", "path",        "size",  "modified", "created", "accessed", "extension",
+        "type", "permissions", "owner", "group",    "target",  "items"};
     ASSERT_EQ(AllColumns().size(), expected.size());
     ASSERT_EQ(kColumnCount, expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -42,8 +42,9 @@ TEST(Columns, KindsOfColumns) {
 
 TEST(Columns, TodaysSwitchesAndCheckBoxesGiveTodaysOrder) {
     EXPECT_EQ(ColumnsOf({}), std::vector<Column>{Column::kName});
-    EXPECT_EQ(ColumnsOf({true, true, true}),
-              (std::vector<Column>{Column::kName, Column::kPath, Column::kSize, Column::kModified}));
+    EXPECT_EQ(
+        ColumnsOf({true, true, true}),
+        (std::vector<Column>{Column::kName, Column::kPath, Column::kSize, Column::kModified}));
     std::vector<Column> columns{Column::kName};
     SwitchColumn(columns, Column::kModified, true);
     SwitchColumn(columns, Column::kPath, true);
@@ -68,8 +69,8 @@ TEST(Columns, TimeStylesByName) {
         const char* text;
         Kind kind;
         const char* format;
-    } known[] = {{"default", Kind::kDefault, ""},  {"long-iso", Kind::kLongIso, ""},
-                 {"full-iso", Kind::kFullIso, ""}, {"iso8601", Kind::kIso8601, ""},
+    } known[] = {{"default", Kind::kDefault, ""},      {"long-iso", Kind::kLongIso, ""},
+                 {"full-iso", Kind::kFullIso, ""},     {"iso8601", Kind::kIso8601, ""},
                  {"+%Y\t%H", Kind::kFormat, "%Y\t%H"}, {"+", Kind::kFormat, ""}};
     for (const auto& k : known) {
         const auto style = TimeStyleByName(k.text);

@@ -25,6 +25,7 @@ using test::Report;
 struct Walk {
     std::vector<std::string> lines;
     std::vector<Report> reports;
+    std::vector<std::string> entered;
     friend bool operator==(const Walk&, const Walk&) = default;
 };
 
@@ -33,7 +34,7 @@ Walk WalkWith(ListingRequest request, int threads, int maxOpenFolders = 16) {
     RecordingObserver observer;
     ListFolder(request, sink,
                {.observer = &observer, .limits = WalkLimits{maxOpenFolders, threads, threads}});
-    return {sink.lines, observer.reports};
+    return {sink.lines, observer.reports, observer.entered};
 }
 
 ListingRequest Everything(const std::string& folder, bool allColumns, bool hidden = false) {
@@ -55,6 +56,7 @@ void ExpectSameAtEveryThreadCount(const ListingRequest& request, std::size_t atL
             const Walk walk = WalkWith(request, threads, cap);
             EXPECT_EQ(walk.lines, reference.lines) << threads << " threads, cap " << cap;
             EXPECT_EQ(walk.reports, reference.reports) << threads << " threads, cap " << cap;
+            EXPECT_EQ(walk.entered, reference.entered) << threads << " threads, cap " << cap;
         }
     }
 }

@@ -41,6 +41,7 @@ class Receiver final : public tavrin::ListingReceiver {
     void listingOpened(const QByteArray& typed, const std::string& folder) override {
         opened.push_back(typed + " -> " + QByteArray::fromStdString(folder));
     }
+    void listingCleared() override {}
     void takeLines(tavrin::LineStore&&) override {}
     qsizetype lineCount() const override { return 0; }
     std::vector<QByteArray> opened;

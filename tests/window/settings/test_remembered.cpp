@@ -162,7 +162,7 @@ class RememberedTest : public QObject {
         auto restored = newWindow();
         tavrin::RestoreWindowSettings(*restored);
         QCOMPARE(stateOf(*restored), stateOf(*plain));
-        QCOMPARE(restored->size(), QSize(530, 400));
+        QCOMPARE(restored->size(), plain->size());  // as it opens (test_mainwindow)
         QVERIFY(!QFile::exists(settingsFile()));
     }
 
