@@ -631,6 +631,17 @@ erreichbar war, 2 bei einem Aufruffehler.</translation>
     </message>
 </context>
 <context>
+    <name>tavrin::ColumnHeader</name>
+    <message>
+        <source>&amp;Fit Column</source>
+        <translation>&amp;Spaltenbreite anpassen</translation>
+    </message>
+    <message>
+        <source>Fit &amp;All Columns</source>
+        <translation>&amp;Alle Spaltenbreiten anpassen</translation>
+    </message>
+</context>
+<context>
     <name>tavrin::ListingCommands</name>
     <message>
         <source>&amp;Export as PDF…</source>

@@ -1,7 +1,8 @@
 // Times the real main window on one folder, List with every option on: from the
 // click to the completion box, the longest gap between two ticks of a 10 ms timer
 // on the GUI thread meanwhile, Esc to the "Listing Stopped" box, and the peak memory
-// after List + Copy + Ctrl+C; then find: the text of a line near the end typed into
+// after List + Copy + Ctrl+C, the paint of the last page, of the header and of the
+// page scrolled right; then find: the text of a line near the end typed into
 // the find bar with the caret on the first line, to the match selected and to every
 // match counted, with the longest tick gap meanwhile. With --paste (on an X display), another
 // program (xclip) then reads the clipboard as UTF8_STRING and the peak memory is taken after.
@@ -155,6 +156,17 @@ int main(int argc, char** argv) {
     memo->viewport()->repaint();
     const qint64 scrollNs = clock.nsecsElapsed();
     const QPixmap screen = memo->viewport()->grab();
+    // The header above it, and the page scrolled right: the name column painted
+    // again at the left edge.
+    QWidget* header = memo->findChild<QWidget*>(QStringLiteral("listingHeader"));
+    clock.restart();
+    if (header) header->repaint();
+    const qint64 headerNs = header && header->isVisible() ? clock.nsecsElapsed() : -1;
+    memo->horizontalScrollBar()->setValue(memo->horizontalScrollBar()->maximum());
+    clock.restart();
+    memo->viewport()->repaint();
+    if (header) header->repaint();
+    const qint64 frozenNs = clock.nsecsElapsed();
 
     // Find: a full path near the end (unique in the tree), from the first line on.
     qint64 findNs = -1;
@@ -232,6 +244,8 @@ int main(int argc, char** argv) {
     std::printf("esc_to_stopped_ms=%.1f\n", inUnit(stopNs, 1e6));
     std::printf("copy_s=%.3f\n", inUnit(copyNs, 1e9));
     std::printf("scroll_paint_ms=%.2f\n", inUnit(scrollNs, 1e6));
+    std::printf("header_paint_ms=%.2f\n", inUnit(headerNs, 1e6));
+    std::printf("frozen_paint_ms=%.2f\n", inUnit(frozenNs, 1e6));
     std::printf("peak_rss_kib=%ld\n", copiedRss);
     std::printf("find_next_ms=%.1f\n", inUnit(findNs, 1e6));
     std::printf("find_count_ms=%.1f\n", inUnit(countNs, 1e6));

@@ -38,7 +38,7 @@ lines=$("$list" "${options[@]}" "$tree" | wc -l)
 
 median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 field() { sed -n "s/^$1=//p" <<<"$2"; }
-declare -a cli_s cli_cpu list_s list_cpu list_gui_cpu gap_ms esc_ms rss paint_ms find_ms count_ms find_gap_ms find_cpu count_cpu
+declare -a cli_s cli_cpu list_s list_cpu list_gui_cpu gap_ms esc_ms rss paint_ms header_ms frozen_ms find_ms count_ms find_gap_ms find_cpu count_cpu
 for ((i = 0; i <= runs; i++)); do
   # Wall-clock, user and system seconds (tavrin-list fails where a folder is unreadable).
   timed=$({ TIMEFORMAT="%R %U %S"; time "$list" "${options[@]}" "$tree" >/dev/null 2>&1; } 2>&1) || true
@@ -54,6 +54,8 @@ for ((i = 0; i <= runs; i++)); do
   esc_ms+=("$(field esc_to_stopped_ms "$out")")
   rss+=("$(field peak_rss_kib "$out")")
   paint_ms+=("$(field scroll_paint_ms "$out")")
+  header_ms+=("$(field header_paint_ms "$out")")
+  frozen_ms+=("$(field frozen_paint_ms "$out")")
   find_ms+=("$(field find_next_ms "$out")")
   count_ms+=("$(field find_count_ms "$out")")
   find_gap_ms+=("$(field find_longest_tick_gap_ms "$out")")
@@ -93,6 +95,8 @@ gmax=$(worst "${gap_ms[@]}")
 e=$(med "${esc_ms[@]}")
 r=$(med "${rss[@]}")
 p=$(med "${paint_ms[@]}")
+hp=$(med "${header_ms[@]}")
+fp=$(med "${frozen_ms[@]}")
 fn=$(med "${find_ms[@]}")
 fc=$(med "${count_ms[@]}")
 fg=$(med "${find_gap_ms[@]}")
@@ -113,6 +117,9 @@ row 'longest gap between two 10 ms ticks during the listing' \
   "$(printf '%.1f ms (worst run %.1f ms)' "$g" "$gmax")" '50 ms' "$g" 50
 row 'Esc to "Listing Stopped"' "$(printf '%.1f ms' "$e")" '100 ms' "$e" 100
 row 'scroll to the end and paint the page' "$(printf '%.2f ms' "$p")" '2 ms' "$p" 2
+row 'paint the header' "$(printf '%.2f ms' "$hp")" '2 ms' "$hp" 2
+row 'scrolled right: the page (name column frozen) and the header' "$(printf '%.2f ms' "$fp")" \
+  '2 ms' "$fp" 2
 row "Next from the first line to a match near the end ($find_where)" \
   "$(printf '%.0f ms (GUI thread CPU %.0f ms)' "$fn" "$fcpu")" '300 ms' "$fn" 300
 row 'find: every match counted' "$(printf '%.0f ms (GUI thread CPU %.0f ms)' "$fc" "$ccount")" \

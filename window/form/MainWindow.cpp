@@ -423,6 +423,7 @@ void TtavForm1::listingOpened(const QByteArray& typed, const std::string& folder
     // Remembered once it was found: a folder that does not exist is no recent one.
     tavDirectoryEdit1->noteListed(typed);
     tavMemo1->clear();
+    tavMemo1->setColumns(listingRequest_.columns);  // the header's, before the lines come
     // What Save and Print make of the listing: its request, the folder found.
     tavrin::ListingRequest listed = listingRequest_;
     listed.folder = folder;

@@ -18,9 +18,9 @@ namespace tavrin {
 
 // One column as the header describes it.
 struct ColumnShape {
-    qreal minimum = 0;                // what its header's text needs
-    bool alignRight = false;          // numbers: each field ends at the column's right edge
-    std::optional<qreal> userWidth;   // set by the user: counts instead of the rest
+    qreal minimum = 0;               // what its header's text needs
+    bool alignRight = false;         // numbers: each field ends at the column's right edge
+    std::optional<qreal> userWidth;  // set by the user: counts instead of the rest
 };
 
 class ColumnShapes {

@@ -189,7 +189,7 @@ QStringView DisplayLine::fieldText(qsizetype field) const {
 
 void Elide(DisplayLine& shown, const std::vector<qsizetype>& keep) {
     const qsizetype fields = shown.fieldCount();
-    std::vector<qsizetype> units(std::size_t(fields));
+    std::vector<qsizetype> units(static_cast<std::size_t>(fields));
     bool any = false;
     for (qsizetype f = 0; f < fields; ++f) {
         const qsizetype length = shown.fieldEnd(f) - shown.fieldStart(f);

@@ -70,8 +70,8 @@ struct DisplayLine {
     // The field that holds `column` (a TAB belongs to the field before it).
     qsizetype fieldOf(qsizetype column) const;
     bool isElided(qsizetype field) const {
-        return !shownUnits.empty() && shownUnits[std::size_t(field)] < fieldEnd(field) -
-                                                                           fieldStart(field);
+        return !shownUnits.empty() &&
+               shownUnits[std::size_t(field)] < fieldEnd(field) - fieldStart(field);
     }
     // Whether `column` is in a hidden part: after the units an elided field shows,
     // before its end.

@@ -23,7 +23,7 @@ void PaintLine(QPainter& painter, const QTextLayout& layout, const DisplayLine& 
              at = text.indexOf(paint.marked, at + paint.marked.size(), sensitivity)) {
             const int start = shown.toDisplay(at);
             ranges.append(
-                {start, shown.toDisplay(at + paint.marked.size()) - start, paint.markedFormat});
+                {start, shown.toDisplayEnd(at + paint.marked.size()) - start, paint.markedFormat});
         }
     }
     if (paint.selected && line >= paint.from.line && line <= paint.to.line) {
@@ -31,7 +31,7 @@ void PaintLine(QPainter& painter, const QTextLayout& layout, const DisplayLine& 
         const qsizetype to = line == paint.to.line ? paint.to.column : shown.length;
         if (to > from) {
             const int start = shown.toDisplay(from);
-            ranges.append({start, shown.toDisplay(to) - start, paint.selectedFormat});
+            ranges.append({start, shown.toDisplayEnd(to) - start, paint.selectedFormat});
         }
         if (line < paint.to.line) {
             // The selected line break, shown as a space-wide block after the text.
@@ -43,6 +43,22 @@ void PaintLine(QPainter& painter, const QTextLayout& layout, const DisplayLine& 
     layout.draw(&painter, origin, ranges, clip);
     if (paint.showCaret && line == paint.caret.line)
         layout.drawCursor(&painter, origin, shown.toDisplay(paint.caret.column), 1);
+}
+
+void PaintFrozen(QPainter& painter, const QTextLayout& layout, const DisplayLine& shown,
+                 const QString& text, qsizetype line, QPointF origin, qreal width,
+                 const LinePaint& paint) {
+    const QRectF name(0, origin.y(), width, paint.lineHeight);
+    painter.save();
+    painter.setClipRect(name);
+    painter.fillRect(name, paint.palette.brush(QPalette::Base));
+    PaintLine(painter, layout, shown, text, line, origin, paint, name.toAlignedRect());
+    painter.restore();
+}
+
+void PaintFrozenEdge(QPainter& painter, qreal width, int height, const QPalette& palette) {
+    painter.setPen(palette.color(QPalette::Mid));
+    painter.drawLine(QPointF(width - 0.5, 0), QPointF(width - 0.5, height));
 }
 
 }  // namespace tavrin
