@@ -28,6 +28,7 @@
 #include "window/input/FolderBox.h"
 #include "window/input/FolderDrops.h"
 #include "window/input/FreeTextComboBox.h"
+#include "window/options/ColumnsDialog.h"
 #include "window/options/OptionControls.h"
 #include "window/options/WindowOptions.h"
 #include "window/view/FindBar.h"
@@ -103,6 +104,7 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
     createControls();
     boxChoices_ = new tavrin::BoxChoices(*this, *tavStatusBar);
     commands_ = new tavrin::ListingCommands(tavMemo1);
+    new tavrin::ColumnsDialog(*this, *tavMemo1);  // the window's, hidden between uses
     commands_->setCopyNotice([this](const QString& caption, const QString& text) {
         if (boxChoices_->showUnlessChosen(tavrin::BoxChoices::kCopyComplete, caption, text)) return;
         // No box: the status bar says it instead, until the next listing.
