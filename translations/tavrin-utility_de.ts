@@ -666,6 +666,10 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
         <source>Please choose how sizes are written from the list in Columns.</source>
         <translation>Bitte wählen Sie unter „Spalten“ aus der Liste, wie Größen geschrieben werden.</translation>
     </message>
+    <message>
+        <source>Include a &amp;header line in Copy and Save</source>
+        <translation>Beim Kopieren und Speichern eine &amp;Kopfzeile voranstellen</translation>
+    </message>
 </context>
 <context>
     <name>tavrin</name>

@@ -114,8 +114,15 @@ bool ListingCommands::copyListing() {
     }
     view_->selectAll();
     const ListingColumnsShown columns = columnsOf(hasRequest_ ? listedRequest_ : ListingRequest{});
+    // A header line when asked for: the columns' names as the lister writes them.
+    std::string header;
+    if (hasRequest_ && listedRequest_.header) {
+        for (const Column column : listedRequest_.columns)
+            header.append(header.empty() ? "" : "\t").append(ColumnName(column));
+        header += "\r\n";
+    }
     SetClipboardData(new ListingMimeData(view_->snapshot(), {}, view_->lines().endPosition(),
-                                         "\r\n", true, columns.kinds));
+                                         "\r\n", true, columns.kinds, std::move(header)));
     view_->setSelectionLength(0);
     const QString caption = windowText(QT_TRANSLATE_NOOP("TtavForm1", "Copy Complete"));
     const QString text = windowText(QT_TRANSLATE_NOOP(

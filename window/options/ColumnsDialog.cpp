@@ -42,6 +42,10 @@ ColumnsDialog::ColumnsDialog(QWidget& window, QWidget& listing)
     auto* form = new QFormLayout;
     for (const WindowOption* option : dialogRows()) {
         QWidget* control = MakeOptionControl(*option, this);
+        if (option->kind == OptionKind::kCheck) {  // captioned by itself
+            form->addRow(control);
+            continue;
+        }
         auto* label = new QLabel(OptionText(option->caption), this);
         label->setBuddy(control);
         if (option->kind != OptionKind::kList) {

@@ -251,6 +251,15 @@ std::vector<WindowOption> makeTable() {
          .problemText = QT_TRANSLATE_NOOP("WindowOptions",
                                           "Please choose how sizes are written from the list "
                                           "in Columns.")},
+        // Copy and Save write the columns' names first (the screen has its header).
+        {.objectName = "tavHeaderLine",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "Include a &header line in Copy and Save"),
+         .kind = Kind::kCheck,
+         .home = Home::kColumnsDialog,
+         .tabPlace = 33,
+         .settingsKey = "headerLine",
+         .lockedWhileListing = true,
+         .setRequest = setSwitch<&ListingRequest::header>},
         // The boxes after a listing and after Copy, which say what the status bar says
         // too: off by default, so that every command has its box as it always had.
         {.objectName = "tavQuietListingComplete",

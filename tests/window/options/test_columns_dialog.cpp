@@ -3,12 +3,15 @@
 // header; the form's three boxes and the dialog agree both ways; Cancel changes
 // nothing; the choices are remembered across a restart (the settings file in a
 // temporary config folder); its controls are keyboard reachable with letters of
-// their own; an unknown typed time style gets its box.
+// their own; a header line in Copy and Save when asked; an unknown typed time style
+// gets its box.
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -17,8 +20,10 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/WindowFixture.h"
+#include "window/commands/ListingCommands.h"
 #include "window/options/ColumnsDialog.h"
 #include "window/options/WindowOptions.h"
 #include "window/settings/RememberedSettings.h"
@@ -180,7 +185,7 @@ class ColumnsDialogTest : public QObject, public tavrin::test::WindowFixture {
                     QVERIFY2(label->buddy(), qPrintable(label->text()));
                     letters << label->text().mid(label->text().indexOf(QLatin1Char('&')) + 1, 1);
                 }
-                for (auto* button : dialog.findChildren<QPushButton*>()) {
+                for (auto* button : dialog.findChildren<QAbstractButton*>()) {
                     const qsizetype at = button->text().indexOf(QLatin1Char('&'));
                     if (at >= 0) letters << button->text().mid(at + 1, 1);
                 }
@@ -202,6 +207,33 @@ class ColumnsDialogTest : public QObject, public tavrin::test::WindowFixture {
             },
             "columnsOk");
         QVERIFY(option(0)->isChecked());  // the first item is the full path
+    }
+
+    // Asked for in the dialog, Copy and Save write the columns' names first (as
+    // tavrin-list --header does); the screen shows its header and the lines alone.
+    void headerLineInCopyAndSave() {
+        option(1)->setChecked(true);
+        listTree();
+        clickButton("tavCopy");
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("big.bin\t12345678\r\n"));
+        runDialog([this](QDialog&) { control<QCheckBox>("tavHeaderLine")->setChecked(true); },
+                  "columnsOk");
+        listTree();
+        QCOMPARE(listing()->lineCount(), 1);
+        clickButton("tavCopy");
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("name\tsize\r\nbig.bin\t12345678\r\n"));
+
+        tavrin::test::TestTree out;
+        const QString path = QString::fromStdString(out.root()) + QStringLiteral("/saved.txt");
+        tavrin::test::SaveDialogAnswer answer;
+        answer.path = path;
+        form_->findChild<QAction*>(QStringLiteral("saveListingAction"))->trigger();
+        auto* commands = form_->findChild<tavrin::ListingCommands*>();
+        QVERIFY(QTest::qWaitFor([commands] { return !commands->isWorking(); }, 30000));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("name\tsize\nbig.bin\t12345678\n"));
     }
 
     void unknownTimeStyleHasItsBox() {
