@@ -756,6 +756,14 @@ erreichbar war, 2 bei einem Aufruffehler.</translation>
         <source>Fit &amp;All Columns</source>
         <translation>&amp;Alle Spaltenbreiten anpassen</translation>
     </message>
+    <message>
+        <source>Columns of the listing</source>
+        <translation>Spalten der Auflistung</translation>
+    </message>
+    <message>
+        <source>Fit Column &amp;Widths</source>
+        <translation>Spalten&amp;breiten anpassen</translation>
+    </message>
 </context>
 <context>
     <name>tavrin::ColumnsDialog</name>

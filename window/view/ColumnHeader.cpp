@@ -1,6 +1,8 @@
 #include "window/view/ColumnHeader.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
@@ -24,7 +26,14 @@ constexpr qreal kSeparatorReach = 4;  // pixels either side of a separator that 
 ColumnHeader::ColumnHeader(ShownLines& shown, QAbstractScrollArea* view)
     : QWidget(view), shown_(shown), view_(view) {
     setObjectName(QStringLiteral("listingHeader"));
+    setAccessibleName(tr("Columns of the listing"));
     setMouseTracking(true);
+    // From the keyboard: the listing's context menu fits the columns too.
+    fitAllAction_ = new QAction(tr("Fit Column &Widths"), this);
+    fitAllAction_->setObjectName(QStringLiteral("fitAllColumnsViewAction"));
+    fitAllAction_->setVisible(false);
+    connect(fitAllAction_, &QAction::triggered, this, &ColumnHeader::fitAllColumns);
+    view->addAction(fitAllAction_);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     hide();
@@ -49,7 +58,12 @@ void ColumnHeader::setColumns(const std::vector<Column>& columns) {
     shown_.shapes().setShapes(std::move(shapes));
     viewWidthChanged(view_->viewport()->width());
     setVisible(isActive());
+    fitAllAction_->setVisible(isActive());
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
     emit reshaped();
 }
 

@@ -1,7 +1,8 @@
 // The header above a listing of more than names: one section a column, named in the
 // window's language, at the columns' places on screen. A separator dragged with the
 // mouse sets its column's width; a double click on it fits the column to its widest
-// field; the context menu fits the column under the pointer or every column. The
+// field; the context menu fits the column under the pointer or every column (the
+// listing's own context menu every column, for the keyboard). The
 // name column stays at the left edge while the listing is scrolled right (frozen),
 // in the header and in the lines, so that rows keep their names. It shapes the
 // columns of the view's ShownLines: without a header they are as wide as measured.
@@ -15,6 +16,7 @@
 #include "lister/request/Columns.h"
 
 class QAbstractScrollArea;
+class QAction;
 class QMenu;
 
 namespace tavrin {
@@ -89,7 +91,8 @@ class ColumnHeader : public QWidget {
     QAbstractScrollArea* view_;
     QStringList names_;
     std::vector<bool> alignRight_;
-    int dragColumn_ = -1;  // the column whose separator is being dragged
+    QAction* fitAllAction_ = nullptr;  // in the listing's context menu
+    int dragColumn_ = -1;              // the column whose separator is being dragged
     qreal dragStartX_ = 0;
     qreal dragStartWidth_ = 0;
 };

@@ -2,7 +2,10 @@
 // English and German; a dragged separator widens its column and moves the fields
 // after it; a double click on it fits the column; a long name is cut at the cap with
 // "…" on screen while Copy gives it whole; sizes end at the same x; scrolled right,
-// the name column stays at the left edge; the header's menu fits columns.
+// the name column stays at the left edge; the header's menu fits columns; screen
+// readers hear the columns' names.
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -16,6 +19,7 @@
 #include "tests/support/WindowFixture.h"
 #include "window/view/ColumnHeader.h"
 #include "window/view/OutputView.h"
+#include "window/view/OutputViewAccessible.h"
 
 namespace {
 
@@ -66,6 +70,8 @@ class ColumnHeaderTest : public QObject, public tavrin::test::WindowFixture {
     int separatorX(int column) const { return qRound(header()->sectionSpan(column).second); }
 
   private slots:
+    void initTestCase() { InstallOutputViewAccessibleFactory(); }
+
     void init() {
         tree_ = std::make_unique<tavrin::test::TestTree>();
         tree_->file("a.txt", 5);
@@ -106,6 +112,10 @@ class ColumnHeaderTest : public QObject, public tavrin::test::WindowFixture {
         list(path, size, date);
         QCOMPARE(header()->names(), names);
         QCOMPARE(header()->isVisible(), !names.isEmpty());
+        // The listing's context menu offers to fit the columns only with a header.
+        auto* fitAll = listing()->findChild<QAction*>(QStringLiteral("fitAllColumnsViewAction"));
+        QVERIFY(fitAll && listing()->actions().contains(fitAll));
+        QCOMPARE(fitAll->isVisible(), !names.isEmpty());
         if (names.isEmpty()) return;
         // Above the lines, each name where its column's fields start.
         QVERIFY(header()->geometry().bottom() <
@@ -113,6 +123,33 @@ class ColumnHeaderTest : public QObject, public tavrin::test::WindowFixture {
         const qsizetype line = lineOf(QStringLiteral("a.txt"));
         QVERIFY(qAbs(header()->sectionSpan(0).first + tavrin::kListingLeftMargin -
                      fieldLeft(line, 0)) <= 1);
+    }
+
+    // To assistive technology: a grouping named for the listing's columns, a child
+    // a column, of role ColumnHeader, named as shown and where its section is.
+    void screenReadersHearTheColumnsNames() {
+        list(true, true, false);
+        QAccessibleInterface* header = QAccessible::queryAccessibleInterface(this->header());
+        QVERIFY(header);
+        QCOMPARE(header->role(), QAccessible::Grouping);
+        QCOMPARE(header->text(QAccessible::Name), QStringLiteral("Columns of the listing"));
+        QCOMPARE(header->childCount(), 3);
+        QStringList names;
+        for (int i = 0; i < header->childCount(); ++i) {
+            QAccessibleInterface* section = header->child(i);
+            QVERIFY(section && section->isValid());
+            QCOMPARE(section->role(), QAccessible::ColumnHeader);
+            QCOMPARE(section->parent(), header);
+            QCOMPARE(header->indexOfChild(section), i);
+            names << section->text(QAccessible::Name);
+            const QRect box = section->rect();
+            QVERIFY(!box.isEmpty());
+            QCOMPARE(header->childAt(box.center().x(), box.center().y()), section);
+        }
+        QCOMPARE(names, (QStringList{"Name", "Full Path", "Size"}));
+        // A listing of names alone: no columns to tell.
+        list(false, false, false);
+        QCOMPARE(header->childCount(), 0);
     }
 
     void aLongNameIsCutAtTheCapWhileCopyGivesItWhole() {
@@ -135,6 +172,9 @@ class ColumnHeaderTest : public QObject, public tavrin::test::WindowFixture {
         QTest::keyClick(listing(), Qt::Key_C, Qt::ControlModifier);
         QVERIFY(QGuiApplication::clipboard()->text().contains(
             QString::fromStdString(kLongName) + QLatin1Char('\t') + QStringLiteral("7\t")));
+        // Fitted from the listing's context menu, the name is shown whole.
+        listing()->findChild<QAction*>(QStringLiteral("fitAllColumnsViewAction"))->trigger();
+        QCOMPARE(listing()->shownField(line, 0), QString::fromStdString(kLongName));
     }
 
     void dragASeparatorAndDoubleClickToFit() {
