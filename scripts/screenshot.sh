@@ -19,9 +19,11 @@
 #                     list of types open;
 #                   recent: two folders listed, then the folder box's list of the
 #                     folders listed last open (Down), with "Clear Recent Folders"
-#                   report: files and folders with every column at 1280 pixels: the
-#                     header, long names cut with "…", sizes aligned right (the
-#                     Columns dialog ticks every column, Ctrl+Shift+C);
+#                   report: files and folders, sub-folders too, sorted, with every
+#                     column at 1280 pixels, found to a long name: the header, long
+#                     names cut with "…", sizes aligned right (the Columns dialog
+#                     ticks every column, Ctrl+Shift+C; TAVRIN_SCREENSHOT_FIND: the
+#                     text to find);
 #                   columns-dialog: the Columns dialog open, every column ticked
 # QT_SCALE_FACTOR and QT_FONT_DPI from the environment are passed on (e.g.
 # QT_FONT_DPI=149 for text the size of a 14 point font on a 96 dpi screen), and so
@@ -106,7 +108,8 @@ case $scene in
     started | recent) options=() ;;
     listing) options=(alt+p alt+z) ;;                              # full path, size
     columns | find | save) options=(alt+s Down Down alt+p alt+z alt+m) ;; # both kinds, every column
-    report | columns-dialog) options=(alt+s Down Down) ;;          # both kinds; columns below
+    report) options=(alt+s Down Down alt+f alt+n) ;;  # both kinds, sub-folders, by name
+    columns-dialog) options=(alt+s Down Down) ;;
     running) options=(alt+s Down Down alt+f alt+p alt+z alt+m) ;; # and the sub-folders
     empty)
         # Only a sub-folder, and "Show:" at Files: nothing to list.
@@ -183,6 +186,13 @@ if [[ $scene == find ]]; then
     xdotool type --delay 5 -- "walk"
     xdotool key Return
 fi
+if [[ $scene == report ]]; then
+    # To a long name (the find bar closed after): the longest of a Debian system's
+    # /usr/share where it has one, else the first match of a common word.
+    keys ctrl+f
+    xdotool type --delay 5 -- "${TAVRIN_SCREENSHOT_FIND:-interconnects_application-awareness}"
+    xdotool key Return Escape
+fi
 
 if [[ $scene == save ]]; then
     keys ctrl+s
@@ -203,7 +213,7 @@ fi
 # Pointer off the buttons, so that the status bar shows how the listing ended, and
 # a moment for the window to repaint after the box.
 xdotool mousemove --sync 0 0
-sleep 1
+sleep "${TAVRIN_SCREENSHOT_WAIT:-1}"
 
 import -window "$win" "$output"
 echo "$output"

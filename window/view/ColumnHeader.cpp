@@ -51,7 +51,7 @@ void ColumnHeader::setColumns(const std::vector<Column>& columns) {
     alignRight_ = std::move(right);
     std::vector<ColumnShape> shapes;
     for (qsizetype column = 0; column < names_.size(); ++column) {
-        shapes.push_back({.minimum = qreal(fontMetrics().horizontalAdvance(names_[column])),
+        shapes.push_back({.minimum = qreal(fontMetrics().horizontalAdvance(names_[column]) + 1),
                           .alignRight = alignRight_[std::size_t(column)],
                           .userWidth = std::nullopt});
     }
@@ -165,7 +165,8 @@ void ColumnHeader::paintSection(QPainter& painter, int column, qreal left, qreal
     // The name starts (or, for numbers, ends) where the column's fields do.
     const qreal room = columnWidth(column);
     const qreal fieldLeft = column == 0 ? left + kListingLeftMargin : left + shown_.gap() / 2;
-    const QString text = fontMetrics().elidedText(names_[column], Qt::ElideRight, qFloor(room));
+    // Whole pixels: a name exactly as wide as its room is not cut short.
+    const QString text = fontMetrics().elidedText(names_[column], Qt::ElideRight, qCeil(room));
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(
         QRectF(fieldLeft, 0, room, height()),

@@ -183,6 +183,7 @@ void OutputView::columnsChanged() {
     contentWidth_ = std::max(contentWidth_, shown_.textWidth());
     updateScrollBars();
     viewport()->update();
+    header_->update();  // its sections are the columns' places
 }
 
 void OutputView::columnsReshaped() {
