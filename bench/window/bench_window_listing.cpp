@@ -6,6 +6,7 @@
 // the find bar with the caret on the first line, to the match selected and to every
 // match counted, with the longest tick gap meanwhile. With --paste (on an X display), another
 // program (xclip) then reads the clipboard as UTF8_STRING and the peak memory is taken after.
+// With --all-columns every column of the Columns dialog is listed too.
 // Prints key=value lines for run-window-bench.sh.
 #include <sys/resource.h>
 #include <time.h>
@@ -18,6 +19,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTest>
@@ -61,8 +63,10 @@ long peakRssKib() {
 
 int main(int argc, char** argv) {
     const bool paste = argc == 3 && std::strcmp(argv[2], "--paste") == 0;
-    if (argc != 2 && !paste) {
-        std::fprintf(stderr, "usage: %s FOLDER [--paste]\n", argv[0]);
+    // Every column the Columns dialog offers ticked, not only the form's three.
+    const bool allColumns = argc == 3 && std::strcmp(argv[2], "--all-columns") == 0;
+    if (argc != 2 && !paste && !allColumns) {
+        std::fprintf(stderr, "usage: %s FOLDER [--paste | --all-columns]\n", argv[0]);
         return 2;
     }
     if (!paste) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -87,6 +91,10 @@ int main(int argc, char** argv) {
     form.findChild<QCheckBox*>("tavCheckBox1")->setChecked(true);
     for (int i = 0; i < 3; ++i)
         form.findChild<QCheckBox*>(QStringLiteral("tavCheckGroup2Item%1").arg(i))->setChecked(true);
+    if (allColumns) {
+        auto* columns = form.findChild<QListWidget*>("tavColumnsList");
+        for (int i = 0; i < columns->count(); ++i) columns->item(i)->setCheckState(Qt::Checked);
+    }
     auto* memo = form.findChild<OutputView*>("tavMemo1");
     auto* list = form.findChild<QAbstractButton*>("tavList");
     auto* copy = form.findChild<QAbstractButton*>("tavCopy");
@@ -181,7 +189,7 @@ int main(int argc, char** argv) {
         QString needle;
         for (qsizetype line = memo->lineCount() - 5; line > 0 && needle.isEmpty(); --line) {
             const QStringList fields = memo->lineText(line).split(QLatin1Char('\t'));
-            if (fields.size() == 4 && fields[2] != QStringLiteral("-")) needle = fields[1];
+            if (fields.size() >= 4 && fields[2] != QStringLiteral("-")) needle = fields[1];
         }
         bar->open();
         memo->setSelection({}, {});
