@@ -23,7 +23,7 @@
 #                     column at 1280 pixels, found to a long name: the header, long
 #                     names cut with "…", sizes aligned right (the Columns dialog
 #                     ticks every column, Ctrl+Shift+C; TAVRIN_SCREENSHOT_FIND: the
-#                     text to find);
+#                     text to find, TAVRIN_SCREENSHOT_KEYS: keys pressed after);
 #                   columns-dialog: the Columns dialog open, every column ticked
 # QT_SCALE_FACTOR and QT_FONT_DPI from the environment are passed on (e.g.
 # QT_FONT_DPI=149 for text the size of a 14 point font on a 96 dpi screen), and so
@@ -192,6 +192,8 @@ if [[ $scene == report ]]; then
     keys ctrl+f
     xdotool type --delay 5 -- "${TAVRIN_SCREENSHOT_FIND:-interconnects_application-awareness}"
     xdotool key Return Escape
+    # More keys to the window after (F6 End: the listing scrolled right).
+    [[ -z ${TAVRIN_SCREENSHOT_KEYS:-} ]] || eval "keys $TAVRIN_SCREENSHOT_KEYS"
 fi
 
 if [[ $scene == save ]]; then

@@ -216,6 +216,16 @@ void Elide(DisplayLine& shown, const std::vector<qsizetype>& keep) {
     shown.shownUnits = std::move(units);
 }
 
+void CutFieldsFrom(DisplayLine& shown, qsizetype first) {
+    if (first <= 0 || first >= shown.fieldCount()) return;
+    // After the pop isolate of the field before it.
+    const qsizetype last = first - 1;
+    const qsizetype end =
+        shown.toDisplay(shown.fieldStart(last)) + shown.fieldText(last).size() + 1;
+    shown.text.truncate(end);
+    shown.cut = true;
+}
+
 bool ColumnStops::note(qsizetype field, qreal width) {
     if (field < 0) return false;
     if (field >= columnCount()) {

@@ -48,6 +48,9 @@ struct DisplayLine {
     // Per field, the units shown of an elided field, else its length; empty while
     // no field is elided.
     std::vector<qsizetype> shownUnits;
+    // The text ends before the line does (CutFieldsFrom): the fields after are left
+    // out, and places in them map past the text's end.
+    bool cut = false;
 
     int toDisplay(qsizetype column) const;
     // As toDisplay, but a column in a hidden part maps after the ellipsis.
@@ -90,6 +93,10 @@ inline constexpr char16_t kEllipsis = 0x2026;
 // keep[f] is less than its length, then kEllipsis (a field past the end of `keep`,
 // or with keep[f] < 0, stays whole). `shown` must not be elided already.
 void Elide(DisplayLine& shown, const std::vector<qsizetype>& keep);
+
+// Leaves fields `first` and after out of the text of `shown` (for painting: they
+// start past the screen's edge); their places still map, past the text's end.
+void CutFieldsFrom(DisplayLine& shown, qsizetype first);
 
 // Where a listing's fields start, so that its columns line up down the lines and no
 // two fields touch: each column starts after the widest field seen in the column

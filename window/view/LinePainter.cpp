@@ -33,7 +33,7 @@ void PaintLine(QPainter& painter, const QTextLayout& layout, const DisplayLine& 
             const int start = shown.toDisplay(from);
             ranges.append({start, shown.toDisplayEnd(to) - start, paint.selectedFormat});
         }
-        if (line < paint.to.line) {
+        if (line < paint.to.line && !shown.cut) {
             // The selected line break, shown as a space-wide block after the text.
             painter.fillRect(QRectF(origin.x() + layout.lineAt(0).naturalTextWidth(), origin.y(),
                                     paint.breakWidth, paint.lineHeight),
@@ -41,19 +41,10 @@ void PaintLine(QPainter& painter, const QTextLayout& layout, const DisplayLine& 
         }
     }
     layout.draw(&painter, origin, ranges, clip);
-    if (paint.showCaret && line == paint.caret.line)
-        layout.drawCursor(&painter, origin, shown.toDisplay(paint.caret.column), 1);
-}
-
-void PaintFrozen(QPainter& painter, const QTextLayout& layout, const DisplayLine& shown,
-                 const QString& text, qsizetype line, QPointF origin, qreal width,
-                 const LinePaint& paint) {
-    const QRectF name(0, origin.y(), width, paint.lineHeight);
-    painter.save();
-    painter.setClipRect(name);
-    painter.fillRect(name, paint.palette.brush(QPalette::Base));
-    PaintLine(painter, layout, shown, text, line, origin, paint, name.toAlignedRect());
-    painter.restore();
+    // A caret in a field left out is off the screen.
+    const int caret = shown.toDisplay(paint.caret.column);
+    if (paint.showCaret && line == paint.caret.line && caret <= shown.text.size())
+        layout.drawCursor(&painter, origin, caret, 1);
 }
 
 void PaintFrozenEdge(QPainter& painter, qreal width, int height, const QPalette& palette) {

@@ -40,12 +40,6 @@ void PaintLine(QPainter& painter, const QTextLayout& layout, const DisplayLine& 
                const QString& text, qsizetype line, QPointF origin, const LinePaint& paint,
                const QRect& clip);
 
-// Draws line `line` again at `origin` (the unscrolled place of its first column)
-// within the `width` pixels of the frozen name column at the view's left edge, over
-// what was drawn there.
-void PaintFrozen(QPainter& painter, const QTextLayout& layout, const DisplayLine& shown,
-                 const QString& text, qsizetype line, QPointF origin, qreal width,
-                 const LinePaint& paint);
 // The line between the frozen name column, `width` wide, and the rest.
 void PaintFrozenEdge(QPainter& painter, qreal width, int height, const QPalette& palette);
 

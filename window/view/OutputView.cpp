@@ -203,12 +203,6 @@ void OutputView::placeHeader() {
 
 std::vector<qreal> OutputView::columnStarts() const { return shown_.columnStarts(); }
 
-QString OutputView::shownField(qsizetype line, qsizetype field) const {
-    QTextLayout layout;
-    const tavrin::DisplayLine shown = shown_.layOutLine(store_, line, layout);
-    return field < shown.fieldCount() ? shown.fieldText(field).toString() : QString();
-}
-
 void OutputView::setMarkedText(const QString& text, bool matchCase) {
     if (text == markedText_ && matchCase == markCase_) return;
     markedText_ = text;
@@ -359,20 +353,27 @@ void OutputView::paintEvent(QPaintEvent* event) {
 
     const qsizetype first = vbar(*this).value();
     const qsizetype last = std::min(lineCount(), first + visibleLineCount() + 1);
-    // Scrolled right, the name column is painted again at the left edge, over the rest.
+    // Scrolled right, the name column is painted at the left edge (its strip), the
+    // rest beside it.
     const qreal frozen = header_->frozenWidth();
+    const QRectF strip(0, 0, frozen, viewport()->height());
+    const QRectF rest(frozen, 0, viewport()->width() - frozen, viewport()->height());
     for (qsizetype line = first; line < last; ++line) {
         QTextLayout layout;
-        const tavrin::DisplayLine shown = shown_.layOutLine(store_, line, layout);
+        const tavrin::DisplayLine shown = shown_.layOutLine(
+            store_, line, layout, frozen - textLeft(), viewport()->width() - textLeft());
         if (shown_.check(shown, layout.lineAt(0))) columnsChanged();
         const QString text = lineText(line);
+        if (frozen > 0) painter.setClipRect(rest);
         tavrin::PaintLine(painter, layout, shown, text, line, QPointF(textLeft(), lineTop(line)),
                           paint, event->rect());
         noteLineWidth(layout.lineAt(0).naturalTextWidth());
-        if (frozen > 0)
-            tavrin::PaintFrozen(painter, layout, shown, text, line,
-                                QPointF(kLeftMargin, lineTop(line)), frozen, paint);
+        if (frozen <= 0) continue;
+        painter.setClipRect(strip);
+        tavrin::PaintLine(painter, layout, shown, text, line, QPointF(kLeftMargin, lineTop(line)),
+                          paint, strip.toAlignedRect());
     }
+    painter.setClipping(false);
     if (frozen > 0) tavrin::PaintFrozenEdge(painter, frozen, viewport()->height(), palette());
 }
 

@@ -132,7 +132,9 @@ class OutputView : public QAbstractScrollArea {
     tavrin::ColumnHeader* columnHeader() const { return header_; }
     // Field `field` of line `line` as the screen shows it: an elided one is its
     // first characters and "…" (marks for controls as the view shows them).
-    QString shownField(qsizetype line, qsizetype field) const;
+    QString shownField(qsizetype line, qsizetype field) const {
+        return shown_.shownField(store_, line, field);
+    }
 
   signals:
     // The number of lines changed (lines added, or the view cleared).

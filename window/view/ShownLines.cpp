@@ -57,10 +57,21 @@ void ShownLines::layOut(QTextLayout& layout) const {
     layout.endLayout();
 }
 
-DisplayLine ShownLines::layOutLine(const LineStore& lines, qsizetype line,
-                                   QTextLayout& layout) const {
+DisplayLine ShownLines::layOutLine(const LineStore& lines, qsizetype line, QTextLayout& layout,
+                                   qreal left, qreal right) const {
     DisplayLine shown = MakeDisplayLine(lines.lineText(line));
-    if (shapes_.isActive()) elide(shown);
+    if (shapes_.isActive()) {
+        elide(shown, left);
+        if (right < std::numeric_limits<qreal>::infinity()) {
+            const std::vector<qreal> starts = shapes_.starts(columns_);
+            for (qsizetype field = 1; field < shown.fieldCount(); ++field) {
+                if (field < qsizetype(starts.size()) && starts[std::size_t(field)] > right) {
+                    CutFieldsFrom(shown, field);
+                    break;
+                }
+            }
+        }
+    }
     layout.setText(shown.text);
     // In the device's resolution, as a layout made for the device is.
     layout.setFont(device_ ? QFont(font_, device_) : font_);
@@ -107,13 +118,23 @@ qreal ShownLines::textWidth() const {
     return shapes_.isActive() ? shapes_.textWidth(columns_) : columns_.textWidth();
 }
 
-void ShownLines::elide(DisplayLine& shown) const {
+void ShownLines::elide(DisplayLine& shown, qreal left) const {
     // Only columns narrower than their widest field can hold a field to elide, and
     // only such a field is measured: a page of a long listing has few.
     std::vector<qsizetype> keep;
     const QFontMetricsF metrics(font_, device_);
     const qreal ellipsis = metrics.horizontalAdvance(QChar(kEllipsis));
+    const std::vector<qreal> starts = left > -std::numeric_limits<qreal>::infinity()
+                                          ? shapes_.starts(columns_)
+                                          : std::vector<qreal>{};
     for (qsizetype field = 0; field < shown.fieldCount(); ++field) {
+        // Scrolled out of sight to the left (the first field may be frozen).
+        if (field > 0 && field < qsizetype(starts.size()) &&
+            starts[std::size_t(field)] + columnWidth(field) < left) {
+            keep.resize(std::size_t(field) + 1, -1);
+            keep[std::size_t(field)] = 0;
+            continue;
+        }
         if (!shapes_.mayElide(field, columns_)) continue;
         const QStringView text = shown.fieldText(field);
         const qreal room = columnWidth(field);
@@ -144,6 +165,7 @@ bool ShownLines::check(const DisplayLine& shown, const QTextLine& line) {
         bool moved = false;
         for (qsizetype field = 0; field + 1 < shown.fieldCount(); ++field) {
             if (shown.isElided(field)) continue;
+            if (shown.cut && shown.toDisplay(shown.fieldEnd(field)) >= shown.text.size()) break;
             const qreal width = line.cursorToX(shown.toDisplay(shown.fieldEnd(field))) -
                                 line.cursorToX(shown.toDisplay(shown.fieldStart(field)));
             if (width <= columns_.widestField(field) + 0.5) continue;
@@ -191,6 +213,12 @@ qsizetype ShownLines::columnAt(const LineStore& lines, qsizetype line, qreal x,
     QTextLayout layout;
     const DisplayLine shown = layOutLine(lines, line, layout);
     return shown.toColumn(layout.lineAt(0).xToCursor(x, mode));
+}
+
+QString ShownLines::shownField(const LineStore& lines, qsizetype line, qsizetype field) const {
+    QTextLayout layout;
+    const DisplayLine shown = layOutLine(lines, line, layout);
+    return field < shown.fieldCount() ? shown.fieldText(field).toString() : QString();
 }
 
 QString ShownLines::elidedField(const LineStore& lines, TextPosition position) const {

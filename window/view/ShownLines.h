@@ -9,6 +9,7 @@
 
 #include <QFont>
 #include <QTextLayout>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -35,8 +36,13 @@ class ShownLines {
 
     // Lays `layout` out as one line, its TABs at the column stops.
     void layOut(QTextLayout& layout) const;
-    // Line `line` of `lines` as shown, and laid out in `layout`.
-    DisplayLine layOutLine(const LineStore& lines, qsizetype line, QTextLayout& layout) const;
+    // Line `line` of `lines` as shown, and laid out in `layout`. With a header, a
+    // page paints only what it shows (from the text's left edge): the fields whose
+    // columns start past `right` are left out (DisplayLine::cut), and those after
+    // the first whose columns end before `left` show only their ellipsis.
+    DisplayLine layOutLine(const LineStore& lines, qsizetype line, QTextLayout& layout,
+                           qreal left = -std::numeric_limits<qreal>::infinity(),
+                           qreal right = std::numeric_limits<qreal>::infinity()) const;
 
     // Measures the fields of the lines not measured yet, until `budgetNs` have gone
     // by; true when that moved a stop.
@@ -66,6 +72,9 @@ class ShownLines {
     // QTextLine::CursorOnCharacter the start of the character under it.
     qsizetype columnAt(const LineStore& lines, qsizetype line, qreal x,
                        QTextLine::CursorPosition mode) const;
+    // Field `field` of line `line` as shown (an elided one ending in "…"); empty
+    // past the line's fields.
+    QString shownField(const LineStore& lines, qsizetype line, qsizetype field) const;
     // The whole text of the field at `position` when the screen shows it elided;
     // empty when it is shown whole.
     QString elidedField(const LineStore& lines, TextPosition position) const;
@@ -77,8 +86,9 @@ class ShownLines {
     // The layout's TAB stops: each column's start, or for a right-aligned column the
     // end of its room.
     QList<QTextOption::Tab> tabStops() const;
-    // Elides the fields of `shown` wider than their columns.
-    void elide(DisplayLine& shown) const;
+    // Elides the fields of `shown` wider than their columns, and to nothing those
+    // after the first whose columns end before `left`.
+    void elide(DisplayLine& shown, qreal left) const;
 
     QFont font_;
     const QPaintDevice* device_ = nullptr;

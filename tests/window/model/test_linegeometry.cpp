@@ -199,6 +199,29 @@ class LineGeometryTest : public QObject {
         }
     }
 
+    // Fields left out past the screen's edge: the text ends after the field before
+    // them, the places before keep their display places, the later ones lie past
+    // the text's end; an elided field before them stays elided.
+    void cutFields() {
+        tavrin::DisplayLine shown = tavrin::MakeDisplayLine(QStringLiteral("abcdef\tgh\tij"));
+        tavrin::Elide(shown, {3});
+        const tavrin::DisplayLine whole = shown;
+        tavrin::CutFieldsFrom(shown, 2);
+        QVERIFY(shown.cut);
+        QCOMPARE(shown.text, isolated(QStringLiteral(u"abc\u2026\tgh")));
+        for (qsizetype column = 0; column <= whole.length; ++column)
+            QCOMPARE(shown.toDisplay(column), whole.toDisplay(column));
+        QVERIFY(shown.toDisplay(whole.length) > shown.text.size());
+        QCOMPARE(shown.fieldText(0).toString(), QStringLiteral(u"abc\u2026"));
+        // Nothing to leave out: the first field, or past the last.
+        for (const qsizetype first : {qsizetype(0), qsizetype(3)}) {
+            tavrin::DisplayLine same = whole;
+            tavrin::CutFieldsFrom(same, first);
+            QVERIFY(!same.cut);
+            QCOMPARE(same.text, whole.text);
+        }
+    }
+
     // Marks, one character for one, and each field's text alone.
     void marksAndFields() {
         const tavrin::DisplayLine shown =
