@@ -26,6 +26,19 @@ namespace {
 // A name far wider than the cap of a 900-pixel window.
 const std::string kLongName = std::string(150, 'w') + ".txt";
 
+// Counts the paint events of the widget it watches.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(int& paints) : paints_(paints) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints_;
+        return false;
+    }
+
+  private:
+    int& paints_;
+};
+
 }  // namespace
 
 class ColumnHeaderTest : public QObject, public tavrin::test::WindowFixture {
@@ -198,6 +211,20 @@ class ColumnHeaderTest : public QObject, public tavrin::test::WindowFixture {
         QVERIFY(header()->columnWidth(0) >=
                 metrics.horizontalAdvance(QString::fromStdString(kLongName)) - 1);
         QVERIFY(fieldLeft(longLine, 1) > fieldRight(longLine, 0));
+    }
+
+    // Lines that widen a column move the header's sections with it: it is painted
+    // again, its separator where the wider column now ends.
+    void theHeaderFollowsWiderFields() {
+        list(false, true, false);
+        QTRY_VERIFY(header()->isVisible());
+        const int separator = separatorX(1);
+        int paints = 0;
+        PaintCounter counter(paints);
+        header()->installEventFilter(&counter);
+        listing()->appendLine("x.txt\t123456789012345678901234567890");
+        QTRY_VERIFY(separatorX(1) > separator);
+        QTRY_VERIFY(paints > 0);
     }
 
     void numbersEndAtTheColumnsRightEdge() {
