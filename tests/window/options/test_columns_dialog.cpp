@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -111,7 +112,7 @@ class ColumnsDialogTest : public QObject, public tavrin::test::WindowFixture {
         QVERIFY(option(1)->isChecked());
         QVERIFY(option(2)->isChecked());
         QVERIFY(!option(0)->isChecked());
-        // The request the window lists with (the lister writes the styles' values).
+        // The request the window lists with, and the values the lister writes for it.
         folderBox()->setText(QString::fromStdString(tree_->root()));
         tavrin::ListingRequest request;
         QCOMPARE(tavrin::FillListingRequest(*form_, request), nullptr);
@@ -122,7 +123,13 @@ class ColumnsDialogTest : public QObject, public tavrin::test::WindowFixture {
         QVERIFY(request.sizeStyle == tavrin::SizeStyle::kHumanReadable);
         listTree();
         QCOMPARE(headerNames(), (QStringList{"Name", "Extension", "Size", "Modified"}));
-        QCOMPARE(listing()->lineText(0).split(QLatin1Char('\t')).size(), 4);
+        const QStringList fields = listing()->lineText(0).split(QLatin1Char('\t'));
+        QCOMPARE(fields, (QStringList{"big.bin", "bin", "12M", fields.value(3)}));
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{9} [+-]\d{4}$)"))
+                     .match(fields[3])
+                     .hasMatch(),
+                 qPrintable(fields[3]));
     }
 
     // A box ticked on the form is ticked in the dialog; Cancel keeps every control.
@@ -254,6 +261,13 @@ class ColumnsDialogTest : public QObject, public tavrin::test::WindowFixture {
             QVERIFY(
                 (request.timeStyle == tavrin::TimeStyle{tavrin::TimeStyle::Kind::kFormat, "%Y"}));
         }
+        option(2)->setChecked(true);
+        boxes_.clear();
+        listTree();
+        QVERIFY2(QRegularExpression(QStringLiteral("^big\\.bin\t\\d{4}$"))
+                     .match(listing()->lineText(0))
+                     .hasMatch(),
+                 qPrintable(listing()->lineText(0)));
     }
 };
 
