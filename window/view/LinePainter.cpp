@@ -1,6 +1,7 @@
 #include "window/view/LinePainter.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace tavrin {
 
@@ -45,7 +46,9 @@ void PaintLine(QPainter& painter, const QTextLayout& layout, const DisplayLine& 
     painter.save();
     painter.setClipRect(QRectF(clip.left(), origin.y(), clip.width(), paint.lineHeight),
                         Qt::IntersectClip);
-    layout.draw(&painter, origin, ranges, clip);
+    const QPointF baseline(
+        origin.x(), origin.y() - std::max<qreal>(0, layout.lineAt(0).ascent() - paint.ascent));
+    layout.draw(&painter, baseline, ranges, clip);
     painter.restore();
     // A caret in a field left out is off the screen.
     const int caret = shown.toDisplay(paint.caret.column);

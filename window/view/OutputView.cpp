@@ -343,6 +343,7 @@ void OutputView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::Text));
     tavrin::LinePaint paint(palette(), shown_.spaceWidth(), shown_.lineHeight());
+    paint.ascent = shown_.ascent();
     paint.selected = hasSelection();
     paint.from = selectionStart();
     paint.to = selectionEnd();

@@ -24,6 +24,7 @@ void ShownLines::setFont(const QFont& font, const QPaintDevice* device) {
     const QFontMetricsF metrics(font_, device_);
     lineHeight_ = std::max(1, qCeil(metrics.height()));
     average_ = metrics.averageCharWidth() > 0 ? metrics.averageCharWidth() : 8;
+    ascent_ = metrics.ascent();
     space_ = metrics.horizontalAdvance(QLatin1Char(' '));
     tabStop_ = kTabColumns * average_;
 

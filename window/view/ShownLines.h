@@ -32,6 +32,7 @@ class ShownLines {
     const QFont& font() const { return font_; }
     int lineHeight() const { return lineHeight_; }
     qreal averageCharWidth() const { return average_; }
+    qreal ascent() const { return ascent_; }
     qreal spaceWidth() const { return space_; }
 
     // Lays `layout` out as one line, its TABs at the column stops.
@@ -94,6 +95,7 @@ class ShownLines {
     const QPaintDevice* device_ = nullptr;
     int lineHeight_ = 1;
     qreal average_ = 8;
+    qreal ascent_ = 0;
     qreal space_ = 4;
     qreal tabStop_ = 8;
     ColumnStops columns_;
