@@ -168,10 +168,9 @@ void ColumnHeader::paintSection(QPainter& painter, int column, qreal left, qreal
     // Whole pixels: a name exactly as wide as its room is not cut short.
     const QString text = fontMetrics().elidedText(names_[column], Qt::ElideRight, qCeil(room));
     painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(
-        QRectF(fieldLeft, 0, room, height()),
-        Qt::AlignVCenter | (alignRight_[std::size_t(column)] ? Qt::AlignRight : Qt::AlignLeft),
-        text);
+    const Qt::Alignment align =
+        Qt::AlignVCenter | (alignRight_[std::size_t(column)] ? Qt::AlignRight : Qt::AlignLeft);
+    painter.drawText(QRectF(fieldLeft, 0, room, height()), static_cast<int>(align.toInt()), text);
 }
 
 void ColumnHeader::paintEvent(QPaintEvent*) {
