@@ -34,10 +34,13 @@ inline void FolderReader::record(const FolderEntry& entry, int failure, FolderCh
     if (failure != 0 && rules_.tellsFailureOf(entry.name)) {
         chunk.failures.push_back({entry.name, failure, chunk.lines.count()});
     }
-    const bool counted = rules_.tellsFailureOf(entry.name);
-    chunk.counted += counted ? 1 : 0;
+    if (!rules_.late()) {
+        if (rules_.shows(entry)) chunk.lines.add(builder_, entry);
+        return;
+    }
+    chunk.counted += rules_.tellsFailureOf(entry.name) ? 1 : 0;
     if (!rules_.shows(entry)) return;
-    if (!rules_.late() || !entry.isFolder()) {
+    if (!entry.isFolder()) {
         chunk.lines.add(builder_, entry);
         return;
     }
