@@ -22,8 +22,9 @@ bool plainInHtml(unsigned char c) {
 }  // namespace
 
 std::size_t Utf8SequenceAt(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t k) {
-        return at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : 0;
+    const auto byte = [&](std::size_t k) -> unsigned char {
+        return at + k < text.size() ? static_cast<unsigned char>(text[at + k])
+                                    : static_cast<unsigned char>(0);
     };
     const unsigned char lead = byte(0);
     if (lead < 0x80) return at < text.size() ? 1 : 0;

@@ -66,7 +66,12 @@ void appendFormatted(std::string& out, const std::string& format, std::int64_t s
     }
     std::string text(expanded.size() * 4 + 64, '\0');
     for (int tries = 0; tries < 8; ++tries) {
+        // The user's own +FORMAT is the point here; strftime takes no arguments to
+        // mismatch, so a format that is not a literal is safe.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
         const std::size_t n = strftime(text.data(), text.size(), expanded.c_str(), &tm);
+#pragma GCC diagnostic pop
         if (n > 0) {
             out.append(text, 1, n - 1);
             return;

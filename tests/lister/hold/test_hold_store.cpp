@@ -139,7 +139,9 @@ TEST(LateLines, CompleteLinesInOrderOrWaitingLinesAndTheirCompletions) {
                 EXPECT_EQ(sink.waiting, (std::vector<std::uint64_t>{w1, w2, w3}));
                 EXPECT_EQ(sink.completed.size(), 3u);
             }
-            if (!live && bound == 1) EXPECT_TRUE(late.spilled());
+            if (!live && bound == 1) {
+                EXPECT_TRUE(late.spilled());
+            }
         }
     }
 }

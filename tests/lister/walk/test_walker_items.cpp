@@ -52,8 +52,8 @@ ListingRequest RequestOf(const ItemsCase& c, const std::string& root) {
     request.showHidden = c.hidden;
     request.columns = {Column::kPath, Column::kItems};
     request.sortByName = true;  // a before to-a: the link is the folder met again
-    request.excludePatterns.push_back({"*.o", false});
-    for (const std::string& p : c.patterns) request.namePatterns.push_back({p, false});
+    request.excludePatterns.emplace_back("*.o", false);
+    for (const std::string& p : c.patterns) request.namePatterns.emplace_back(p, false);
     return request;
 }
 
