@@ -38,7 +38,7 @@ inline void FolderReader::record(const FolderEntry& entry, int failure, FolderCh
         if (rules_.shows(entry)) chunk.lines.add(builder_, entry);
         return;
     }
-    chunk.counted += rules_.tellsFailureOf(entry.name) ? 1 : 0;
+    if (rules_.tellsFailureOf(entry.name)) ++chunk.counted;
     if (!rules_.shows(entry)) return;
     if (!entry.isFolder()) {
         chunk.lines.add(builder_, entry);
