@@ -67,6 +67,34 @@
         <source>%1 of %2 matches</source>
         <translation>%1 von %2 Treffern</translation>
     </message>
+    <message>
+        <source>Sho&amp;w only matching lines</source>
+        <translation>Nur Zeilen mit &amp;Treffern zeigen</translation>
+    </message>
+    <message>
+        <source>Show only the lines that hold the text; Copy and Save then take only the lines shown</source>
+        <translation>Nur die Zeilen zeigen, die den Text enthalten; Kopieren und Speichern nehmen dann nur die gezeigten Zeilen</translation>
+    </message>
+    <message>
+        <source>Not enough memory to show every line</source>
+        <translation>Nicht genug Speicher, um alle Zeilen zu zeigen</translation>
+    </message>
+    <message>
+        <source>Not enough memory to filter the lines</source>
+        <translation>Nicht genug Speicher, um die Zeilen zu filtern</translation>
+    </message>
+    <message>
+        <source>%1 of 1 line</source>
+        <translation>%1 von 1 Zeile</translation>
+    </message>
+    <message>
+        <source>%1 of %2 lines</source>
+        <translation>%1 von %2 Zeilen</translation>
+    </message>
+    <message>
+        <source>%1 (memory ran out: not all shown)</source>
+        <translation>%1 (Speicher erschöpft: nicht alle gezeigt)</translation>
+    </message>
 </context>
 <context>
     <name>FolderBox</name>
@@ -487,6 +515,14 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
         <source>%1 (now reading %2)</source>
         <translation>%1 (wird gelesen: %2)</translation>
     </message>
+    <message>
+        <source>&amp;Copy Shown</source>
+        <translation>Gezeigte &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>Copy the lines shown to the clipboard</source>
+        <translation>Die gezeigten Zeilen in die Zwischenablage kopieren</translation>
+    </message>
 </context>
 <context>
     <name>WindowOptions</name>
@@ -719,6 +755,26 @@ erreichbar war, 2 bei einem Aufruffehler.</translation>
     <message>
         <source>The listing was not saved</source>
         <translation>Die Auflistung wurde nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>The lines shown have now been copied to the clipboard.</source>
+        <translation>Die gezeigten Zeilen wurden in die Zwischenablage kopiert.</translation>
+    </message>
+    <message>
+        <source>&amp;Save Shown Lines As…</source>
+        <translation>Gezeigte Zeilen speichern &amp;unter …</translation>
+    </message>
+    <message>
+        <source>&amp;Export Shown Lines as PDF…</source>
+        <translation>Gezeigte Zeilen als PDF &amp;exportieren …</translation>
+    </message>
+    <message>
+        <source>&amp;Print Shown Lines…</source>
+        <translation>Gezeigte Zeilen &amp;drucken …</translation>
+    </message>
+    <message>
+        <source>Save Shown Lines As</source>
+        <translation>Gezeigte Zeilen speichern unter</translation>
     </message>
 </context>
 <context>

@@ -10,12 +10,15 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <new>
 #include <numeric>
 
+#include "window/view/LineFilter.h"
 #include "window/view/OutputView.h"
 
 namespace {
@@ -30,7 +33,8 @@ constexpr qsizetype kCountBlock = 65536;
 
 }  // namespace
 
-FindBar::FindBar(OutputView* view, QWidget* parent) : QWidget(parent), view_(view) {
+FindBar::FindBar(OutputView* view, QWidget* parent)
+    : QWidget(parent), view_(view), filter_(new tavrin::LineFilter(view)) {
     setObjectName(QStringLiteral("findBar"));
     auto* label = new QLabel(tr("F&ind:"), this);
     text_ = new QLineEdit(this);
@@ -46,6 +50,11 @@ FindBar::FindBar(OutputView* view, QWidget* parent) : QWidget(parent), view_(vie
     next_->setToolTip(tr("Find the next match (Enter, F3)"));
     matchCase_ = new QCheckBox(tr("Matc&h case"), this);
     matchCase_->setObjectName(QStringLiteral("findMatchCase"));
+    showOnly_ = new QCheckBox(tr("Sho&w only matching lines"), this);
+    showOnly_->setObjectName(QStringLiteral("findShowOnlyMatching"));
+    showOnly_->setToolTip(
+        tr("Show only the lines that hold the text; Copy and Save then take "
+           "only the lines shown"));
     count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("findCount"));
     close_ = new QToolButton(this);
@@ -63,11 +72,14 @@ FindBar::FindBar(OutputView* view, QWidget* parent) : QWidget(parent), view_(vie
     row->addWidget(previous_);
     row->addWidget(next_);
     row->addWidget(matchCase_);
+    row->addWidget(showOnly_);
     row->addWidget(count_);
     row->addWidget(close_);
 
     connect(text_, &QLineEdit::textChanged, this, &FindBar::restart);
     connect(matchCase_, &QCheckBox::toggled, this, &FindBar::restart);
+    connect(showOnly_, &QCheckBox::toggled, this, &FindBar::applyFilter);
+    connect(filter_, &tavrin::LineFilter::progressChanged, this, &FindBar::updateCount);
     connect(next_, &QPushButton::clicked, this, &FindBar::findNext);
     connect(previous_, &QPushButton::clicked, this, &FindBar::findPrevious);
     connect(close_, &QToolButton::clicked, this, &FindBar::closeBar);
@@ -108,6 +120,8 @@ void FindBar::open() {
 }
 
 void FindBar::closeBar() {
+    // A filter nobody sees the bar of would hide lines without saying so.
+    showOnly_->setChecked(false);
     job_.reset();
     view_->setMarkedText({}, false);
     const bool wasShown = !isHidden();
@@ -175,6 +189,8 @@ void FindBar::restart() {
     currentNumber_.reset();
     notFound_ = false;
     job_.reset();
+    // The lines shown first: the find then starts on them.
+    if (showOnly_->isChecked()) applyFilter();
     if (!text.isEmpty()) {
         // As the text grows the match found stays where it was, if it still matches.
         startFind(Direction::Forward,
@@ -183,6 +199,25 @@ void FindBar::restart() {
     updateCount();
     scheduleSlice();
 }
+
+void FindBar::applyFilter() {
+    if (!showOnly_->isChecked()) {
+        if (!filter_->clearFilter()) count_->setText(tr("Not enough memory to show every line"));
+        return;
+    }
+    try {
+        filter_->setFilter(text_->text(), matchCase_->isChecked());
+    } catch (const std::bad_alloc&) {
+        const QSignalBlocker quiet(showOnly_);
+        showOnly_->setChecked(false);
+        count_->setText(tr("Not enough memory to filter the lines"));
+        return;
+    }
+    updateCount();
+    scheduleSlice();
+}
+
+bool FindBar::isFiltering() const { return filter_->isPending(); }
 
 void FindBar::findNext() {
     if (!search_ || search_->isEmpty()) {
@@ -323,10 +358,20 @@ bool FindBar::stepCount() {
 }
 
 QString FindBar::countText() const {
+    const QLocale locale;
+    if (filter_->isActive()) {
+        // Lines, not matches: what the listing now shows of what it holds.
+        const qsizetype total = filter_->totalLineCount();
+        const QString shown = locale.toString(filter_->shownLineCount());
+        QString text = total == 1 ? tr("%1 of 1 line").arg(shown)
+                                  : tr("%1 of %2 lines").arg(shown, locale.toString(total));
+        if (filter_->isPending()) text += QStringLiteral("\u2026");
+        if (filter_->memoryRanOut()) text = tr("%1 (memory ran out: not all shown)").arg(text);
+        return text;
+    }
     if (!search_ || search_->isEmpty()) return {};
     const bool counting = countedLines_ < view_->lineCount();
     if (total_ == 0) return counting ? tr("Searching\u2026") : tr("No matches");
-    const QLocale locale;
     if (current_ && current_->line < countedLines_) {
         if (!currentNumber_) {
             // The blocks before the match's block, then its own block up to it.
