@@ -101,7 +101,7 @@ win=$(wait_window '^Tavrin Utility 2$')
 case $scene in
     started | recent) options=() ;;
     listing) options=(alt+p alt+z) ;;                              # full path, size
-    columns | find | save) options=(alt+s Down Down alt+p alt+z alt+m) ;; # both kinds, every column
+    columns | find | filter | save) options=(alt+s Down Down alt+p alt+z alt+m) ;; # both kinds, every column
     running) options=(alt+s Down Down alt+f alt+p alt+z alt+m) ;; # and the sub-folders
     empty)
         # Only a sub-folder, and "Show:" at Files: nothing to list.
@@ -111,7 +111,8 @@ case $scene in
         ;;
     *) die "unknown scene $scene" ;;
 esac
-if [[ $scene == columns || $scene == find || $scene == running || $scene == save ]]; then
+if [[ $scene == columns || $scene == find || $scene == filter || $scene == running ||
+    $scene == save ]]; then
     xdotool windowsize --sync "$win" 980 520
 fi
 if [[ $scene != started ]]; then
@@ -153,11 +154,12 @@ if [[ $scene == recent ]]; then
     echo "$output"
     exit 0
 fi
-if [[ $scene == find ]]; then
+if [[ $scene == find || $scene == filter ]]; then
     keys ctrl+f
     xdotool type --delay 5 -- "walk"
     xdotool key Return
 fi
+[[ $scene == filter ]] && xdotool key alt+w
 
 if [[ $scene == save ]]; then
     keys ctrl+s
