@@ -99,7 +99,7 @@ win=$(wait_window '^Tavrin Utility 2$')
 [[ -n $win ]] || die "the window did not appear"
 
 case $scene in
-    started | recent) options=() ;;
+    started | recent | filterdialog) options=() ;;
     listing) options=(alt+p alt+z) ;;                              # full path, size
     columns | find | filter | save) options=(alt+s Down Down alt+p alt+z alt+m) ;; # both kinds, every column
     running) options=(alt+s Down Down alt+f alt+p alt+z alt+m) ;; # and the sub-folders
@@ -160,6 +160,24 @@ if [[ $scene == find || $scene == filter ]]; then
     xdotool key Return
 fi
 [[ $scene == filter ]] && xdotool key alt+w
+
+if [[ $scene == filterdialog ]]; then
+    keys ctrl+shift+f
+    dialog=$(wait_window '^Filter$')
+    [[ -n $dialog ]] || die "no Filter dialog"
+    xdotool windowfocus --sync "$dialog"
+    # Every choice away from the first start's, each by its letter (the German
+    # dialog has letters of its own: the English ones are used only in English).
+    if [[ ${LANG:-} != de* && ${LC_ALL:-} != de* ]]; then
+        xdotool key alt+h alt+d Up alt+l
+        xdotool type --delay 5 -- ".git; *.tmp"
+        xdotool key alt+o alt+k
+    fi
+    sleep 1
+    import -window "$dialog" "$output"
+    echo "$output"
+    exit 0
+fi
 
 if [[ $scene == save ]]; then
     keys ctrl+s

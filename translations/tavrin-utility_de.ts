@@ -590,6 +590,50 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
         <source>Don&apos;t Show &quot;Cop&amp;y Complete&quot;</source>
         <translation>„&amp;Kopieren abgeschlossen“ nicht anzeigen</translation>
     </message>
+    <message>
+        <source>List &amp;hidden entries (names starting with &quot;.&quot;)</source>
+        <translation>&amp;Versteckte Einträge auflisten (Namen, die mit „.“ beginnen)</translation>
+    </message>
+    <message>
+        <source>Sub-folder &amp;depth:</source>
+        <translation>Unterordner-&amp;Tiefe:</translation>
+    </message>
+    <message>
+        <source>No limit</source>
+        <translation>Unbegrenzt</translation>
+    </message>
+    <message>
+        <source>With Scan Sub-folders: 1 lists the folder&apos;s own entries only, 2 those of its sub-folders too, and so on</source>
+        <translation>Mit „Unterordner durchsuchen“: 1 listet nur die Einträge des Ordners selbst auf, 2 auch die seiner Unterordner, und so weiter</translation>
+    </message>
+    <message>
+        <source>&amp;Leave out names:</source>
+        <translation>Namen &amp;auslassen:</translation>
+    </message>
+    <message>
+        <source>Entries with these names are neither listed nor entered; patterns separated by &quot;;&quot;, letters in either case</source>
+        <translation>Einträge mit diesen Namen werden weder aufgelistet noch durchsucht; Muster durch „;“ getrennt, Groß- und Kleinschreibung beliebig</translation>
+    </message>
+    <message>
+        <source>Name patterns: .git; *.tmp</source>
+        <translation>Namensmuster: .git; *.tmp</translation>
+    </message>
+    <message>
+        <source>Stay on &amp;one file system</source>
+        <translation>Auf &amp;einem Dateisystem bleiben</translation>
+    </message>
+    <message>
+        <source>Folders on another file system (a mounted disk or share) are listed but not entered</source>
+        <translation>Ordner auf einem anderen Dateisystem (einem eingehängten Datenträger oder einer Freigabe) werden aufgelistet, aber nicht durchsucht</translation>
+    </message>
+    <message>
+        <source>Do not follow symbolic lin&amp;ks</source>
+        <translation>Symbolischen &amp;Links nicht folgen</translation>
+    </message>
+    <message>
+        <source>A link is listed as itself, with its own size and date, and a link to a folder is not entered</source>
+        <translation>Ein Link wird als er selbst aufgelistet, mit eigener Größe und eigenem Datum, und ein Link auf einen Ordner wird nicht durchsucht</translation>
+    </message>
 </context>
 <context>
     <name>tavrin</name>
@@ -664,6 +708,17 @@ erreichbar war, 2 bei einem Aufruffehler.</translation>
     <message>
         <source>%1: cannot open the window: not enough address space (ulimit -v is %2; it needs at least %3)</source>
         <translation>%1: Das Fenster kann nicht geöffnet werden: Der Adressraum reicht nicht aus (ulimit -v ist %2; nötig sind mindestens %3)</translation>
+    </message>
+</context>
+<context>
+    <name>tavrin::FilterDialog</name>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Filte&amp;r…</source>
+        <translation>Filte&amp;r …</translation>
     </message>
 </context>
 <context>

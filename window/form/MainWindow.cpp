@@ -22,6 +22,7 @@
 #include "window/commands/ListingCommands.h"
 #include "window/dialogs/MessageBoxes.h"
 #include "window/form/BoxChoices.h"
+#include "window/form/FilterDialog.h"
 #include "window/form/HintButton.h"
 #include "window/form/ProportionalGridLayout.h"
 #include "window/form/ScreenFit.h"
@@ -116,6 +117,7 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
     commands_->setStatusBar(tavStatusBar);
     findBar_ = new FindBar(tavMemo1, centralWidget());
     connect(findBar_, &FindBar::shownChanged, this, &TtavForm1::placeControls);
+    filterDialog_ = new tavrin::FilterDialog(this, tavMemo1);
     filter_ = findBar_->lineFilter();
     commands_->setLineFilter(filter_);
     connect(filter_, &tavrin::LineFilter::activeChanged, this, &TtavForm1::showFilterState);

@@ -15,6 +15,7 @@
 
 namespace tavrin {
 class BoxChoices;
+class FilterDialog;
 class FolderDrops;
 class LineFilter;
 class ListingCommands;
@@ -182,6 +183,8 @@ class TtavForm1 : public QMainWindow, private tavrin::ListingReceiver {
     HintButton* tavAbout = nullptr;
     HintButton* tavQuit = nullptr;
     QGroupBox* tavCheckGroup2 = nullptr;  // the options group
+    // The options beyond the group's: Ctrl+Shift+F, and "Filter…" in the listing's menu.
+    tavrin::FilterDialog* filterDialog_ = nullptr;
     QLabel* tavLabel2 = nullptr;
     FreeTextComboBox* tavComboBox1 = nullptr;  // the show row's choice
     QCheckBox* tavCheckBox1 = nullptr;         // and its check box

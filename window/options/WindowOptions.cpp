@@ -1,6 +1,7 @@
 #include "window/options/WindowOptions.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QWidget>
 #include <cstring>
 
@@ -35,6 +36,28 @@ bool setShow(const WindowOption& option, const OptionValue& value, ListingReques
 template <bool ListingRequest::*Field>
 bool setSwitch(const WindowOption&, const OptionValue& value, ListingRequest& request) {
     request.*Field = std::get<bool>(value);
+    return true;
+}
+
+// A check box that turns the request's switch off when checked.
+template <bool ListingRequest::*Field>
+bool setSwitchOff(const WindowOption&, const OptionValue& value, ListingRequest& request) {
+    request.*Field = !std::get<bool>(value);
+    return true;
+}
+
+bool setMaxDepth(const WindowOption&, const OptionValue& value, ListingRequest& request) {
+    request.maxDepth = std::get<int>(value);
+    return true;
+}
+
+// ";"-separated name patterns, read as the Show row's typed ones: letters in either
+// case, each pattern matching its own text too, compared with the names' bytes.
+bool setExcluded(const WindowOption&, const OptionValue& value, ListingRequest& request) {
+    request.excludePatterns.clear();
+    for (const std::string& glob :
+         SplitPatternList(QFile::encodeName(std::get<QString>(value)).toStdString()))
+        request.excludePatterns.emplace_back(glob, true, true);
     return true;
 }
 
@@ -125,6 +148,65 @@ std::vector<WindowOption> makeTable() {
          .settingsKey = "sortByName",
          .lockedWhileListing = true,
          .setRequest = setSwitch<&ListingRequest::sortByName>},
+        // The "Filter" dialog, in its keyboard order; each off (or no limit) by default,
+        // so that the listing is today's.
+        {.objectName = "tavFilterHidden",
+         .caption =
+             QT_TRANSLATE_NOOP("WindowOptions", "List &hidden entries (names starting with \".\")"),
+         .kind = Kind::kCheck,
+         .home = Home::kFilterDialog,
+         .tabPlace = 30,
+         .settingsKey = "showHidden",
+         .lockedWhileListing = true,
+         .setRequest = setSwitch<&ListingRequest::showHidden>},
+        {.objectName = "tavFilterMaxDepth",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "Sub-folder &depth:"),
+         .kind = Kind::kNumber,
+         .home = Home::kFilterDialog,
+         .tabPlace = 31,
+         .settingsKey = "maxDepth",
+         .lockedWhileListing = true,
+         .setRequest = setMaxDepth,
+         .minimum = 0,
+         .maximum = 9999,
+         .minimumText = QT_TRANSLATE_NOOP("WindowOptions", "No limit"),
+         .hint = QT_TRANSLATE_NOOP("WindowOptions",
+                                   "With Scan Sub-folders: 1 lists the folder's own entries only, "
+                                   "2 those of its sub-folders too, and so on")},
+        {.objectName = "tavFilterExclude",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "&Leave out names:"),
+         .kind = Kind::kText,
+         .home = Home::kFilterDialog,
+         .tabPlace = 32,
+         .settingsKey = "excludeNames",
+         .lockedWhileListing = true,
+         .setRequest = setExcluded,
+         .hint = QT_TRANSLATE_NOOP("WindowOptions",
+                                   "Entries with these names are neither listed nor entered; "
+                                   "patterns separated by \";\", letters in either case"),
+         .placeholder = QT_TRANSLATE_NOOP("WindowOptions", "Name patterns: .git; *.tmp")},
+        {.objectName = "tavFilterOneFileSystem",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "Stay on &one file system"),
+         .kind = Kind::kCheck,
+         .home = Home::kFilterDialog,
+         .tabPlace = 33,
+         .settingsKey = "oneFileSystem",
+         .lockedWhileListing = true,
+         .setRequest = setSwitch<&ListingRequest::oneFileSystem>,
+         .hint = QT_TRANSLATE_NOOP("WindowOptions",
+                                   "Folders on another file system (a mounted disk or share) are "
+                                   "listed but not entered")},
+        {.objectName = "tavFilterNoLinks",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "Do not follow symbolic lin&ks"),
+         .kind = Kind::kCheck,
+         .home = Home::kFilterDialog,
+         .tabPlace = 34,
+         .settingsKey = "notFollowLinks",
+         .lockedWhileListing = true,
+         .setRequest = setSwitchOff<&ListingRequest::followLinks>,
+         .hint = QT_TRANSLATE_NOOP("WindowOptions",
+                                   "A link is listed as itself, with its own size and date, and "
+                                   "a link to a folder is not entered")},
         // The boxes after a listing and after Copy, which say what the status bar says
         // too: off by default, so that every command has its box as it always had.
         {.objectName = "tavQuietListingComplete",

@@ -76,6 +76,7 @@ class MainWindowTest : public QObject, tavrin::test::WindowFixture {
         QVERIFY(flags & Qt::WindowSystemMenuHint);
         QVERIFY(!form_->menuWidget());
         for (auto* button : form_->findChildren<QPushButton*>()) {
+            if (button->window() != form_.get()) continue;  // a dialog's OK is its default
             QVERIFY2(!button->isDefault() && !button->autoDefault(),
                      qPrintable(button->objectName()));
         }

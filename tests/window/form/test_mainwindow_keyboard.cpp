@@ -116,8 +116,11 @@ class MainWindowKeyboardTest : public QObject, tavrin::test::WindowFixture {
     // Every mnemonic letter is unique among the window's captions.
     void noMnemonicClashes() {
         QStringList captions;
-        for (auto* label : form_->findChildren<QLabel*>()) captions << label->text();
-        for (auto* button : form_->findChildren<QAbstractButton*>()) captions << button->text();
+        // The window's own: a dialog has its own letters.
+        for (auto* label : form_->findChildren<QLabel*>())
+            if (label->window() == form_.get()) captions << label->text();
+        for (auto* button : form_->findChildren<QAbstractButton*>())
+            if (button->window() == form_.get()) captions << button->text();
         captions << control<QGroupBox>("tavCheckGroup2")->title();
         QStringList letters;
         for (const QString& caption : captions) {
