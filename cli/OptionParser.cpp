@@ -109,7 +109,8 @@ CommandOptions ParseCommandLine(int argc, const char* const* argv) {
             getopt_long(argc, arguments.data(), shortOptions.c_str(), longOptions.data(), &index);
         if (value == -1) break;
         if (value == '?' || value == ':') {
-            const char* word = optind > 0 && optind <= argc ? arguments[optind - 1] : "";
+            const char* word =
+                optind > 0 && optind <= argc ? arguments[static_cast<std::size_t>(optind - 1)] : "";
             throw refused(table, value == ':', optopt, word);
         }
         const OptionSpec* spec =
@@ -117,7 +118,9 @@ CommandOptions ParseCommandLine(int argc, const char* const* argv) {
         spec->apply(options, optarg);
         if (options.action != CommandOptions::Action::kList) return options;
     }
-    for (int i = optind; i < argc; ++i) options.folders.emplace_back(arguments[i]);
+    for (int i = optind; i < argc; ++i) {
+        options.folders.emplace_back(arguments[static_cast<std::size_t>(i)]);
+    }
     checkTogether(options);
     if (options.folders.empty() && !options.folderList) options.folders.emplace_back(".");
     return options;

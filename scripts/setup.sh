@@ -75,7 +75,8 @@ else
   [[ $# -gt 0 ]] || set -- build
   for group in "$@"; do
     list=$(group_packages "$group") || exit 2
-    read -r -a names <<<"$list"
+    # A group may take in another, one line each: read every line's names.
+    read -r -d '' -a names <<<"$list" || true
     packages+=("${names[@]}")
     [[ $group == test ]] && test_locales=true
   done

@@ -28,7 +28,8 @@ WorkerThread::WorkerThread(std::function<void()> body, std::size_t stackBytes) {
     auto owned = std::make_unique<std::function<void()>>(std::move(body));
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t bytes =
-        (std::max<std::size_t>(stackBytes, PTHREAD_STACK_MIN) + page - 1) / page * page;
+        (std::max(stackBytes, static_cast<std::size_t>(PTHREAD_STACK_MIN)) + page - 1) / page *
+        page;
     pthread_attr_t attributes;
     const bool haveAttributes = pthread_attr_init(&attributes) == 0;
     const pthread_attr_t* chosen = nullptr;

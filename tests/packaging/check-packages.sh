@@ -30,6 +30,8 @@ set -eEuo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
 trap 'echo "FAIL: unexpected error at line $LINENO" >&2' ERR
 skip() { echo "SKIP: $*"; exit 77; }
+# built OUT_DIR: skips when the build test made no packages there (it skipped).
+built() { compgen -G "$1/*.changes" >/dev/null || skip "no packages in $1 (packaging.build skipped)"; }
 
 # The files each package must hold, exactly (directories left out).
 expected_files() {
@@ -156,6 +158,7 @@ contents)
     out=$2
     shift 2
     [[ $# -gt 0 ]] || fail "no package named"
+    built "$out"
     command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed"
     version=$(sed -n 's/^Version: //p' "$out"/*.changes)
     work=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-packages.XXXXXX")
@@ -197,6 +200,7 @@ contents)
 lintian)
     out=$2
     command -v lintian >/dev/null || skip "lintian is not installed (scripts/setup.sh package)"
+    built "$out"
     changes=$(ls "$out"/*.changes) || fail "no .changes in $out"
     # Root is fine here: lintian only reads the packages. Every tag down to the
     # pedantic ones counts; those debian/ overrides, with its reasons, do not show.
@@ -219,6 +223,7 @@ lintian)
 debian-tests)
     source=$2 out=$3
     command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed"
+    built "$out"
     work=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-debian-tests.XXXXXX")
     trap 'rm -rf "$work"' EXIT
     for deb in "$out"/tavrin-list_*.deb "$out"/tavrin-utility_*.deb; do
@@ -248,6 +253,7 @@ debian-tests)
     ;;
 reproducible)
     source=$2 out=$3
+    built "$out"
     version=$(version "$source")
     work=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-reproducible.XXXXXX")
     trap 'rm -rf "$work"' EXIT
