@@ -34,7 +34,10 @@ constexpr qsizetype kCountBlock = 65536;
 }  // namespace
 
 FindBar::FindBar(OutputView* view, QWidget* parent)
-    : QWidget(parent), view_(view), filter_(new tavrin::LineFilter(view)) {
+    : QWidget(parent),
+      view_(view),
+      filter_(new tavrin::LineFilter(view)),
+      slice_(this, [this] { runSlice(); }) {
     setObjectName(QStringLiteral("findBar"));
     auto* label = new QLabel(tr("F&ind:"), this);
     text_ = new QLineEdit(this);
@@ -259,19 +262,7 @@ void FindBar::linesChanged() {
     scheduleSlice();
 }
 
-void FindBar::scheduleSlice() {
-    // A posted call, not a timer: it runs as soon as the events before it are
-    // handled, where a timer would wait for the event loop's next timer round.
-    if (slicePosted_) return;
-    slicePosted_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            slicePosted_ = false;
-            runSlice();
-        },
-        Qt::QueuedConnection);
-}
+void FindBar::scheduleSlice() { slice_.post(); }
 
 bool FindBar::isCounting() const {
     return search_ && !search_->isEmpty() && countedLines_ < view_->lineCount();

@@ -21,6 +21,7 @@
 
 #include "window/model/LineStore.h"
 #include "window/model/ListingSearch.h"
+#include "window/view/PostedCall.h"
 
 class OutputView;
 namespace tavrin {
@@ -105,7 +106,7 @@ class FindBar final : public QWidget {
     QToolButton* close_;
     QAction* findAction_;
     tavrin::LineFilter* filter_;
-    bool slicePosted_ = false;  // a slice waits in the event queue
+    PostedCall slice_;  // the next slice of finding and counting
     QElapsedTimer sliceClock_;
 
     std::unique_ptr<tavrin::ListingSearch> search_;

@@ -16,7 +16,8 @@ constexpr qsizetype kStepLines = 4096;
 
 }  // namespace
 
-LineFilter::LineFilter(OutputView* view) : QObject(view), view_(view) {}
+LineFilter::LineFilter(OutputView* view)
+    : QObject(view), view_(view), slice_(this, [this] { runSlice(); }) {}
 
 LineFilter::~LineFilter() = default;
 
@@ -108,19 +109,7 @@ void LineFilter::restart() {
     runSlice();
 }
 
-void LineFilter::scheduleSlice() {
-    // A posted call, not a timer, as the find bar's: it runs as soon as the events
-    // before it are handled.
-    if (slicePosted_) return;
-    slicePosted_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            slicePosted_ = false;
-            runSlice();
-        },
-        Qt::QueuedConnection);
-}
+void LineFilter::scheduleSlice() { slice_.post(); }
 
 void LineFilter::runSlice() {
     if (!isPending()) return;

@@ -17,6 +17,7 @@
 
 #include "window/model/LineStore.h"
 #include "window/model/ListingSearch.h"
+#include "window/view/PostedCall.h"
 
 class OutputView;
 
@@ -69,7 +70,7 @@ class LineFilter final : public QObject {
     qsizetype tested_ = 0;  // lines of all_ tested so far
     bool memoryRanOut_ = false;
     std::unique_ptr<ListingSearch> search_;
-    bool slicePosted_ = false;
+    PostedCall slice_;  // the next slice of testing
     QElapsedTimer clock_;
 };
 
