@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "window/view/OutputView.h"
 
@@ -44,6 +45,7 @@ void LineFilter::appendLines(LineStore&& batch) {
 void LineFilter::clear() {
     view_->clear();
     all_.clear();
+    origin_.clear();
     tested_ = 0;
     memoryRanOut_ = false;
     emit progressChanged();
@@ -70,8 +72,21 @@ void LineFilter::setFilter(const QString& text, bool matchCase) {
     restart();
 }
 
+std::optional<TextPosition> LineFilter::originOf(TextPosition shown) const {
+    if (search_->isEmpty()) return shown;  // every line shown, in order
+    if (shown.line >= qsizetype(origin_.size())) return std::nullopt;
+    return TextPosition{origin_[std::size_t(shown.line)], shown.column};
+}
+
 bool LineFilter::clearFilter() {
     if (!active_) return true;
+    // The selection stays on the same text, now among every line.
+    std::optional<TextPosition> start;
+    std::optional<TextPosition> end;
+    if (view_->lineCount() > 0) {
+        start = originOf(view_->selectionStart());
+        end = originOf(view_->selectionEnd());
+    }
     view_->clear();
     try {
         // The chunks move back whole: nothing is copied.
@@ -83,9 +98,16 @@ bool LineFilter::clearFilter() {
     }
     active_ = false;
     search_.reset();
+    origin_.clear();
+    origin_.shrink_to_fit();
     tested_ = 0;
     memoryRanOut_ = false;
     all_ = LineStore();
+    if (start && end) {
+        view_->setSelection(*start, *end);
+        view_->scrollToPosition(*end);
+        view_->scrollToPosition(*start);
+    }
     emit activeChanged(false);
     emit progressChanged();
     return true;
@@ -93,6 +115,7 @@ bool LineFilter::clearFilter() {
 
 void LineFilter::restart() {
     view_->clear();
+    origin_.clear();
     tested_ = 0;
     memoryRanOut_ = false;
     if (search_->isEmpty()) {
@@ -115,6 +138,7 @@ void LineFilter::runSlice() {
     if (!isPending()) return;
     clock_.start();
     LineStore matching;
+    std::vector<qsizetype> origins;  // of the lines in `matching`
     const qsizetype count = all_.lineCount();
     bool fits = true;
     try {
@@ -123,6 +147,7 @@ void LineFilter::runSlice() {
             TextPosition from{tested_, 0};
             while (const std::optional<TextMatch> match = search_->findForward(all_, from, to)) {
                 // A line is shown once, however many matches it holds.
+                origins.push_back(match->start.line);
                 matching.append(all_.lineBytes(match->start.line));
                 from = {match->start.line + 1, 0};
             }
@@ -132,7 +157,12 @@ void LineFilter::runSlice() {
         fits = false;
     }
     try {
+        // Room for the origins first, so that every line shown gets its own (an
+        // append that failed may have left one origin more than lines).
+        const qsizetype shownNow = matching.lineCount();
+        origin_.reserve(origin_.size() + std::size_t(shownNow));
         view_->appendLines(std::move(matching));
+        origin_.insert(origin_.end(), origins.begin(), origins.begin() + shownNow);
     } catch (const std::bad_alloc&) {
         fits = false;
     }

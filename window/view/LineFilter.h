@@ -7,13 +7,15 @@
 // first screen shows without waiting for the rest, and lines that arrive while a
 // listing runs are tested as they come. Copy, Save and Print take the view's lines,
 // and so the shown ones. Turning the filter off gives the view every line back
-// without copying them.
+// without copying them, the selection on the same text.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "window/model/LineStore.h"
 #include "window/model/ListingSearch.h"
@@ -61,6 +63,8 @@ class LineFilter final : public QObject {
 
   private:
     void restart();
+    // The listing's place of a place among the lines shown; none when unknown.
+    std::optional<TextPosition> originOf(TextPosition shown) const;
     void scheduleSlice();
     void runSlice();
 
@@ -68,6 +72,8 @@ class LineFilter final : public QObject {
     bool active_ = false;
     LineStore all_;         // while active: every line of the listing
     qsizetype tested_ = 0;  // lines of all_ tested so far
+    // With a text: the line of all_ each shown line is.
+    std::vector<qsizetype> origin_;
     bool memoryRanOut_ = false;
     std::unique_ptr<ListingSearch> search_;
     PostedCall slice_;  // the next slice of testing

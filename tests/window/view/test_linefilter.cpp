@@ -101,10 +101,14 @@ class LineFilterTest : public QObject, tavrin::test::WindowFixture {
         waitIdle();
         QCOMPARE(listing()->lineCount(), 11);
 
+        QCOMPARE(listing()->selectionStart(), tavrin::TextPosition({0, 0}));
         key(Qt::Key_W, Qt::AltModifier);
         QTRY_VERIFY(!showOnly()->isChecked());
         QCOMPARE(listing()->lineCount(), 300);
         QCOMPARE(listedLines(), namesEndingIn(300, QStringLiteral(".txt")));
+        // The match selected among the lines shown stays selected among them all.
+        QCOMPARE(listing()->selectionStart(), tavrin::TextPosition({29, 0}));
+        QCOMPARE(listing()->selectedText(), QStringLiteral("file29"));
         waitIdle();
         QCOMPARE(count(), QStringLiteral("11 matches"));  // counted again in every line
     }
