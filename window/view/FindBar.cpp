@@ -192,6 +192,7 @@ void FindBar::restart() {
     currentNumber_.reset();
     notFound_ = false;
     job_.reset();
+    filterProblem_.clear();
     // The lines shown first: the find then starts on them.
     if (showOnly_->isChecked()) applyFilter();
     if (!text.isEmpty()) {
@@ -204,17 +205,17 @@ void FindBar::restart() {
 }
 
 void FindBar::applyFilter() {
+    filterProblem_.clear();
     if (!showOnly_->isChecked()) {
-        if (!filter_->clearFilter()) count_->setText(tr("Not enough memory to show every line"));
-        return;
-    }
-    try {
-        filter_->setFilter(text_->text(), matchCase_->isChecked());
-    } catch (const std::bad_alloc&) {
-        const QSignalBlocker quiet(showOnly_);
-        showOnly_->setChecked(false);
-        count_->setText(tr("Not enough memory to filter the lines"));
-        return;
+        if (!filter_->clearFilter()) filterProblem_ = tr("Not enough memory to show every line");
+    } else {
+        try {
+            filter_->setFilter(text_->text(), matchCase_->isChecked());
+        } catch (const std::bad_alloc&) {
+            const QSignalBlocker quiet(showOnly_);
+            showOnly_->setChecked(false);
+            filterProblem_ = tr("Not enough memory to filter the lines");
+        }
     }
     updateCount();
     scheduleSlice();
@@ -349,6 +350,7 @@ bool FindBar::stepCount() {
 }
 
 QString FindBar::countText() const {
+    if (!filterProblem_.isEmpty()) return filterProblem_;
     const QLocale locale;
     if (filter_->isActive()) {
         // Lines, not matches: what the listing now shows of what it holds.

@@ -102,6 +102,7 @@ class FindBar final : public QWidget {
     QPushButton* next_;
     QCheckBox* matchCase_;
     QCheckBox* showOnly_;
+    QString filterProblem_;  // why the last turn of "Show only matching lines" failed
     QLabel* count_;
     QToolButton* close_;
     QAction* findAction_;
