@@ -17,8 +17,10 @@
 #include <QTest>
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
+#include "tests/support/GeneratedFolder.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/WindowFixture.h"
 #include "window/dialogs/MessageBoxes.h"
@@ -205,6 +207,25 @@ class FilterDialogTest : public QObject, tavrin::test::WindowFixture {
         control<QAction>("filterAction")->trigger();
         QCOMPARE(dialogs_, 3);
         expectChosen(requestOf(*form_));
+    }
+
+    // Like the form's options, they wait while a listing runs.
+    void lockedWhileListing() {
+        tavrin::test::TestTree tree;
+        form_->setEnumerationFactory(
+            [] { return std::make_unique<tavrin::test::GeneratedFolderEnumeration>(-1, -1); });
+        QTest::keyClicks(folderBox(), QString::fromStdString(tree.root()));
+        QTest::mouseClick(control<QPushButton>("tavList"), Qt::LeftButton);
+        QVERIFY(form_->isListing());
+        const FilterControls c = controlsOf(*form_);
+        for (QWidget* w : std::initializer_list<QWidget*>{c.hidden, c.depth, c.exclude,
+                                                          c.oneFileSystem, c.noLinks})
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        QTest::mouseClick(control<QPushButton>("tavList"), Qt::LeftButton);  // Stop
+        QTRY_VERIFY(!form_->isListing());
+        for (QWidget* w : std::initializer_list<QWidget*>{c.hidden, c.depth, c.exclude,
+                                                          c.oneFileSystem, c.noLinks})
+            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
     }
 
     // Saved with the window's settings and restored in a new window.
