@@ -52,19 +52,13 @@ constexpr OptionSpec kTable[] = {
 
     {"name", 0, kRequired, N_("GLOB"), kChoosingEntries,
      N_("list only entries whose names match the shell pattern GLOB, or any of several"), true,
-     [](Options& o, const char* value) {
-         o.request.namePatterns.push_back({value, false});
-     }},
+     [](Options& o, const char* value) { o.request.namePatterns.emplace_back(value, false); }},
     {"iname", 0, kRequired, N_("GLOB"), kChoosingEntries,
      N_("like --name, but letters match in either case"), true,
-     [](Options& o, const char* value) {
-         o.request.namePatterns.push_back({value, true});
-     }},
+     [](Options& o, const char* value) { o.request.namePatterns.emplace_back(value, true); }},
     {"exclude", 0, kRequired, N_("GLOB"), kChoosingEntries,
      N_("neither list nor enter entries whose names match GLOB"), true,
-     [](Options& o, const char* value) {
-         o.request.excludePatterns.push_back({value, false});
-     }},
+     [](Options& o, const char* value) { o.request.excludePatterns.emplace_back(value, false); }},
 
     {"max-depth", 0, kRequired, N_("N"), kWalking,
      N_("with --recursive: 1 lists each FOLDER's own entries, 2 also those of its "

@@ -14,11 +14,12 @@ void WorkerPacing::start(std::size_t workers) {
 }
 
 int WorkerPacing::told(Clock::time_point began, std::size_t requests) {
-    using namespace std::chrono_literals;
+    using std::chrono::microseconds;
     // One slow task says little (the thread may just have lost its core for a
     // while), so what counts is the share of recent tasks that waited, in
-    // 1/1024ths, each task weighing 1/16.
-    const bool waited = now_() - began > 200us + 20us * requests;
+    // 1/1024ths, each task weighing 1/16. (No 200us literals: cppcheck 2.10 cannot
+    // read them and would skip this file.)
+    const bool waited = now_() - began > microseconds(200) + microseconds(20) * requests;
     const int share = waitingShare_.load(std::memory_order_relaxed);
     const int share2 = share + ((waited ? 1024 : 0) - share) / 16;
     waitingShare_.store(share2, std::memory_order_relaxed);

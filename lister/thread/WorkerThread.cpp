@@ -38,6 +38,7 @@ WorkerThread::WorkerThread(std::function<void()> body, std::size_t stackBytes) {
         // its own threads mapped after they end (up to 40 MiB), which a walk that
         // goes on with fewer threads, or alone, needs back.
         void* block = mmap(nullptr, bytes + page, PROT_READ | PROT_WRITE,
+                           // cppcheck-suppress invalidFunctionArg ; fd -1: MAP_ANONYMOUS
                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
         if (block == MAP_FAILED) {
             const int error = errno;
@@ -67,7 +68,7 @@ WorkerThread::WorkerThread(std::function<void()> body, std::size_t stackBytes) {
         releaseStack();
         throw std::system_error(error, std::generic_category(), "pthread_create");
     }
-    owned.release();  // the thread's now
+    static_cast<void>(owned.release());  // the thread's now: RunBody deletes it
     joinable_ = true;
 }
 

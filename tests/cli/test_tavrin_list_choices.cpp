@@ -140,7 +140,7 @@ TEST(Sort, SameBytesAtEveryThreadCount) {
     }
     for (const bool nul : {false, true}) {
         std::vector<std::string> args{"--sort", "-r", "--show", "both", "--full-path", "--size"};
-        if (nul) args.push_back("-0");
+        if (nul) args.emplace_back("-0");
         args.push_back(tree.root());
         std::vector<std::string> one = args;
         one.insert(one.begin(), {"-j", "1"});
@@ -169,7 +169,7 @@ class FolderList : public ::testing::Test {
     }
     // Writes `content` to the list file and gives its path.
     std::string list(const std::string& content) {
-        const std::string path = tree_.path("list");
+        std::string path = tree_.path("list");
         WriteFile(path, content);
         return path;
     }
@@ -189,7 +189,7 @@ TEST_F(FolderList, OddNamesFromAFileAndFromStandardInput) {
                             '\0' + "in" + '\0' + root_ + "/-dash/in" + '\0';
     for (const bool fromStdin : {false, true}) {
         ProgramRun setup;
-        if (fromStdin) setup.stdinPath = path.c_str();
+        if (fromStdin) setup.stdinPath = path;
         const std::string from = fromStdin ? "-" : path;
         const ProgramResult r = RunList({"--full-path", "--files0-from", from}, setup);
         EXPECT_EQ(r.status, 0) << r.err;
@@ -204,7 +204,7 @@ TEST_F(FolderList, OddNamesFromAFileAndFromStandardInput) {
 TEST_F(FolderList, AnEmptyListListsNothing) {
     for (const bool nul : {false, true}) {
         std::vector<std::string> args{"--files0-from", list("")};
-        if (nul) args.push_back("-0");
+        if (nul) args.emplace_back("-0");
         ProgramRun setup;
         setup.cwd = root_;
         const ProgramResult r = RunList(args, setup);  // not even the current folder

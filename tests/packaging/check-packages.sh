@@ -39,12 +39,14 @@ expected_files() {
     case "$1" in
     tavrin-list)
         printf '%s\n' /usr/bin/tavrin-list /usr/share/man/man1/tavrin-list.1.gz \
+            /usr/share/man/de/man1/tavrin-list.1.gz \
             /usr/share/bash-completion/completions/tavrin-list \
             /usr/share/zsh/vendor-completions/_tavrin-list \
             /usr/share/fish/vendor_completions.d/tavrin-list.fish \
             /usr/share/locale/de/LC_MESSAGES/tavrin-list.mo ;;
     tavrin-utility)
         printf '%s\n' /usr/bin/tavrin-utility /usr/share/man/man1/tavrin-utility.1.gz \
+            /usr/share/man/de/man1/tavrin-utility.1.gz \
             "/usr/share/applications/$app_id.desktop" "/usr/share/metainfo/$app_id.metainfo.xml" \
             "/usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
             "/usr/share/file-manager/actions/$app_id.desktop" \
@@ -114,7 +116,8 @@ check_unpacked() {
     while read -r file; do
         [[ -f $root$file ]] || fail "$file of $package is not installed"
     done < <(expected_files "$package")
-    for file in "$root"/usr/share/man/man1/*.gz "$root/usr/share/doc/$package/"*.gz; do
+    for file in "$root"/usr/share/man/man1/*.gz "$root"/usr/share/man/*/man1/*.gz \
+        "$root/usr/share/doc/$package/"*.gz; do
         gzip -t "$file" || fail "$file is not a whole gzip file"
     done
     grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \

@@ -326,7 +326,7 @@ int ScriptedEnumeration::openParent(int child, FolderIdentity& identity) {
     std::lock_guard lock(shared_->mutex);
     const auto it = shared_->handles.find(child);
     if (it == shared_->handles.end()) {
-        shared_->misuses.push_back("openParent on a handle that is not open");
+        shared_->misuses.emplace_back("openParent on a handle that is not open");
         return -EBADF;
     }
     if (shared_->openParentFails) return -EACCES;
@@ -348,7 +348,7 @@ void ScriptedEnumeration::closeFolder(int handle) {
 int ScriptedEnumeration::start(int handle, EntryDetails details, bool) {
     wait();
     std::lock_guard lock(shared_->mutex);
-    if (reading_) shared_->misuses.push_back("start while another read runs");
+    if (reading_) shared_->misuses.emplace_back("start while another read runs");
     const auto it = shared_->handles.find(handle);
     // What may throw (out of memory) comes before the read counts as started.
     if (it != shared_->handles.end()) shared_->reads.push_back(shared_->folders[it->second].path);
@@ -358,7 +358,7 @@ int ScriptedEnumeration::start(int handle, EntryDetails details, bool) {
     readFailed_ = false;
     readDetails_ = details;
     if (it == shared_->handles.end()) {
-        shared_->misuses.push_back("start on a handle that is not open");
+        shared_->misuses.emplace_back("start on a handle that is not open");
         readFolder_ = -1;
         return EBADF;
     }
@@ -383,14 +383,14 @@ bool ScriptedEnumeration::next(FolderEntry& entry, int& error) {
         // A walk that never resumes it would hang: go on, and fail the test.
         if (!shared_->parkChanged.wait_for(lock, std::chrono::seconds(10),
                                            [&park] { return park.resumed; })) {
-            shared_->misuses.push_back("a parked worker was not resumed within 10 s");
+            shared_->misuses.emplace_back("a parked worker was not resumed within 10 s");
         }
         park.inside = false;
         shared_->parkChanged.notify_all();
     }
     error = 0;
     if (!reading_) {
-        shared_->misuses.push_back("next without start");
+        shared_->misuses.emplace_back("next without start");
         return false;
     }
     if (readFolder_ < 0 || readFailed_) return false;
@@ -449,7 +449,7 @@ int ScriptedEnumeration::examine(int handle, FolderEntry& entry, EntryDetails) {
 void ScriptedEnumeration::close() {
     std::lock_guard lock(shared_->mutex);
     if (!reading_) {
-        shared_->misuses.push_back("close without start");
+        shared_->misuses.emplace_back("close without start");
         return;
     }
     reading_ = false;

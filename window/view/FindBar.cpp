@@ -18,6 +18,7 @@
 #include <new>
 #include <numeric>
 
+#include "window/model/CountText.h"
 #include "window/view/LineFilter.h"
 #include "window/view/OutputView.h"
 
@@ -354,10 +355,9 @@ QString FindBar::countText() const {
     const QLocale locale;
     if (filter_->isActive()) {
         // Lines, not matches: what the listing now shows of what it holds.
-        const qsizetype total = filter_->totalLineCount();
-        const QString shown = locale.toString(filter_->shownLineCount());
-        QString text = total == 1 ? tr("%1 of 1 line").arg(shown)
-                                  : tr("%1 of %2 lines").arg(shown, locale.toString(total));
+        QString text = tavrin::CountText(filter_->totalLineCount(), [](int n) {
+                           return tr("%1 of %Ln lines", "", n);
+                       }).arg(locale.toString(filter_->shownLineCount()));
         if (filter_->isPending()) text += QStringLiteral("\u2026");
         if (filter_->memoryRanOut()) text = tr("%1 (memory ran out: not all shown)").arg(text);
         return text;
@@ -375,11 +375,10 @@ QString FindBar::countText() const {
                 search_->countInLine(view_->lines(), current_->line, current_->column) + 1;
         }
         // Matches in the text, not lines: a name and its full path count twice.
-        return total_ == 1 ? tr("1 of 1 match")
-                           : tr("%1 of %2 matches")
-                                 .arg(locale.toString(*currentNumber_), locale.toString(total_));
+        return tavrin::CountText(total_, [](int n) { return tr("%1 of %Ln matches", "", n); })
+            .arg(locale.toString(*currentNumber_));
     }
-    return total_ == 1 ? tr("1 match") : tr("%1 matches").arg(locale.toString(total_));
+    return tavrin::CountText(total_, [](int n) { return tr("%Ln matches", "", n); });
 }
 
 void FindBar::updateCount() {

@@ -302,7 +302,7 @@ TEST(Exclude, ExcludedFolderIsNeverOpened) {
 TEST(Exclude, UnreadableFolderExcludedIsNotReported) {
     test::TestTree tree("d open\nf open/o 1\nd locked\nf locked/l 1\n");
     ASSERT_EQ(chmod(tree.path("locked").c_str(), 0), 0);
-    const std::string root = tree.root();
+    const std::string& root = tree.root();
     // As root every folder is readable: the walk runs as an unprivileged user.
     const int rc = test::RunUnprivileged([&] {
         for (const int threads : kThreadCounts) {

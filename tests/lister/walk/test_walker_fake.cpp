@@ -190,7 +190,7 @@ const EntryFailureCase kEntryFailureCases[] = {
      [](ScriptedEnumeration& e) { e.failExamine("top/b", EACCES); },
      [](ListingRequest& r) {
          SwitchColumn(r.columns, Column::kSize, true);
-         r.excludePatterns.push_back({"b", false});
+         r.excludePatterns.emplace_back("b", false);
      },
      {"top/\t-", "locked/\t-", "link-into-locked/\t-", "a\t5", "x\t1"},
      {}},

@@ -29,7 +29,7 @@ struct Walk {
     friend bool operator==(const Walk&, const Walk&) = default;
 };
 
-Walk WalkWith(ListingRequest request, int threads, int maxOpenFolders = 16) {
+Walk WalkWith(const ListingRequest& request, int threads, int maxOpenFolders = 16) {
     CollectingSink sink;
     RecordingObserver observer;
     ListFolder(request, sink,
@@ -243,7 +243,7 @@ f a/after/x 1
     for (int i = 0; i < 100; ++i) tree.file("a/noexec/f" + std::to_string(i), i);
     tree.folder("a/noexec/sub");
     ASSERT_EQ(chmod(tree.path("a/noexec").c_str(), 0444), 0);
-    const std::string root = tree.root();
+    const std::string& root = tree.root();
     // As root every entry can be examined: the walk runs as an unprivileged user.
     const int rc = test::RunUnprivileged([&] {
         for (const bool all : {false, true}) {
@@ -296,7 +296,7 @@ l c a/open
 )");
     ASSERT_EQ(chmod(tree.path("a/locked").c_str(), 0), 0);
     ASSERT_EQ(chmod(tree.path("a/noexec").c_str(), 0444), 0);
-    const std::string root = tree.root();
+    const std::string& root = tree.root();
     // As root every folder is readable: the walk runs as an unprivileged user.
     const int rc = test::RunUnprivileged([&] {
         const ListingRequest request = Everything(root, true);
