@@ -143,6 +143,13 @@ constexpr Example kExamples[] = {
      N_("the folders two levels deep")},
     {N_("tavrin-list -r --full-path --size /var/log | sort -t$'\\t' -k3,3n | tail"),
      N_("the largest files (name, path, size)")},
+    {N_("tavrin-list -r --columns name,path,size,modified --human-readable \\\n"
+        "  --time-style=iso8601 --format=csv --header --bom --csv-safe \\\n"
+        "  ~/Documents > docs.csv"),
+     N_("everything below Documents for a spreadsheet, Excel included, with readable sizes "
+        "and dates")},
+    {N_("tavrin-list --show folders --columns name,items --format=json /srv/share"),
+     N_("each folder of the share and how many entries it holds, as JSON Lines")},
     {N_("tavrin-list -r --sort --iname '*.jpg' --iname '*.png' --size ~/Pictures"),
      N_("every photo below Pictures, each folder sorted, with sizes")},
     {N_("tavrin-list -r --show both --exclude build --exclude '*.o' ."),
@@ -164,9 +171,11 @@ std::string HelpText() {
     appendOptions(out);
     out += '\n';
     appendWrapped(out,
-                  _("FOLDERs are listed one after another, each walked on its own. The columns "
-                    "follow the name in the fixed order full path, size, date, whatever the "
-                    "order of the options. Numbers are plain decimal digits (010 is ten)."),
+                  _("FOLDERs are listed one after another, each walked on its own. Without "
+                    "--columns the columns follow the name in the fixed order full path, size, "
+                    "date, whatever the order of the options; with it --full-path, --size and "
+                    "--date add theirs at its end where it lacks them. A value that cannot be "
+                    "had is written '?'. Numbers are plain decimal digits (010 is ten)."),
                   0, 0);
     out += '\n';
     appendWrapped(out,

@@ -38,14 +38,56 @@ constexpr OptionSpec kTable[] = {
         "(as find -print0 writes them); - reads standard input"),
      false, [](Options& o, const char* value) { o.folderList = value; }},
 
+    {"columns", 0, kRequired, N_("LIST"), kColumnsAndFormat,
+     N_("the columns, separated by commas, in this order: name, path, size, modified, "
+        "created, accessed, extension, type, permissions, owner, group, target, items"),
+     false,
+     [](Options& o, const char* value) {
+         o.columnList = ColumnList(value, "columns", AllColumns());
+     }},
     {"full-path", 0, kNone, nullptr, kColumnsAndFormat, N_("add the full path column"), false,
-     [](Options& o, const char*) { SwitchColumn(o.request.columns, Column::kPath, true); }},
+     [](Options& o, const char*) { o.switches.fullPath = true; }},
     {"size", 0, kNone, nullptr, kColumnsAndFormat,
      N_("add the size column (bytes; '-' for a folder)"), false,
-     [](Options& o, const char*) { SwitchColumn(o.request.columns, Column::kSize, true); }},
+     [](Options& o, const char*) { o.switches.size = true; }},
     {"date", 0, kNone, nullptr, kColumnsAndFormat,
      N_("add the modification date column (local time)"), false,
-     [](Options& o, const char*) { SwitchColumn(o.request.columns, Column::kModified, true); }},
+     [](Options& o, const char*) { o.switches.date = true; }},
+    {"header", 0, kNone, nullptr, kColumnsAndFormat, N_("write a first line naming the columns"),
+     false, [](Options& o, const char*) { o.request.header = true; }},
+    {"time-style", 0, kRequired, N_("STYLE"), kColumnsAndFormat,
+     N_("write times as default (2012-05-04 09:07), long-iso (the same, always with ':'), "
+        "full-iso (2012-05-04 09:07:33.000000000 +0200), iso8601 "
+        "(2012-05-04T09:07:33+02:00) or +FORMAT (as date writes FORMAT)"),
+     false,
+     [](Options& o, const char* value) {
+         o.request.timeStyle = TimeStyleValue(value, "time-style");
+     }},
+    {"human-readable", 0, kNone, nullptr, kColumnsAndFormat,
+     N_("write sizes in powers of 1024 as ls -h does (1.5K, 23M)"), false,
+     [](Options& o, const char*) { o.request.sizeStyle = SizeStyle::kHumanReadable; }},
+    {"si", 0, kNone, nullptr, kColumnsAndFormat,
+     N_("write sizes in powers of 1000 as ls --si does (1.6k, 24M)"), false,
+     [](Options& o, const char*) { o.request.sizeStyle = SizeStyle::kSi; }},
+    {"format", 0, kRequired, N_("FORMAT"), kColumnsAndFormat,
+     N_("write the records as tsv (TAB-separated lines, the default), csv (RFC 4180, for "
+        "spreadsheets), json (JSON Lines: an object a line) or html (one document with a "
+        "table)"),
+     false,
+     [](Options& o, const char* value) {
+         o.request.format = Choose<OutputFormat>(value, "format",
+                                                 {{"tsv", OutputFormat::kTsv},
+                                                  {"csv", OutputFormat::kCsv},
+                                                  {"json", OutputFormat::kJson},
+                                                  {"html", OutputFormat::kHtml}});
+     }},
+    {"bom", 0, kNone, nullptr, kColumnsAndFormat,
+     N_("with --format=csv: write the UTF-8 byte order mark first, for Excel"), false,
+     [](Options& o, const char*) { o.request.byteOrderMark = true; }},
+    {"csv-safe", 0, kNone, nullptr, kColumnsAndFormat,
+     N_("with --format=csv: put a ' before a name or other text starting with =, +, -, @, "
+        "TAB or CR, so that a spreadsheet takes it for no formula"),
+     false, [](Options& o, const char*) { o.request.csvSafe = true; }},
     {"null", '0', kNone, nullptr, kColumnsAndFormat,
      N_("write each field raw and followed by a NUL, instead of TAB-separated lines"), false,
      [](Options& o, const char*) { o.request.nulSeparated = true; }},

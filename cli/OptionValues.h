@@ -4,8 +4,12 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "lister/request/Columns.h"
 
 namespace tavrin {
 
@@ -31,5 +35,14 @@ T Choose(const char* value, const char* longName,
     }
     InvalidArgument(value, longName, words);
 }
+
+// The columns `value` names, separated by commas, in its order: each one of
+// `offered`, none twice.
+std::vector<Column> ColumnList(const char* value, const char* longName,
+                               std::span<const Column> offered);
+
+// The time style `value` names (TimeStyleByName): a fixed style's name or
+// "+FORMAT".
+TimeStyle TimeStyleValue(const char* value, const char* longName);
 
 }  // namespace tavrin

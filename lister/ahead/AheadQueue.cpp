@@ -475,7 +475,7 @@ void AheadQueue::makeChunk(EntryEnumeration& enumeration, SharedRead& read, std:
         read.cut = read.cut || cut;
         ++read.done;
     }
-    if (rules_.details() != EntryDetails::kKindOnly) paced(began, requests);
+    if (rules_.examines()) paced(began, requests);
 }
 
 }  // namespace tavrin::detail

@@ -1,13 +1,18 @@
 #include "lister/walk/WalkRules.h"
 
+#include "lister/format/ColumnValues.h"
 #include "lister/names/NameMatch.h"
 
 namespace tavrin::detail {
 namespace {
 
+// What the columns need of each entry: one statx gives all of it. The name, path,
+// extension and type need nothing beyond the read (a followed link is examined
+// for its kind anyway), items a read of the sub-folder.
 EntryDetails DetailsFor(const std::vector<Column>& columns) {
-    if (HasColumn(columns, Column::kModified)) return EntryDetails::kSizeAndTime;
-    return HasColumn(columns, Column::kSize) ? EntryDetails::kSize : EntryDetails::kKindOnly;
+    EntryDetails details = EntryDetails::kKindOnly;
+    for (const Column column : columns) details |= DetailOf(column);
+    return details;
 }
 
 }  // namespace
@@ -17,6 +22,7 @@ WalkRules::WalkRules(const ListingRequest& request, const FolderIdentity& start)
     request_.folder.clear();  // the walker's business, not a rule
     if (request.sortByName) order_ = std::make_shared<const NameOrder>();
     format_ = RecordFormatFor(request);
+    for (const Column column : request.columns) late_ = late_ || IsLateColumn(column);
 }
 
 bool WalkRules::scansBelow(int depth) const {

@@ -22,7 +22,12 @@ class WalkRules {
 
     // What each read of a folder must report (see EntryEnumeration::start).
     EntryDetails details() const { return details_; }
+    // Whether entries are examined (a stat each) beyond what the read gives: else a
+    // walk reads names and kinds only.
+    bool examines() const { return (details_ & kExaminedDetails) != EntryDetails::kKindOnly; }
     bool hidden() const { return request_.showHidden; }
+    // Whether a folder's line has values known once it is read (IsLateColumn).
+    bool late() const { return late_; }
 
     // Whether the sub-folders met in a folder at `depth` are walked (1: the start
     // folder). With false for depth 1 no folder but the start folder is read.
@@ -51,6 +56,7 @@ class WalkRules {
     // Makes the lines of this walk: the record format of its columns, time
     // separator and style, made once and shared by every builder.
     LineBuilder lineBuilder() const { return LineBuilder(format_); }
+    const RecordFormat& format() const { return *format_; }
 
   private:
     ListingRequest request_;
@@ -58,6 +64,7 @@ class WalkRules {
     bool excluded(std::string_view name) const;
 
     EntryDetails details_;
+    bool late_ = false;
     std::uint64_t startDevice_;
     std::shared_ptr<const NameOrder> order_;      // shared by copies (the read-ahead's)
     std::shared_ptr<const RecordFormat> format_;  // likewise

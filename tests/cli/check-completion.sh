@@ -37,7 +37,7 @@ expect() {
 # Prints "NAME<TAB>WORDS..." lines for the drivers.
 cases=(
     "option_prefix|--sh|--show"
-    "long_options|--f|--files0-from|--full-path"
+    "long_options|--f|--files0-from|--format|--full-path"
     "depth_option|--max|--max-depth"
     "show_values| --show |both|files|folders|none"
     "show_value_prefix|--show f|files|folders"
@@ -51,6 +51,9 @@ cases=(
     "folder_after_sort|--sort al|alpha/"
     "folder_after_pattern|--name x al|alpha/"
     "file_list|--files0-from af|afile"
+    "columns_first|--columns na|name"
+    "time_styles|--time-style f|full-iso"
+    "formats|--format j|json"
     # -h is no option (ls gives it to --human-readable).
     "no_short_help|-h|"
 )

@@ -107,7 +107,8 @@ TEST_F(German, Messages) {
          "tavrin-list: Option '--max-depth' erfordert '--recursive'\n" + kTryHelp},
         {"ambiguous",
          {"--s", "/"},
-         "tavrin-list: Option '--s' ist mehrdeutig; Möglichkeiten: '--show' '--size' '--sort'\n" +
+         "tavrin-list: Option '--s' ist mehrdeutig; Möglichkeiten: '--show' '--size' '--si' "
+         "'--sort'\n" +
              kTryHelp},
         {"cannot_access",
          {"/no/such"},

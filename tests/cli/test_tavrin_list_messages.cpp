@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ambiguous_abbreviation",
                   {"--s", "/"},
                   "tavrin-list: option '--s' is ambiguous; possibilities: '--show' '--size' "
-                  "'--sort'\n",
+                  "'--si' '--sort'\n",
                   true},
         ErrorCase{"flag_with_a_value",
                   {"--recursive=yes", "/"},
@@ -372,15 +372,25 @@ INSTANTIATE_TEST_SUITE_P(
         UnprivilegedCase{"entries_of_a_folder_without_search_permission",
                          {"--size", "-r", "$R/u"},
                          1,
-                         {"a\t0", "link-into-locked\t18", "plain\t1"},
+                         {"a\t?", "link-into-locked\t18", "plain\t1"},
                          "tavrin-list: cannot access '$R/u/link-into-locked': Permission denied\n"
                          "tavrin-list: cannot access '$R/u/nosearch/a': Permission denied\n"},
         UnprivilegedCase{"entries_of_a_folder_without_search_permission_one_thread",
                          {"--size", "-r", "-j", "1", "$R/u"},
                          1,
-                         {"a\t0", "link-into-locked\t18", "plain\t1"},
+                         {"a\t?", "link-into-locked\t18", "plain\t1"},
                          "tavrin-list: cannot access '$R/u/link-into-locked': Permission denied\n"
-                         "tavrin-list: cannot access '$R/u/nosearch/a': Permission denied\n"}),
+                         "tavrin-list: cannot access '$R/u/nosearch/a': Permission denied\n"},
+        // Every column that needs the entry examined says "?" (never a made-up 0 or
+        // 1970); the name, the extension and the kind the folder recorded stay.
+        UnprivilegedCase{
+            "every_column_of_an_entry_that_cannot_be_examined",
+            {"--columns=name,size,modified,created,accessed,extension,type,permissions,"
+             "owner,group,target",
+             "--time-style=full-iso", "$R/u/nosearch"},
+            1,
+            {"a\t?\t?\t?\t?\t\tfile\t?\t?\t?\t"},
+            "tavrin-list: cannot access '$R/u/nosearch/a': Permission denied\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The current folder deleted under the command: a relative folder names nothing

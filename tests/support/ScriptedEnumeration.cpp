@@ -15,8 +15,27 @@ std::pair<std::string, std::string> SplitParent(std::string_view path) {
     return {std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
 }
 
-// Every entry's last-write time.
-constexpr LocalTime kTime{2012, 5, 4, 9, 7};
+// Every entry's last-write and last-access time: 2012-05-04 09:07 UTC. The fake
+// keeps no birth times, as tmpfs on older kernels.
+constexpr FileTime kTime{1336122420, 0};
+
+// The details the fake has of an entry read with `details`: all but the birth
+// time, which it never has.
+void SetDetails(FolderEntry& entry, std::int64_t size, bool folder, EntryDetails details) {
+    entry.size = size;
+    entry.modified = entry.accessed = kTime;
+    entry.created = FileTime{};
+    entry.mode = (folder ? 0040755u : 0100644u);
+    entry.owner = entry.group = 0;
+    entry.missing = details & EntryDetails::kCreated;
+}
+
+// An entry that could not be examined: by its kind alone, every detail missing.
+void MissDetails(FolderEntry& entry, EntryDetails details) {
+    entry.size = 0;
+    entry.modified = entry.accessed = entry.created = FileTime{};
+    entry.missing = details & (kExaminedDetails | EntryDetails::kTarget);
+}
 
 // The identity of the folder "elsewhere" that parentsLeadElsewhere leads to.
 constexpr std::uint64_t kElsewhere = 999999;
@@ -405,21 +424,29 @@ bool ScriptedEnumeration::next(FolderEntry& entry, int& error) {
     const Item& item = folder.items[readPosition_++];
     entry.name = item.name;
     entry.attributes = item.folder ? kFolderAttribute : 0;
-    entry.size = item.size;
-    entry.lastWrite = kTime;
+    entry.link = item.link;
+    entry.target = item.link ? "target-of-" + item.name : std::string();
+    SetDetails(entry, item.size, item.folder, readDetails_);
+    entry.examined = false;
+    if (readDetails_ == EntryDetails::kNamesOnly) return true;
     if (readDetails_ != EntryDetails::kKindOnly || item.link) {
         const std::string path = folder.path.empty() ? item.name : folder.path + "/" + item.name;
         if (const auto e = shared_->examineErrors.find(path); e != shared_->examineErrors.end()) {
-            if (item.link) entry.attributes = 0;
-            entry.size = 0;
-            entry.lastWrite = LocalTime{};
+            if (item.link) {
+                entry.attributes = 0;
+                entry.mode = 0120777;  // the link itself: what it leads to is not known
+            }
+            MissDetails(entry, readDetails_ == EntryDetails::kKindOnly
+                                   ? kExaminedDetails | EntryDetails::kTarget
+                                   : readDetails_);
+            entry.examined = readDetails_ == EntryDetails::kKindOnly;
             error = e->second;
         }
     }
     return true;
 }
 
-int ScriptedEnumeration::examine(int handle, FolderEntry& entry, EntryDetails) {
+int ScriptedEnumeration::examine(int handle, FolderEntry& entry, EntryDetails details) {
     wait();
     std::lock_guard lock(shared_->mutex);
     const auto it = shared_->handles.find(handle);
@@ -433,14 +460,12 @@ int ScriptedEnumeration::examine(int handle, FolderEntry& entry, EntryDetails) {
     const auto& vanishing = shared_->vanishing;
     if (std::find(vanishing.begin(), vanishing.end(), path) != vanishing.end()) return kEntryGone;
     if (const auto e = shared_->examineErrors.find(path); e != shared_->examineErrors.end()) {
-        entry.size = 0;
-        entry.lastWrite = LocalTime{};
+        MissDetails(entry, details);
         return e->second;
     }
     for (const Item& item : shared_->folders[it->second].items) {
         if (item.name != entry.name) continue;
-        entry.size = item.size;
-        entry.lastWrite = kTime;
+        SetDetails(entry, item.size, item.folder, details);
         return 0;
     }
     return kEntryGone;
