@@ -97,6 +97,8 @@ const char* headingOf(HelpGroup group) {
             return _("Columns and format:");
         case HelpGroup::kChoosingEntries:
             return _("Choosing entries:");
+        case HelpGroup::kOrder:
+            return _("Order:");
         case HelpGroup::kWalking:
             return _("Walking:");
         case HelpGroup::kOutput:
@@ -115,7 +117,7 @@ void appendOptions(std::string& out) {
     column = std::min(column, kMaxTextColumn);
     for (const HelpGroup group :
          {HelpGroup::kWhatToList, HelpGroup::kColumnsAndFormat, HelpGroup::kChoosingEntries,
-          HelpGroup::kWalking, HelpGroup::kOutput, HelpGroup::kOther}) {
+          HelpGroup::kOrder, HelpGroup::kWalking, HelpGroup::kOutput, HelpGroup::kOther}) {
         out += '\n';
         if (const char* heading = headingOf(group)) out += std::string(heading) + "\n";
         for (const OptionSpec& spec : table) {
@@ -141,8 +143,10 @@ constexpr Example kExamples[] = {
      N_("everything below Documents, for a spreadsheet")},
     {N_("tavrin-list --show folders -r --max-depth 2 /srv/share"),
      N_("the folders two levels deep")},
-    {N_("tavrin-list -r --full-path --size /var/log | sort -t$'\\t' -k3,3n | tail"),
-     N_("the largest files (name, path, size)")},
+    {N_("tavrin-list -r --file-size=+100M --sort=size --full-path --size /var/log"),
+     N_("the files of 100 MB and more, each folder's largest first (name, path, size)")},
+    {N_("tavrin-list -r --changed-within 7d --sort=time --full-path ~/Documents"),
+     N_("what changed below Documents this week, newest first in each folder")},
     {N_("tavrin-list -r --columns name,path,size,modified --human-readable \\\n"
         "  --time-style=iso8601 --format=csv --header --bom --csv-safe \\\n"
         "  ~/Documents > docs.csv"),

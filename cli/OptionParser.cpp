@@ -148,6 +148,10 @@ CommandOptions ParseCommandLine(int argc, const char* const* argv) {
     }
     checkTogether(options);
     resolveColumns(options);
+    // "--type d" means folders without "--show folders" too; an explicit --show
+    // still has its say.
+    if (options.request.filter.types != 0 && !options.showChosen)
+        options.request.show = kShowFilesAndFolders;
     if (options.folders.empty() && !options.folderList) options.folders.emplace_back(".");
     return options;
 }

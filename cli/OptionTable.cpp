@@ -23,6 +23,7 @@ constexpr OptionSpec kTable[] = {
     {"show", 0, kRequired, N_("WHAT"), kWhatToList,
      N_("the entries to list: files (the default), folders, both or none"), false,
      [](Options& o, const char* value) {
+         o.showChosen = true;
          o.request.show = Choose<ShowMode>(value, "show",
                                            {{"files", kShowFiles},
                                             {"folders", kShowFolders},
@@ -102,6 +103,34 @@ constexpr OptionSpec kTable[] = {
      N_("neither list nor enter entries whose names match GLOB"), true,
      [](Options& o, const char* value) { o.request.excludePatterns.emplace_back(value, false); }},
 
+    {"type", 0, kRequired, N_("KIND"), kChoosingEntries,
+     N_("list only this kind: f file, d folder, l link, p pipe, s socket, b or c device"), true,
+     [](Options& o, const char* value) {
+         o.request.filter.types |= EntryTypeValue(value, "type");
+     }},
+    {"extension", 0, kRequired, N_("EXT"), kChoosingEntries,
+     N_("list only files whose names end in '.' and EXT, in either case (txt, tar.gz)"), true,
+     [](Options& o, const char* value) {
+         o.request.filter.extensions.push_back(ExtensionValue(value, "extension"));
+     }},
+    {"file-size", 0, kRequired, N_("[+-]SIZE"), kChoosingEntries,
+     N_("list only files of at least (+), at most (-) or exactly SIZE, such as +10M or -1Ki"), true,
+     [](Options& o, const char* value) {
+         o.request.filter.sizes.push_back(SizeBoundValue(value, "file-size"));
+     }},
+    {"changed-within", 0, kRequired, N_("WHEN"), kChoosingEntries,
+     N_("list only entries last modified at or after WHEN: a duration back from now (10min, "
+        "36h, 2d, 3weeks) or a local date and time (2024-05-04, 2024-05-04 18:30)"),
+     false,
+     [](Options& o, const char* value) {
+         o.request.filter.changedWithin = TimeBoundValue(value, "changed-within");
+     }},
+    {"changed-before", 0, kRequired, N_("WHEN"), kChoosingEntries,
+     N_("list only entries last modified before WHEN (as for --changed-within)"), false,
+     [](Options& o, const char* value) {
+         o.request.filter.changedBefore = TimeBoundValue(value, "changed-before");
+     }},
+
     {"max-depth", 0, kRequired, N_("N"), kWalking,
      N_("with --recursive: 1 lists each FOLDER's own entries, 2 also those of its "
         "sub-folders, ..."),
@@ -124,15 +153,28 @@ constexpr OptionSpec kTable[] = {
          o.limits.threads = DecimalNumber(value, "threads", 0, kMaxThreads);
      }},
 
-    {"sort", 0, kOptional, N_("ORDER"), kOutput,
-     N_("sort each folder's entries by name (the locale's order, numbers by value) and "
-        "walk its sub-folders in that order; ORDER none (the default) keeps the file "
-        "system's order"),
+    {"sort", 0, kOptional, N_("ORDER"), kOrder,
+     N_("sort each folder's entries, and walk its sub-folders in that order: ORDER name "
+        "(the locale's order, numbers by value; --sort alone), size (largest first), time "
+        "(last modified, newest first), extension, or none (the default: the file "
+        "system's order); ties go by name"),
      false,
      [](Options& o, const char* value) {
-         o.request.sortByName =
-             value == nullptr || Choose<bool>(value, "sort", {{"name", true}, {"none", false}});
+         o.request.sort.key = value == nullptr
+                                  ? SortKey::kName
+                                  : Choose<SortKey>(value, "sort",
+                                                    {{"name", SortKey::kName},
+                                                     {"size", SortKey::kSize},
+                                                     {"time", SortKey::kTime},
+                                                     {"extension", SortKey::kExtension},
+                                                     {"none", SortKey::kNone}});
      }},
+    {"reverse", 0, kNone, nullptr, kOrder,
+     N_("reverse the order of --sort: smallest or oldest first, names backwards"), false,
+     [](Options& o, const char*) { o.request.sort.reverse = true; }},
+    {"folders-first", 0, kNone, nullptr, kOrder,
+     N_("list each folder's sub-folders before its other entries"), false,
+     [](Options& o, const char*) { o.request.sort.foldersFirst = true; }},
 
     {"help", 0, kNone, nullptr, kOther, N_("print this help and exit"), false,
      [](Options& o, const char*) { o.action = Options::Action::kHelp; }},

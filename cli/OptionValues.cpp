@@ -31,6 +31,34 @@ int DecimalNumber(const char* value, const char* longName, int min, int max) {
     InvalidArgument(value, longName, accepted);
 }
 
+SizeBound SizeBoundValue(const char* value, const char* longName) {
+    if (const auto bound = ParseSizeBound(value)) return *bound;
+    InvalidArgument(value, longName,
+                    _("a number and its unit, '+' before it for at least, '-' for at most: b "
+                      "(bytes), k, m, g, t (powers of 1000), ki, mi, gi, ti (powers of 1024), in "
+                      "either case (+10M, -1KiB, 0b)"));
+}
+
+TimeBound TimeBoundValue(const char* value, const char* longName) {
+    if (const auto bound = ParseTimeBound(value)) return *bound;
+    InvalidArgument(value, longName,
+                    _("a duration such as 10min, 36h, 2d or 3weeks (units s, min, h, d, w, M "
+                      "for months, y), or a local date and time YYYY-MM-DD, YYYY-MM-DD HH:MM "
+                      "or YYYY-MM-DD HH:MM:SS"));
+}
+
+std::uint32_t EntryTypeValue(const char* value, const char* longName) {
+    if (const auto bit = ParseEntryType(value)) return *bit;
+    InvalidArgument(value, longName,
+                    _("'f' (file), 'd' (folder), 'l' (link), 'p' (pipe), 's' (socket), 'b' "
+                      "(block-device), 'c' (char-device), or the word in brackets"));
+}
+
+std::string ExtensionValue(const char* value, const char* longName) {
+    if (auto extension = ParseExtension(value)) return std::move(*extension);
+    InvalidArgument(value, longName, _("an extension without its dot, such as txt or tar.gz"));
+}
+
 std::vector<Column> ColumnList(const char* value, const char* longName,
                                std::span<const Column> offered) {
     std::string names;

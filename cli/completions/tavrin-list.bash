@@ -22,9 +22,13 @@ _tavrin_list() {
         --sort)
             # Its value only ever follows "=": "--sort FOLDER" is a folder.
             if ((joined)); then
-                mapfile -t COMPREPLY < <(compgen -W 'name none' -- "$cur")
+                mapfile -t COMPREPLY < <(compgen -W 'name size time extension none' -- "$cur")
                 return
             fi
+            ;;
+        --type)
+            mapfile -t COMPREPLY < <(compgen -W 'f d l p s b c' -- "$cur")
+            return
             ;;
         --columns)
             # Names separated by commas: the one after the last comma is completed.
@@ -43,7 +47,8 @@ _tavrin_list() {
             mapfile -t COMPREPLY < <(compgen -W 'default long-iso full-iso iso8601 +' -- "$cur")
             return
             ;;
-        --max-depth | -j | --threads | --name | --iname | --exclude)
+        --max-depth | -j | --threads | --name | --iname | --exclude | --extension | --file-size | \
+            --changed-within | --changed-before)
             return # a number or a pattern: nothing to offer
             ;;
         --files0-from)
@@ -60,8 +65,10 @@ _tavrin_list() {
     if ((options)) && [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--show --recursive -r --columns --full-path --size
             --date --header --time-style --human-readable --si --format --bom --csv-safe
-            --hidden --max-depth --one-file-system -x --no-follow -P --sort --name --iname
-            --exclude --files0-from --null -0 --threads -j --help --version -V' -- "$cur")
+            --hidden --max-depth --one-file-system -x --no-follow -P --sort --reverse
+            --folders-first --name --iname --exclude --type --extension --file-size
+            --changed-within --changed-before --files0-from --null -0 --threads -j --help
+            --version -V' -- "$cur")
         return
     fi
     # Only folders are listed.

@@ -52,7 +52,11 @@ constexpr bool ExaminesEntries(EntryDetails details) {
 // nanoseconds after them.
 struct FileTime {
     std::int64_t seconds = 0;
-    std::uint32_t nanoseconds = 0;
+    std::uint32_t nanoseconds = 0;  // 0..999999999
+    friend bool operator==(const FileTime&, const FileTime&) = default;
+    friend bool operator<(const FileTime& a, const FileTime& b) {
+        return a.seconds != b.seconds ? a.seconds < b.seconds : a.nanoseconds < b.nanoseconds;
+    }
 };
 
 // One entry reported by a folder enumeration.

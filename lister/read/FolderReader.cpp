@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "lister/names/NameOrder.h"
+#include "lister/read/EntryOrder.h"
 
 namespace tavrin::detail {
 
@@ -36,7 +37,7 @@ inline void FolderReader::record(const FolderEntry& entry, int failure, FolderCh
     }
     const bool counted = rules_.tellsFailureOf(entry.name);
     chunk.counted += counted ? 1 : 0;
-    if (!rules_.shows(entry)) return;
+    if (!rules_.shows(entry, failure == 0)) return;
     if (!rules_.late() || !entry.isFolder()) {
         chunk.lines.add(builder_, entry);
         return;
@@ -84,6 +85,11 @@ int FolderReader::endStream(EntryEnumeration& enumeration) {
 int FolderReader::readAll(EntryEnumeration& enumeration, int handle, Details details,
                           const std::function<bool()>& goOn) {
     handle_ = handle;
+    // An order by size or time needs every entry's details before it can put the
+    // first in its place: the read examines them all.
+    if (rules_.sortOrder().needsSize() || rules_.sortOrder().needsTime()) {
+        details = Details::kWhileReading;
+    }
     details_ = details;
     const bool examining = details == Details::kWhileReading;
     const EntryDetails wanted = rules_.details();
@@ -171,10 +177,25 @@ std::string_view FolderReader::nameAt(std::uint32_t place) const {
 void FolderReader::order() {
     const std::size_t count = held_.size();
     if (const NameOrder* byName = rules_.nameOrder(); byName != nullptr && count > 1) {
-        // In name order from here on: sub-folders, chunks and lines all follow it.
-        std::vector<std::uint32_t> sorted(count);
-        for (std::uint32_t i = 0; i < count; ++i) sorted[i] = i;
-        byName->sort(sorted, [this](std::uint32_t i) { return nameAt(i); });
+        // In the listing's order from here on: sub-folders, chunks and lines all
+        // follow it.
+        std::vector<std::uint32_t> sorted;
+        OrderEntries(
+            rules_.sortOrder(), *byName, count,
+            [this](std::uint32_t i) {
+                const Held& held = held_[i];
+                OrderKeys keys;
+                keys.name = nameAt(i);
+                keys.folder = (held.flags & kFolderAttribute) != 0;
+                if (held.detail != kNoDetail) {
+                    const Detail& detail = detailsOf_[held.detail];
+                    keys.examined = detail.known && detail.failure == 0;
+                    keys.size = detail.size;
+                    keys.modified = detail.modified;
+                }
+                return keys;
+            },
+            sorted);
         std::vector<Held> ordered(count);
         for (std::size_t i = 0; i < count; ++i) ordered[i] = held_[sorted[i]];
         held_ = std::move(ordered);

@@ -80,7 +80,7 @@ class FolderReader {
                 const std::function<bool()>& goOn);
     // Whether readAll was ended by its `goOn`.
     bool cut() const { return cut_; }
-    // Puts the entries read in the folder's order (the rules' NameOrder, else the
+    // Puts the entries read in the folder's order (the rules' SortOrder, else the
     // order read) and chooses its sub-folders to walk.
     void order();
     // The chunks of the entries read (at least 1, also for an empty folder).

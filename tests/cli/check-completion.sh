@@ -37,7 +37,7 @@ expect() {
 # Prints "NAME<TAB>WORDS..." lines for the drivers.
 cases=(
     "option_prefix|--sh|--show"
-    "long_options|--f|--files0-from|--format|--full-path"
+    "long_options|--f|--file-size|--files0-from|--folders-first|--format|--full-path"
     "depth_option|--max|--max-depth"
     "show_values| --show |both|files|folders|none"
     "show_value_prefix|--show f|files|folders"
@@ -45,6 +45,10 @@ cases=(
     "folder_after_switches|-r --size al|alpha/"
     "after_double_dash|-- -|-dash/"
     "sort_option|--so|--sort"
+    "reverse_option|--rev|--reverse"
+    "folders_first_option|--folders|--folders-first"
+    "type_values|--type |b|c|d|f|l|p|s"
+    "changed_options|--chan|--changed-before|--changed-within"
     "pattern_options|--na|--name"
     "no_follow_option|--no-f|--no-follow"
     "folder_list_option|--files0|--files0-from"

@@ -37,12 +37,20 @@ std::string Describe(const CommandOptions& o) {
       << " recursive=" << r.scanSubFolders << " columns=";
     for (const tavrin::Column c : r.columns) s << tavrin::ColumnName(c) << ",";
     s << " hidden=" << r.showHidden << " depth=" << r.maxDepth << " xdev=" << r.oneFileSystem
-      << " nul=" << r.nulSeparated << " sort=" << r.sortByName << " follow=" << r.followLinks
-      << " threads=" << o.limits.threads << " list=" << o.folderList.value_or("<none>")
-      << " names=";
+      << " nul=" << r.nulSeparated << " sort=" << tavrin::SortKeyName(r.sort.key)
+      << (r.sort.reverse ? ",reverse" : "") << (r.sort.foldersFirst ? ",folders-first" : "")
+      << " follow=" << r.followLinks << " threads=" << o.limits.threads
+      << " list=" << o.folderList.value_or("<none>") << " names=";
     for (const auto& p : r.namePatterns) s << p.glob() << (p.ignoreCase() ? "/i," : ",");
     s << " excludes=";
     for (const auto& p : r.excludePatterns) s << p.glob() << ",";
+    const auto& f = r.filter;
+    s << " types=" << f.types << " extensions=";
+    for (const auto& e : f.extensions) s << e << ",";
+    s << " sizes=";
+    for (const auto& b : f.sizes) s << static_cast<int>(b.kind) << ":" << b.bytes << ",";
+    if (f.changedWithin) s << " within=" << f.changedWithin->ago << ":" << f.changedWithin->seconds;
+    if (f.changedBefore) s << " before=" << f.changedBefore->ago << ":" << f.changedBefore->seconds;
     s << " folders=";
     for (const auto& f : o.folders) s << f << ",";
     s << " time=" << tavrin::TimeStyleName(r.timeStyle)
@@ -99,7 +107,12 @@ const std::map<std::string, std::pair<std::string, std::string>> kSampleValues{
     {"exclude", {"a", "b"}},
     {"max-depth", {"2", "3"}},
     {"threads", {"4", "1"}},
-    {"sort", {"name", "none"}},
+    {"sort", {"name", "size"}},
+    {"type", {"f", "d"}},
+    {"extension", {"txt", "gz"}},
+    {"file-size", {"+1k", "-2m"}},
+    {"changed-within", {"2d", "2024-05-04"}},
+    {"changed-before", {"3h", "2024-05-04 10:00"}},
     {"columns", {"name,size", "size,name"}},
     {"time-style", {"full-iso", "+%Y"}},
     {"format", {"csv", "json"}},
@@ -180,6 +193,24 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"sort_then_folder", {"--sort", "none"}, {"--sort=name", "--", "none"}},
         SameCase{"last_show_wins", {"--show", "both", "--show", "folders"}, {"--show=folders"}},
         SameCase{"last_sort_wins", {"--sort", "--sort=none", "--size"}, {"--size"}},
+        SameCase{"sort_key_abbreviated_option", {"--so=time"}, {"--sort=time"}},
+        SameCase{"last_key_wins", {"--sort=size", "--sort=extension"}, {"--sort=extension"}},
+        SameCase{"reverse_and_folders_first_stay",
+                 {"--reverse", "--folders-first", "--sort=size"},
+                 {"--sort=size", "--folders-first", "--reverse"}},
+        SameCase{"folders_first_alone", {"--folders-first", "--sort=none"}, {"--folders-first"}},
+        // --type lists folders too unless --show says otherwise.
+        SameCase{"type_shows_both", {"--type", "d"}, {"--type=directory", "--show=both"}},
+        SameCase{"type_with_show",
+                 {"--show=folders", "--type=d"},
+                 {"--type", "folder", "--show", "folders"}},
+        SameCase{"types_add_up", {"--type=f", "--type=l"}, {"--type", "link", "--type", "file"}},
+        SameCase{"extension_dot_taken_off", {"--extension=.txt"}, {"--extension", "txt"}},
+        SameCase{"size_units", {"--file-size=+1KiB"}, {"--file-size=+1024b"}},
+        SameCase{"duration_units", {"--changed-within=1w"}, {"--changed-within", "7d"}},
+        SameCase{"last_time_wins",
+                 {"--changed-before=1h", "--changed-before=60min"},
+                 {"--changed-before=3600s"}},
         SameCase{"depth_before_recursive", {"--max-depth", "2", "-r"}, {"-r", "--max-depth=2"}},
         // Today's switches and --columns, in either order, give one list.
         SameCase{"switches_as_columns",
@@ -290,6 +321,7 @@ const std::map<HelpGroup, std::string> kHeadings{
     {HelpGroup::kWhatToList, "What to list:"},
     {HelpGroup::kColumnsAndFormat, "Columns and format:"},
     {HelpGroup::kChoosingEntries, "Choosing entries:"},
+    {HelpGroup::kOrder, "Order:"},
     {HelpGroup::kWalking, "Walking:"},
     {HelpGroup::kOutput, "Output:"},
 };

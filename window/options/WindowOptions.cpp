@@ -61,6 +61,12 @@ bool setExcluded(const WindowOption&, const OptionValue& value, ListingRequest& 
     return true;
 }
 
+// "Sort by Name": name order, or the file system's own.
+bool setSortByName(const WindowOption&, const OptionValue& value, ListingRequest& request) {
+    request.sort.key = std::get<bool>(value) ? SortKey::kName : SortKey::kNone;
+    return true;
+}
+
 // A row that asks nothing of the listing.
 bool setNothing(const WindowOption&, const OptionValue&, ListingRequest&) { return true; }
 
@@ -147,7 +153,7 @@ std::vector<WindowOption> makeTable() {
          .tabPlace = 9,
          .settingsKey = "sortByName",
          .lockedWhileListing = true,
-         .setRequest = setSwitch<&ListingRequest::sortByName>},
+         .setRequest = setSortByName},
         // The "Filter" dialog, in its keyboard order; each off (or no limit) by default,
         // so that the listing is today's.
         {.objectName = "tavFilterHidden",

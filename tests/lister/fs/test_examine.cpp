@@ -22,10 +22,6 @@ struct Read {
     int error = 0;
 };
 
-bool operator==(const FileTime& a, const FileTime& b) {
-    return a.seconds == b.seconds && a.nanoseconds == b.nanoseconds;
-}
-
 // Every detail a read gives, one statx for all of them.
 constexpr EntryDetails kEveryDetail = kExaminedDetails | EntryDetails::kTarget;
 

@@ -152,7 +152,7 @@ const ReaderCase kCases[] = {
     {"sizes_in_name_order",
      [](ListingRequest& r) {
          SwitchColumn(r.columns, Column::kSize, true);
-         r.sortByName = true;
+         r.sort.key = SortKey::kName;
      },
      {{"line a\t5", "failure b 13", "line b\t?", "line c\t3", "failure link-into-locked 13",
        "line link-into-locked\t?", "line sub/\t-"},
@@ -182,7 +182,7 @@ TEST_P(EveryWay, GivesTheSameLinesFailuresAndSubFolders) {
     FolderReading reading(request);
     EXPECT_EQ(reading.Held(FolderReader::Details::kWhileReading), GetParam().expected);
     EXPECT_EQ(reading.Held(FolderReader::Details::kAfterReading), GetParam().expected);
-    if (!request.sortByName) {
+    if (!request.sort.sorts()) {
         for (const std::size_t most : {1, 2, 32}) {
             EXPECT_EQ(reading.Streamed(most), GetParam().expected) << "chunks of " << most;
         }

@@ -132,7 +132,7 @@ TEST(Walker, TellsTheFolderItGoesInto) {
     request.folder = tree.root();
     request.show = kShowFilesAndFolders;
     request.scanSubFolders = true;
-    request.sortByName = true;
+    request.sort.key = SortKey::kName;
     for (const int threads : {1, 4}) {
         CollectingSink sink;
         test::RecordingObserver observer;

@@ -206,7 +206,7 @@ const EntryFailureCase kEntryFailureCases[] = {
      },
      [](ListingRequest& r) {
          SwitchColumn(r.columns, Column::kSize, true);
-         r.sortByName = true;
+         r.sort.key = SortKey::kName;
      },
      {"locked/\t-", "top/\t-", "x\t1", "a\t?", "b\t?", "link-into-locked/\t-"},
      {{"/fake/top/a", EACCES, true}, {"/fake/top/b", EACCES, true}}},

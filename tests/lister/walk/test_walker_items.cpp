@@ -51,7 +51,7 @@ ListingRequest RequestOf(const ItemsCase& c, const std::string& root) {
     request.maxDepth = c.maxDepth;
     request.showHidden = c.hidden;
     request.columns = {Column::kPath, Column::kItems};
-    request.sortByName = true;  // a before to-a: the link is the folder met again
+    request.sort.key = SortKey::kName;  // a before to-a: the link is the folder met again
     request.excludePatterns.emplace_back("*.o", false);
     for (const std::string& p : c.patterns) request.namePatterns.emplace_back(p, false);
     return request;

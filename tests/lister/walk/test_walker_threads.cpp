@@ -174,7 +174,7 @@ TEST_P(RandomTree, SameAtEveryThreadCount) {
     ExpectSameAtEveryThreadCount(folders);
     // Sorted, with names chosen and a sub-tree left out: each worker sorts what it read.
     ListingRequest sorted = Everything(tree.root(), true, GetParam() % 2 == 1);
-    sorted.sortByName = true;
+    sorted.sort.key = SortKey::kName;
     ExpectSameAtEveryThreadCount(sorted, 50);
     sorted.namePatterns = {{"*1*", false}, {"N2*", true}};
     sorted.excludePatterns = {{"n3*", false}};
@@ -229,7 +229,7 @@ TEST(Threads, BigFoldersGiveTheSameLines) {
     }
     // Sorted: big folders' entries shared out in chunks after the sort.
     ListingRequest sorted = Everything(tree.root(), true);
-    sorted.sortByName = true;
+    sorted.sort.key = SortKey::kName;
     ExpectSameAtEveryThreadCount(sorted, 1500);
 }
 
