@@ -171,7 +171,12 @@ if [[ $scene == filterdialog ]]; then
     if [[ ${LANG:-} != de* && ${LC_ALL:-} != de* ]]; then
         xdotool key alt+h alt+d Up alt+l
         xdotool type --delay 5 -- ".git; *.tmp"
-        xdotool key alt+o alt+k
+        xdotool key alt+o alt+k alt+x
+        xdotool type --delay 5 -- "jpg; png"
+        xdotool key alt+a
+        xdotool type --delay 5 -- "10k"
+        xdotool key alt+w
+        xdotool type --delay 5 -- "30d"
     fi
     sleep 1
     import -window "$dialog" "$output"

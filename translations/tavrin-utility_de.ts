@@ -629,6 +629,122 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
         <source>A link is listed as itself, with its own size and date, and a link to a folder is not entered</source>
         <translation>Ein Link wird als er selbst aufgelistet, mit eigener Größe und eigenem Datum, und ein Link auf einen Ordner wird nicht durchsucht</translation>
     </message>
+    <message>
+        <source>&amp;Type:</source>
+        <translation>Dateia&amp;rt:</translation>
+    </message>
+    <message>
+        <source>Any kind</source>
+        <translation>Jede Art</translation>
+    </message>
+    <message>
+        <source>Regular files</source>
+        <translation>Normale Dateien</translation>
+    </message>
+    <message>
+        <source>Links</source>
+        <translation>Links</translation>
+    </message>
+    <message>
+        <source>Pipes and sockets</source>
+        <translation>Pipes und Sockets</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>The kinds of entry to list; or type the command&apos;s words, such as file, link, pipe, socket, block-device, char-device</source>
+        <translation>Die Arten von Einträgen, die aufgelistet werden; oder die Wörter des Befehls eingeben, etwa file, link, pipe, socket, block-device, char-device</translation>
+    </message>
+    <message>
+        <source>Unknown Type</source>
+        <translation>Unbekannte Dateiart</translation>
+    </message>
+    <message>
+        <source>Please choose a type from the list, or type kinds such as file, folder, link, pipe, socket, block-device or char-device, separated by commas.</source>
+        <translation>Bitte eine Dateiart aus der Liste wählen oder Arten wie file, folder, link, pipe, socket, block-device oder char-device eingeben, durch Kommas getrennt.</translation>
+    </message>
+    <message>
+        <source>E&amp;xtensions:</source>
+        <translation>E&amp;ndungen:</translation>
+    </message>
+    <message>
+        <source>Only entries whose names end in one of these, in either case</source>
+        <translation>Nur Einträge, deren Namen auf eine dieser Endungen enden, in beliebiger Groß- und Kleinschreibung</translation>
+    </message>
+    <message>
+        <source>Such as: jpg; png; tar.gz</source>
+        <translation>Etwa: jpg; png; tar.gz</translation>
+    </message>
+    <message>
+        <source>Unknown Extension</source>
+        <translation>Unbekannte Endung</translation>
+    </message>
+    <message>
+        <source>Please type extensions without &quot;/&quot;, such as jpg; png; tar.gz.</source>
+        <translation>Bitte Endungen ohne „/“ eingeben, etwa jpg; png; tar.gz.</translation>
+    </message>
+    <message>
+        <source>Size at le&amp;ast:</source>
+        <translation>&amp;Mindestgröße:</translation>
+    </message>
+    <message>
+        <source>Only files at least this large; folders are then not listed</source>
+        <translation>Nur Dateien, die mindestens so groß sind; Ordner werden dann nicht aufgelistet</translation>
+    </message>
+    <message>
+        <source>Such as: 10k, 5MiB, 200b</source>
+        <translation>Etwa: 10k, 5MiB, 200b</translation>
+    </message>
+    <message>
+        <source>Unknown Size</source>
+        <translation>Unbekannte Größe</translation>
+    </message>
+    <message>
+        <source>Please type a size with its unit: b (bytes), k, m, g, t (powers of 1000) or ki, mi, gi, ti (powers of 1024), such as 10k or 5MiB.</source>
+        <translation>Bitte eine Größe mit ihrer Einheit eingeben: b (Bytes), k, m, g, t (Potenzen von 1000) oder ki, mi, gi, ti (Potenzen von 1024), etwa 10k oder 5MiB.</translation>
+    </message>
+    <message>
+        <source>Size at mo&amp;st:</source>
+        <translation>&amp;Höchstgröße:</translation>
+    </message>
+    <message>
+        <source>Only files at most this large; folders are then not listed</source>
+        <translation>Nur Dateien, die höchstens so groß sind; Ordner werden dann nicht aufgelistet</translation>
+    </message>
+    <message>
+        <source>Changed &amp;within:</source>
+        <translation>&amp;Geändert innerhalb von:</translation>
+    </message>
+    <message>
+        <source>Only entries changed within this time before the listing starts, or since this date</source>
+        <translation>Nur Einträge, die in dieser Zeit vor dem Beginn der Auflistung oder seit diesem Datum geändert wurden</translation>
+    </message>
+    <message>
+        <source>Such as: 2d, 36h, 2024-05-04</source>
+        <translation>Etwa: 2d, 36h, 2024-05-04</translation>
+    </message>
+    <message>
+        <source>Unknown Time</source>
+        <translation>Unbekannte Zeitangabe</translation>
+    </message>
+    <message>
+        <source>Please type a time such as 10min, 36h, 2d or 3weeks, or a date such as 2024-05-04 or 2024-05-04 09:07.</source>
+        <translation>Bitte eine Zeitspanne wie 10min, 36h, 2d oder 3weeks eingeben oder ein Datum wie 2024-05-04 oder 2024-05-04 09:07.</translation>
+    </message>
+    <message>
+        <source>Changed &amp;before:</source>
+        <translation>Geändert v&amp;or:</translation>
+    </message>
+    <message>
+        <source>Only entries changed longer than this before the listing starts, or before this date</source>
+        <translation>Nur Einträge, die länger als diese Zeit vor dem Beginn der Auflistung oder vor diesem Datum geändert wurden</translation>
+    </message>
+    <message>
+        <source>Such as: 1y, 30d, 2024-01-01</source>
+        <translation>Etwa: 1y, 30d, 2024-01-01</translation>
+    </message>
 </context>
 <context>
     <name>tavrin</name>

@@ -4,6 +4,8 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
@@ -12,6 +14,12 @@
 #include "window/options/OptionControls.h"
 
 namespace tavrin {
+namespace {
+
+// Room a line edit keeps around its text besides its frame and margins.
+constexpr int kTextPadding = 8;
+
+}  // namespace
 
 FilterDialog::FilterDialog(QWidget* window, QWidget* listing) : QDialog(window) {
     setObjectName(QStringLiteral("filterDialog"));
@@ -25,6 +33,18 @@ FilterDialog::FilterDialog(QWidget* window, QWidget* listing) : QDialog(window) 
                      [](const auto* a, const auto* b) { return a->tabPlace < b->tabPlace; });
     for (const WindowOption* option : rows) {
         QWidget* control = MakeOptionControl(*option, this);
+        // A dialog has no status bar for a choice's hint: its tooltip says it.
+        if (option->kind == OptionKind::kChoice && option->hint)
+            control->setToolTip(OptionText(option->hint));
+        // A text box wide enough for its grey example.
+        if (auto* edit = qobject_cast<QLineEdit*>(control); edit && option->placeholder) {
+            const int margins = edit->textMargins().left() + edit->textMargins().right();
+            edit->setMinimumWidth(
+                edit->fontMetrics().horizontalAdvance(edit->placeholderText() + QLatin1Char(' ')) +
+                margins +
+                2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) +
+                kTextPadding);
+        }
         if (option->kind == OptionKind::kCheck) {
             form->addRow(control);
         } else {

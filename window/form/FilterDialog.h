@@ -1,6 +1,7 @@
 // The "Filter" dialog: the options of the table whose home is the dialog
 // (OptionHome::kFilterDialog: hidden entries, the sub-folder depth, names left out,
-// one file system, links not followed), each made by MakeOptionControl and placed
+// one file system, links not followed; the kinds, extensions, sizes and times
+// listed), each made by MakeOptionControl and placed
 // in the table's keyboard order, a check box on a row of its own, any other control
 // after its caption. It is a child of the window and lives as long as it, hidden
 // between uses, so that the request, the locking while listing and the settings

@@ -2,8 +2,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QWidget>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <optional>
 
 #include "window/options/OptionControls.h"
 #include "window/options/ShowChoice.h"
@@ -59,6 +64,84 @@ bool setExcluded(const WindowOption&, const OptionValue& value, ListingRequest& 
          SplitPatternList(QFile::encodeName(std::get<QString>(value)).toStdString()))
         request.excludePatterns.emplace_back(glob, true, true);
     return true;
+}
+
+// The kinds of the Filter dialog's choice, in its items' order.
+constexpr std::uint32_t kKindBits[] = {
+    0,
+    std::uint32_t(TypeBits::kFile),
+    std::uint32_t(TypeBits::kFolder),
+    std::uint32_t(TypeBits::kLink),
+    std::uint32_t(TypeBits::kFifo) | std::uint32_t(TypeBits::kSocket),
+    std::uint32_t(TypeBits::kBlockDevice) | std::uint32_t(TypeBits::kCharDevice),
+};
+
+// An item, typed text that names one (in any case), or the command's words for
+// kinds ("file, link"); nothing typed is any kind.
+bool setKinds(const WindowOption& option, const OptionValue& value, ListingRequest& request) {
+    const ChoiceValue& choice = std::get<ChoiceValue>(value);
+    request.filter.types = 0;
+    const QString typed = choice.text.trimmed();
+    const QStringList items = OptionItems(option);
+    int item = choice.item;
+    for (int i = 0; item < 0 && i < items.size(); ++i)
+        if (typed.compare(items[i], Qt::CaseInsensitive) == 0) item = i;
+    if (item >= 0 && item < int(std::size(kKindBits))) {
+        request.filter.types = kKindBits[item];
+        return true;
+    }
+    if (typed.isEmpty()) return true;
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    for (const QString& word : typed.split(separators, Qt::SkipEmptyParts)) {
+        const std::optional<std::uint32_t> bit = ParseEntryType(word.toLower().toStdString());
+        if (!bit) return false;
+        request.filter.types |= *bit;
+    }
+    return true;
+}
+
+// Extensions separated by ";", "," or blanks, each with or without its dot.
+bool setExtensions(const WindowOption&, const OptionValue& value, ListingRequest& request) {
+    request.filter.extensions.clear();
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    for (const QString& word : std::get<QString>(value).split(separators, Qt::SkipEmptyParts)) {
+        std::optional<std::string> extension =
+            ParseExtension(QFile::encodeName(word).toStdString());
+        if (!extension) return false;
+        request.filter.extensions.push_back(std::move(*extension));
+    }
+    return true;
+}
+
+// A size with its unit ("10k", "5 MiB"), as the least (`sign` '+') or the most
+// ('-') a file's size may be; nothing typed: no bound.
+template <char kSign>
+bool setSize(const WindowOption&, const OptionValue& value, ListingRequest& request) {
+    const SizeBound::Kind kind =
+        kSign == '+' ? SizeBound::Kind::kAtLeast : SizeBound::Kind::kAtMost;
+    auto& sizes = request.filter.sizes;
+    sizes.erase(std::remove_if(sizes.begin(), sizes.end(),
+                               [kind](const SizeBound& bound) { return bound.kind == kind; }),
+                sizes.end());
+    QString text = std::get<QString>(value);
+    text.remove(QLatin1Char(' '));
+    if (text.isEmpty()) return true;
+    const std::optional<SizeBound> bound =
+        ParseSizeBound((QLatin1Char(kSign) + text).toStdString());
+    if (!bound) return false;
+    sizes.push_back(*bound);
+    return true;
+}
+
+// A duration back from the listing's start ("2d", "36h") or a local date
+// ("2024-05-04"); nothing typed: no bound.
+template <std::optional<TimeBound> EntryFilter::*Field>
+bool setTime(const WindowOption&, const OptionValue& value, ListingRequest& request) {
+    request.filter.*Field = std::nullopt;
+    const QString text = std::get<QString>(value).trimmed();
+    if (text.isEmpty()) return true;
+    request.filter.*Field = ParseTimeBound(text.toStdString());
+    return (request.filter.*Field).has_value();
 }
 
 // "Sort by Name": name order, or the file system's own.
@@ -213,6 +296,112 @@ std::vector<WindowOption> makeTable() {
          .hint = QT_TRANSLATE_NOOP("WindowOptions",
                                    "A link is listed as itself, with its own size and date, and "
                                    "a link to a folder is not entered")},
+        {.objectName = "tavFilterKinds",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "&Type:"),
+         .kind = Kind::kChoice,
+         .home = Home::kFilterDialog,
+         .tabPlace = 35,
+         .settingsKey = "kinds",
+         .lockedWhileListing = true,
+         .setRequest = setKinds,
+         // In kKindBits' order.
+         .items = {QT_TRANSLATE_NOOP("WindowOptions", "Any kind"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "Regular files"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "Folders"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "Links"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "Pipes and sockets"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "Devices")},
+         .hint = QT_TRANSLATE_NOOP("WindowOptions",
+                                   "The kinds of entry to list; or type the command's words, such "
+                                   "as file, link, pipe, socket, block-device, char-device"),
+         .problemCaption = QT_TRANSLATE_NOOP("WindowOptions", "Unknown Type"),
+         .problemText = QT_TRANSLATE_NOOP(
+             "WindowOptions",
+             "Please choose a type from the list, or type kinds such as file, folder, link, "
+             "pipe, socket, block-device or char-device, separated by commas.")},
+        {.objectName = "tavFilterExtensions",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "E&xtensions:"),
+         .kind = Kind::kText,
+         .home = Home::kFilterDialog,
+         .tabPlace = 36,
+         .settingsKey = "extensions",
+         .lockedWhileListing = true,
+         .setRequest = setExtensions,
+         .hint = QT_TRANSLATE_NOOP("WindowOptions",
+                                   "Only entries whose names end in one of these, in either case"),
+         .placeholder = QT_TRANSLATE_NOOP("WindowOptions", "Such as: jpg; png; tar.gz"),
+         .problemCaption = QT_TRANSLATE_NOOP("WindowOptions", "Unknown Extension"),
+         .problemText = QT_TRANSLATE_NOOP("WindowOptions",
+                                          "Please type extensions without \"/\", such as jpg; "
+                                          "png; tar.gz.")},
+        {.objectName = "tavFilterMinSize",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "Size at le&ast:"),
+         .kind = Kind::kText,
+         .home = Home::kFilterDialog,
+         .tabPlace = 37,
+         .settingsKey = "sizeAtLeast",
+         .lockedWhileListing = true,
+         .setRequest = setSize<'+'>,
+         .hint = QT_TRANSLATE_NOOP("WindowOptions",
+                                   "Only files at least this large; folders are "
+                                   "then not listed"),
+         .placeholder = QT_TRANSLATE_NOOP("WindowOptions", "Such as: 10k, 5MiB, 200b"),
+         .problemCaption = QT_TRANSLATE_NOOP("WindowOptions", "Unknown Size"),
+         .problemText = QT_TRANSLATE_NOOP(
+             "WindowOptions",
+             "Please type a size with its unit: b (bytes), k, m, g, t (powers of 1000) or ki, mi, "
+             "gi, ti (powers of 1024), such as 10k or 5MiB.")},
+        {.objectName = "tavFilterMaxSize",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "Size at mo&st:"),
+         .kind = Kind::kText,
+         .home = Home::kFilterDialog,
+         .tabPlace = 38,
+         .settingsKey = "sizeAtMost",
+         .lockedWhileListing = true,
+         .setRequest = setSize<'-'>,
+         .hint = QT_TRANSLATE_NOOP("WindowOptions",
+                                   "Only files at most this large; folders are "
+                                   "then not listed"),
+         .placeholder = QT_TRANSLATE_NOOP("WindowOptions", "Such as: 10k, 5MiB, 200b"),
+         .problemCaption = QT_TRANSLATE_NOOP("WindowOptions", "Unknown Size"),
+         .problemText = QT_TRANSLATE_NOOP(
+             "WindowOptions",
+             "Please type a size with its unit: b (bytes), k, m, g, t (powers of 1000) or ki, mi, "
+             "gi, ti (powers of 1024), such as 10k or 5MiB.")},
+        {.objectName = "tavFilterChangedWithin",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "Changed &within:"),
+         .kind = Kind::kText,
+         .home = Home::kFilterDialog,
+         .tabPlace = 39,
+         .settingsKey = "changedWithin",
+         .lockedWhileListing = true,
+         .setRequest = setTime<&EntryFilter::changedWithin>,
+         .hint = QT_TRANSLATE_NOOP("WindowOptions",
+                                   "Only entries changed within this time before the listing "
+                                   "starts, or since this date"),
+         .placeholder = QT_TRANSLATE_NOOP("WindowOptions", "Such as: 2d, 36h, 2024-05-04"),
+         .problemCaption = QT_TRANSLATE_NOOP("WindowOptions", "Unknown Time"),
+         .problemText = QT_TRANSLATE_NOOP(
+             "WindowOptions",
+             "Please type a time such as 10min, 36h, 2d or 3weeks, or a date such as 2024-05-04 "
+             "or 2024-05-04 09:07.")},
+        {.objectName = "tavFilterChangedBefore",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "Changed &before:"),
+         .kind = Kind::kText,
+         .home = Home::kFilterDialog,
+         .tabPlace = 40,
+         .settingsKey = "changedBefore",
+         .lockedWhileListing = true,
+         .setRequest = setTime<&EntryFilter::changedBefore>,
+         .hint = QT_TRANSLATE_NOOP("WindowOptions",
+                                   "Only entries changed longer than this before the listing "
+                                   "starts, or before this date"),
+         .placeholder = QT_TRANSLATE_NOOP("WindowOptions", "Such as: 1y, 30d, 2024-01-01"),
+         .problemCaption = QT_TRANSLATE_NOOP("WindowOptions", "Unknown Time"),
+         .problemText = QT_TRANSLATE_NOOP(
+             "WindowOptions",
+             "Please type a time such as 10min, 36h, 2d or 3weeks, or a date such as 2024-05-04 "
+             "or 2024-05-04 09:07.")},
         // The boxes after a listing and after Copy, which say what the status bar says
         // too: off by default, so that every command has its box as it always had.
         {.objectName = "tavQuietListingComplete",

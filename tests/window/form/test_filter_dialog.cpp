@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -16,10 +17,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "lister/request/EntryFilter.h"
 #include "tests/support/GeneratedFolder.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/WindowFixture.h"
@@ -37,6 +42,16 @@ struct FilterControls {
     QLineEdit* exclude = nullptr;
     QCheckBox* oneFileSystem = nullptr;
     QCheckBox* noLinks = nullptr;
+    QComboBox* kinds = nullptr;
+    QLineEdit* extensions = nullptr;
+    QLineEdit* minSize = nullptr;
+    QLineEdit* maxSize = nullptr;
+    QLineEdit* within = nullptr;
+    QLineEdit* before = nullptr;
+    std::vector<QWidget*> all() const {
+        return {hidden,     depth,   exclude, oneFileSystem, noLinks, kinds,
+                extensions, minSize, maxSize, within,        before};
+    }
 };
 
 FilterControls controlsOf(const QWidget& window) {
@@ -44,7 +59,13 @@ FilterControls controlsOf(const QWidget& window) {
             window.findChild<QSpinBox*>("tavFilterMaxDepth"),
             window.findChild<QLineEdit*>("tavFilterExclude"),
             window.findChild<QCheckBox*>("tavFilterOneFileSystem"),
-            window.findChild<QCheckBox*>("tavFilterNoLinks")};
+            window.findChild<QCheckBox*>("tavFilterNoLinks"),
+            window.findChild<QComboBox*>("tavFilterKinds"),
+            window.findChild<QLineEdit*>("tavFilterExtensions"),
+            window.findChild<QLineEdit*>("tavFilterMinSize"),
+            window.findChild<QLineEdit*>("tavFilterMaxSize"),
+            window.findChild<QLineEdit*>("tavFilterChangedWithin"),
+            window.findChild<QLineEdit*>("tavFilterChangedBefore")};
 }
 
 // Every choice away from its first-start value.
@@ -54,6 +75,12 @@ void chooseAll(const FilterControls& c) {
     c.exclude->setText(QStringLiteral("skip*; .git"));
     c.oneFileSystem->setChecked(true);
     c.noLinks->setChecked(true);
+    c.kinds->setCurrentIndex(1);  // regular files
+    c.extensions->setText(QStringLiteral("txt; .MD"));
+    c.minSize->setText(QStringLiteral("2b"));
+    c.maxSize->setText(QStringLiteral("1 KiB"));
+    c.within->setText(QStringLiteral("3650d"));
+    c.before->setText(QStringLiteral("2099-01-01"));
 }
 
 tavrin::ListingRequest requestOf(const QWidget& window) {
@@ -81,6 +108,13 @@ class FilterDialogTest : public QObject, tavrin::test::WindowFixture {
         QVERIFY(request.excludePatterns == excluded);
         QVERIFY(request.oneFileSystem);
         QVERIFY(!request.followLinks);
+        QCOMPARE(request.filter.types, std::uint32_t(tavrin::TypeBits::kFile));
+        QCOMPARE(request.filter.extensions, (std::vector<std::string>{"txt", "MD"}));
+        const std::vector<tavrin::SizeBound> sizes{{tavrin::SizeBound::Kind::kAtLeast, 2},
+                                                   {tavrin::SizeBound::Kind::kAtMost, 1024}};
+        QVERIFY(request.filter.sizes == sizes);
+        QVERIFY(request.filter.changedWithin == (tavrin::TimeBound{true, 3650LL * 86400}));
+        QVERIFY(request.filter.changedBefore == tavrin::ParseTimeBound("2099-01-01"));
     }
     void expectFirstStart(const tavrin::ListingRequest& request) {
         const tavrin::ListingRequest today;
@@ -89,6 +123,7 @@ class FilterDialogTest : public QObject, tavrin::test::WindowFixture {
         QVERIFY(request.excludePatterns.empty());
         QCOMPARE(request.oneFileSystem, today.oneFileSystem);
         QCOMPARE(request.followLinks, today.followLinks);
+        QVERIFY(request.filter == tavrin::EntryFilter{});
     }
 
   private slots:
@@ -119,7 +154,7 @@ class FilterDialogTest : public QObject, tavrin::test::WindowFixture {
             dialog.show();
             QApplication::setActiveWindow(&dialog);
             (void)QTest::qWaitForWindowActive(&dialog);
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < 11; ++i) {
                 QWidget* focus = QApplication::focusWidget();
                 order << (focus ? focus->objectName() : QString());
                 QTest::keyClick(focus ? focus : &dialog, Qt::Key_Tab);
@@ -138,8 +173,10 @@ class FilterDialogTest : public QObject, tavrin::test::WindowFixture {
         QCOMPARE(dialogs_, 1);
         QCOMPARE(title, QStringLiteral("Filter"));
         QCOMPARE(order, (QStringList{"tavFilterHidden", "tavFilterMaxDepth", "tavFilterExclude",
-                                     "tavFilterOneFileSystem", "tavFilterNoLinks"}));
-        QCOMPARE(letters.size(), 5);
+                                     "tavFilterOneFileSystem", "tavFilterNoLinks", "tavFilterKinds",
+                                     "tavFilterExtensions", "tavFilterMinSize", "tavFilterMaxSize",
+                                     "tavFilterChangedWithin", "tavFilterChangedBefore"}));
+        QCOMPARE(letters.size(), 11);
         QCOMPARE(letters.removeDuplicates(), 0);
 
         auto* action = control<QAction>("filterAction");
@@ -155,8 +192,8 @@ class FilterDialogTest : public QObject, tavrin::test::WindowFixture {
     // at its first-start 0.
     void choicesReachTheListing() {
         tavrin::test::TestTree tree(
-            "f .hidden 1\nf keep.txt 1\nf SKIPME.txt 1\nd sub\nf sub/deep.txt 1\n"
-            "d .git\nf .git/config 1\n");
+            "f .hidden.txt 5\nf keep.txt 5\nf SKIPME.txt 5\nf big.txt 5000\nf tiny.md 1\n"
+            "f notes.md 10\nf photo.jpg 10\nd sub\nf sub/deep.txt 5\nd .git\nf .git/config 1\n");
         expectFirstStart(requestOf(*form_));
         QCOMPARE(controlsOf(*form_).depth->text(), QStringLiteral("No limit"));
         QTest::keyClicks(folderBox(), QString::fromStdString(tree.root()));
@@ -165,7 +202,8 @@ class FilterDialogTest : public QObject, tavrin::test::WindowFixture {
         QTRY_VERIFY(!form_->isListing());
         QStringList lines = listedLines();
         lines.sort();
-        QCOMPARE(lines, (QStringList{"SKIPME.txt", "deep.txt", "keep.txt"}));
+        QCOMPARE(lines, (QStringList{"SKIPME.txt", "big.txt", "deep.txt", "keep.txt", "notes.md",
+                                     "photo.jpg", "tiny.md"}));
 
         answer_ = [](QDialog& dialog) {
             chooseAll(controlsOf(dialog));
@@ -178,8 +216,9 @@ class FilterDialogTest : public QObject, tavrin::test::WindowFixture {
         QTRY_VERIFY(!form_->isListing());
         lines = listedLines();
         lines.sort();
-        // Hidden shown, "skip*" left out in either case, .git not entered, no depth 2.
-        QCOMPARE(lines, (QStringList{".hidden", "keep.txt"}));
+        // Hidden shown, "skip*" left out in either case, .git not entered, no depth 2,
+        // extensions in either case, sizes from 2 bytes to 1 KiB.
+        QCOMPARE(lines, (QStringList{".hidden.txt", "keep.txt", "notes.md"}));
     }
 
     // Cancel, Esc or closing it: the values it had when it opened.
@@ -209,6 +248,64 @@ class FilterDialogTest : public QObject, tavrin::test::WindowFixture {
         expectChosen(requestOf(*form_));
     }
 
+    // A value the lister cannot read gets its box at List, and nothing is listed.
+    void unreadableValues_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("a kind") << "tavFilterKinds"
+                                << "file, gizmo"
+                                << "Unknown Type";
+        QTest::newRow("an extension") << "tavFilterExtensions"
+                                      << "txt; a/b"
+                                      << "Unknown Extension";
+        QTest::newRow("a size without its unit") << "tavFilterMinSize"
+                                                 << "10"
+                                                 << "Unknown Size";
+        QTest::newRow("a size in words") << "tavFilterMaxSize"
+                                         << "ten k"
+                                         << "Unknown Size";
+        QTest::newRow("a time") << "tavFilterChangedWithin"
+                                << "yesterday"
+                                << "Unknown Time";
+        QTest::newRow("a date that is not") << "tavFilterChangedBefore"
+                                            << "2023-02-30"
+                                            << "Unknown Time";
+    }
+    void unreadableValues() {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, caption);
+        tavrin::test::TestTree tree("f one.txt 5\n");
+        QTest::keyClicks(folderBox(), QString::fromStdString(tree.root()));
+        auto* row = form_->findChild<QWidget*>(name);
+        QVERIFY(row);
+        if (auto* combo = qobject_cast<QComboBox*>(row)) {
+            QTest::keyClicks(combo->lineEdit(), typed);  // typed: no item chosen
+        } else {
+            qobject_cast<QLineEdit*>(row)->setText(typed);
+        }
+        QTest::mouseClick(control<QPushButton>("tavList"), Qt::LeftButton);
+        QCOMPARE(boxCaptions(), QStringList{caption});
+        QVERIFY(!form_->isListing());
+        QCOMPARE(listing()->lineCount(), 0);
+        // The kinds' items and their names typed are read as chosen.
+        if (name == QStringLiteral("tavFilterKinds")) {
+            auto* combo = qobject_cast<QComboBox*>(row);
+            combo->lineEdit()->clear();
+            QTest::keyClicks(combo->lineEdit(), QStringLiteral("LINKS"));
+            QCOMPARE(requestOf(*form_).filter.types, std::uint32_t(tavrin::TypeBits::kLink));
+            combo->lineEdit()->clear();
+            QTest::keyClicks(combo->lineEdit(), QStringLiteral("pipe socket"));
+            QCOMPARE(requestOf(*form_).filter.types, std::uint32_t(tavrin::TypeBits::kFifo) |
+                                                         std::uint32_t(tavrin::TypeBits::kSocket));
+            combo->setCurrentIndex(5);
+            QCOMPARE(requestOf(*form_).filter.types,
+                     std::uint32_t(tavrin::TypeBits::kBlockDevice) |
+                         std::uint32_t(tavrin::TypeBits::kCharDevice));
+        }
+    }
+
     // Like the form's options, they wait while a listing runs.
     void lockedWhileListing() {
         tavrin::test::TestTree tree;
@@ -218,14 +315,10 @@ class FilterDialogTest : public QObject, tavrin::test::WindowFixture {
         QTest::mouseClick(control<QPushButton>("tavList"), Qt::LeftButton);
         QVERIFY(form_->isListing());
         const FilterControls c = controlsOf(*form_);
-        for (QWidget* w : std::initializer_list<QWidget*>{c.hidden, c.depth, c.exclude,
-                                                          c.oneFileSystem, c.noLinks})
-            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        for (QWidget* w : c.all()) QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
         QTest::mouseClick(control<QPushButton>("tavList"), Qt::LeftButton);  // Stop
         QTRY_VERIFY(!form_->isListing());
-        for (QWidget* w : std::initializer_list<QWidget*>{c.hidden, c.depth, c.exclude,
-                                                          c.oneFileSystem, c.noLinks})
-            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+        for (QWidget* w : c.all()) QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
     }
 
     // Saved with the window's settings and restored in a new window.
