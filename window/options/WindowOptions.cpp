@@ -66,6 +66,19 @@ bool setExcluded(const WindowOption&, const OptionValue& value, ListingRequest& 
     return true;
 }
 
+// The boxes and examples the Filter dialog's two sizes, and its two times, share.
+constexpr const char* kSizeCaption = QT_TRANSLATE_NOOP("WindowOptions", "Unknown Size");
+constexpr const char* kSizeProblem =
+    QT_TRANSLATE_NOOP("WindowOptions",
+                      "Please type a size with its unit: b (bytes), k, m, g, t (powers of 1000) "
+                      "or ki, mi, gi, ti (powers of 1024), such as 10k or 5MiB.");
+constexpr const char* kSizeExample = QT_TRANSLATE_NOOP("WindowOptions", "Such as: 10k, 5MiB, 200b");
+constexpr const char* kTimeCaption = QT_TRANSLATE_NOOP("WindowOptions", "Unknown Time");
+constexpr const char* kTimeProblem =
+    QT_TRANSLATE_NOOP("WindowOptions",
+                      "Please type a time such as 10min, 36h, 2d or 3weeks, or a date such as "
+                      "2024-05-04 or 2024-05-04 09:07.");
+
 // The kinds of the Filter dialog's choice, in its items' order.
 constexpr std::uint32_t kKindBits[] = {
     0,
@@ -345,12 +358,9 @@ std::vector<WindowOption> makeTable() {
          .hint = QT_TRANSLATE_NOOP("WindowOptions",
                                    "Only files at least this large; folders are "
                                    "then not listed"),
-         .placeholder = QT_TRANSLATE_NOOP("WindowOptions", "Such as: 10k, 5MiB, 200b"),
-         .problemCaption = QT_TRANSLATE_NOOP("WindowOptions", "Unknown Size"),
-         .problemText = QT_TRANSLATE_NOOP(
-             "WindowOptions",
-             "Please type a size with its unit: b (bytes), k, m, g, t (powers of 1000) or ki, mi, "
-             "gi, ti (powers of 1024), such as 10k or 5MiB.")},
+         .placeholder = kSizeExample,
+         .problemCaption = kSizeCaption,
+         .problemText = kSizeProblem},
         {.objectName = "tavFilterMaxSize",
          .caption = QT_TRANSLATE_NOOP("WindowOptions", "Size at mo&st:"),
          .kind = Kind::kText,
@@ -362,12 +372,9 @@ std::vector<WindowOption> makeTable() {
          .hint = QT_TRANSLATE_NOOP("WindowOptions",
                                    "Only files at most this large; folders are "
                                    "then not listed"),
-         .placeholder = QT_TRANSLATE_NOOP("WindowOptions", "Such as: 10k, 5MiB, 200b"),
-         .problemCaption = QT_TRANSLATE_NOOP("WindowOptions", "Unknown Size"),
-         .problemText = QT_TRANSLATE_NOOP(
-             "WindowOptions",
-             "Please type a size with its unit: b (bytes), k, m, g, t (powers of 1000) or ki, mi, "
-             "gi, ti (powers of 1024), such as 10k or 5MiB.")},
+         .placeholder = kSizeExample,
+         .problemCaption = kSizeCaption,
+         .problemText = kSizeProblem},
         {.objectName = "tavFilterChangedWithin",
          .caption = QT_TRANSLATE_NOOP("WindowOptions", "Changed &within:"),
          .kind = Kind::kText,
@@ -380,11 +387,8 @@ std::vector<WindowOption> makeTable() {
                                    "Only entries changed within this time before the listing "
                                    "starts, or since this date"),
          .placeholder = QT_TRANSLATE_NOOP("WindowOptions", "Such as: 2d, 36h, 2024-05-04"),
-         .problemCaption = QT_TRANSLATE_NOOP("WindowOptions", "Unknown Time"),
-         .problemText = QT_TRANSLATE_NOOP(
-             "WindowOptions",
-             "Please type a time such as 10min, 36h, 2d or 3weeks, or a date such as 2024-05-04 "
-             "or 2024-05-04 09:07.")},
+         .problemCaption = kTimeCaption,
+         .problemText = kTimeProblem},
         {.objectName = "tavFilterChangedBefore",
          .caption = QT_TRANSLATE_NOOP("WindowOptions", "Changed &before:"),
          .kind = Kind::kText,
@@ -397,11 +401,8 @@ std::vector<WindowOption> makeTable() {
                                    "Only entries changed longer than this before the listing "
                                    "starts, or before this date"),
          .placeholder = QT_TRANSLATE_NOOP("WindowOptions", "Such as: 1y, 30d, 2024-01-01"),
-         .problemCaption = QT_TRANSLATE_NOOP("WindowOptions", "Unknown Time"),
-         .problemText = QT_TRANSLATE_NOOP(
-             "WindowOptions",
-             "Please type a time such as 10min, 36h, 2d or 3weeks, or a date such as 2024-05-04 "
-             "or 2024-05-04 09:07.")},
+         .problemCaption = kTimeCaption,
+         .problemText = kTimeProblem},
         // The boxes after a listing and after Copy, which say what the status bar says
         // too: off by default, so that every command has its box as it always had.
         {.objectName = "tavQuietListingComplete",
