@@ -395,7 +395,7 @@ QByteArray LineStore::bytesText(std::string_view terminator) const {
 }
 
 QByteArray LineStore::utf8Text(TextPosition from, TextPosition to, std::string_view separator,
-                               bool terminateLast) const {
+                               bool terminateLast, std::string_view first) const {
     if (lineCount_ == 0) return {};
     from = clamped(from);
     to = clamped(to);
@@ -406,12 +406,12 @@ QByteArray LineStore::utf8Text(TextPosition from, TextPosition to, std::string_v
     // decoded part encoded again. Two passes, so the result is allocated once.
     QByteArray decoded;
     const auto partOf = [&](qsizetype line, std::string_view bytes, bool ascii) {
-        const qsizetype first = line == from.line ? from.column : 0;
-        const bool whole = first == 0 && (line != to.line || to.column >= utf16Length(line));
+        const qsizetype begin = line == from.line ? from.column : 0;
+        const bool whole = begin == 0 && (line != to.line || to.column >= utf16Length(line));
         if (whole && (ascii || viewOf(bytes).isValidUtf8())) return bytes;
         const QString text = QString::fromUtf8(viewOf(bytes));
         const qsizetype last = line == to.line ? to.column : text.size();
-        decoded = text.mid(first, last - first).toUtf8();
+        decoded = text.mid(begin, last - begin).toUtf8();
         return std::string_view(decoded.constData(), static_cast<std::size_t>(decoded.size()));
     };
     const auto forEachPart = [&](auto&& use) {
@@ -431,7 +431,7 @@ QByteArray LineStore::utf8Text(TextPosition from, TextPosition to, std::string_v
         }
     };
 
-    qsizetype total = 0;
+    auto total = static_cast<qsizetype>(first.size());
     const auto separatorSize = static_cast<qsizetype>(separator.size());
     forEachPart([&](std::string_view part, bool last) {
         total += static_cast<qsizetype>(part.size());
@@ -439,6 +439,8 @@ QByteArray LineStore::utf8Text(TextPosition from, TextPosition to, std::string_v
     });
     QByteArray result(total, Qt::Uninitialized);
     char* out = result.data();
+    if (!first.empty()) std::memcpy(out, first.data(), first.size());
+    out += first.size();
     forEachPart([&](std::string_view part, bool last) {
         if (!part.empty()) std::memcpy(out, part.data(), part.size());
         out += part.size();

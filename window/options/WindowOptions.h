@@ -41,7 +41,10 @@ enum class OptionHome {
     // box of the form that is never shown; the status bar's context menu turns it
     // on and off.
     kBoxChoices,
-    // The "Filter" dialog (FilterDialog), which the options group's "Filter…" opens.
+    // The Columns dialog (ColumnsDialog): the columns after the name, their order,
+    // how times and sizes are written.
+    kColumnsDialog,
+    // The Filter dialog (FilterDialog): Ctrl+Shift+F, and "Filter…" in the listing's menu.
     kFilterDialog,
 };
 

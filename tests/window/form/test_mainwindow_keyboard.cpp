@@ -113,10 +113,10 @@ class MainWindowKeyboardTest : public QObject, tavrin::test::WindowFixture {
         QTRY_VERIFY(!form_->isVisible());
     }
 
-    // Every mnemonic letter is unique among the window's captions.
+    // Every mnemonic letter is unique among the window's captions (a dialog of its
+    // own, such as Columns, is a window of its own letters).
     void noMnemonicClashes() {
         QStringList captions;
-        // The window's own: a dialog has its own letters.
         for (auto* label : form_->findChildren<QLabel*>())
             if (label->window() == form_.get()) captions << label->text();
         for (auto* button : form_->findChildren<QAbstractButton*>())
