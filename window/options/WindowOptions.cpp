@@ -386,8 +386,8 @@ std::vector<WindowOption> makeTable() {
         // The "Filter" dialog, in its keyboard order; each off (or no limit) by default,
         // so that the listing is today's.
         {.objectName = "tavFilterHidden",
-         .caption =
-             QT_TRANSLATE_NOOP("WindowOptions", "Incl&ude hidden entries (names starting with \".\")"),
+         .caption = QT_TRANSLATE_NOOP("WindowOptions",
+                                      "Incl&ude hidden entries (names starting with \".\")"),
          .kind = Kind::kCheck,
          .home = Home::kFilterDialog,
          .tabPlace = 50,
