@@ -106,7 +106,7 @@ qreal ColumnHeader::frozenWidthScrolled() const {
     const qreal width = kListingLeftMargin + columnWidth(0) + shown_.gap() / 2;
     // A name column that fills most of the view is scrolled with the rest: frozen,
     // it would leave no room to see the others.
-    return width <= view_->viewport()->width() / 2 ? width : 0;
+    return width <= view_->viewport()->width() / 2.0 ? width : 0;
 }
 
 std::pair<qreal, qreal> ColumnHeader::sectionSpan(int column) const {
