@@ -9,13 +9,13 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "lister/ahead/ReadAhead.h"
 #include "lister/fs/Paths.h"
 #include "lister/read/FolderReader.h"
+#include "lister/thread/UsableCores.h"
 #include "lister/walk/FolderStack.h"
 #include "lister/walk/WalkRules.h"
 #include "lister/walk/WalkedFolders.h"
@@ -152,7 +152,7 @@ class Walker {
         // Without stats the work of a warm folder is too small to share: threads
         // would only add the cost of handing folders over. They start working once
         // reads are seen to wait.
-        const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        const int cores = UsableCores();  // those given (taskset, cpusets), not the machine's
         settings.runningAtFirst = limits_.runningAtFirst > 0 ? limits_.runningAtFirst
                                   : rules_->details() == EntryDetails::kKindOnly ? 0
                                                                                  : cores;
