@@ -9,7 +9,10 @@
 // |             | sub-folders it found                   | kept parent handle is the queue's    |
 // | kReading    | a worker (or the writer in take) that  | the reader: the parent handle, and   |
 // |             | popped it                              | `children` (set under the lock, so   |
-// |             |                                        | that a drop can cancel them)         |
+// |             |                                        | that a drop can cancel them); `read` |
+// |             |                                        | once its names are read: its chunks, |
+// |             |                                        | each made ones the writer may take   |
+// |             |                                        | (under the lock) while it is read    |
 // | kRead       | its reader, with every result field    | the lock: chunks, sub-folders, errors|
 // | kNotToEnter | its reader: walked already, or another | the lock: its identity               |
 // |             | device (asked of WalkRules)            |                                      |
@@ -37,6 +40,8 @@
 #include "lister/ahead/ReadAhead.h"
 
 namespace tavrin::detail {
+
+struct SharedRead;
 
 enum class AheadState : std::uint8_t {
     kQueued,
@@ -74,6 +79,9 @@ struct AheadFolder {
     // One per sub-folder (null: the writer reads it itself). Set while kReading, as
     // soon as the folder's names are read, before its entries are examined.
     std::vector<std::shared_ptr<AheadFolder>> children;
+    // kReading, once its names are read: its reader's chunks, those made so far
+    // ready for the writer; let go of (under the lock) when the read ends.
+    std::shared_ptr<SharedRead> read;
     std::size_t bytes = 0;  // kRead: counted against the read-ahead bound
 
     // The one place the state changes (see the table above).

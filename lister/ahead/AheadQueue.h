@@ -3,7 +3,6 @@
 // chunks. Internal to read-ahead; see ReadAhead.h for what each call means.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -14,31 +13,15 @@
 #include <vector>
 
 #include "lister/ahead/AheadFolder.h"
+#include "lister/ahead/AheadReader.h"
 #include "lister/ahead/ReadAhead.h"
 #include "lister/ahead/WorkerPacing.h"
-#include "lister/read/FolderReader.h"
+#include "lister/thread/AdaptiveMutex.h"
 #include "lister/thread/WorkerThread.h"
 #include "lister/walk/WalkRules.h"
 #include "lister/walk/WalkedFolders.h"
 
 namespace tavrin::detail {
-
-// A folder being made into lines, its chunks shared out to any thread that takes
-// one (a big folder's, through AheadQueue::reads_). The thread that read the
-// folder keeps its handle open and waits until every chunk is done before it lets
-// go of this object's contents.
-struct SharedRead {
-    explicit SharedRead(const WalkRules& rules) : reader(rules) {}
-    FolderReader reader;
-    std::vector<FolderChunk> chunks;  // one per chunk of the reader, made in place
-    WalkPosition order;               // the folder's walking position
-
-    // Guarded by the read-ahead lock:
-    std::size_t taken = 0;  // chunks handed out
-    std::size_t done = 0;   // chunks finished
-    bool failed = false;    // a chunk ran out of memory
-    bool cut = false;       // a chunk was cut short by a stop
-};
 
 class AheadQueue {
   public:
@@ -54,31 +37,34 @@ class AheadQueue {
                                            int depth, const std::vector<std::string>& names,
                                            std::size_t firstIndex);
     TakenFolder take(AheadTicket ticket, EntryEnumeration& own);
+    bool nextChunk(TakenFolder& folder, FolderChunk& out, EntryEnumeration& own);
     void release(TakenFolder& folder);
     void drop(TakenFolder& folder);
     void endWorkers();
     bool engaged() const { return pacing_.allowed() > 0; }
-    void paced(WorkerPacing::Clock::time_point began, std::size_t requests);
+    void beginOwnRead() { ownTimer_.begin(); }
+    void endOwnRead(std::size_t requests) { paced(ownTimer_.end(requests)); }
 
   private:
+    friend class AheadReader;  // reads folders for the queue, under its lock
+
     void work(EntryEnumeration& enumeration);
-    void readOne(EntryEnumeration& enumeration, const std::shared_ptr<AheadFolder>& folder);
-    // Reads the open folder in `handle` (to be entered): its names first, its
-    // sub-folders queued at once, then its entries examined and their lines made
-    // (shared out to idle workers when there are many). True when the folder is
-    // read (its results are then in place, state kRead); false when cut short by a
-    // stop or no longer wanted; may throw. May take the handle over to keep it for
-    // the sub-folders.
-    bool readOpen(EntryEnumeration& enumeration, const std::shared_ptr<AheadFolder>& folder,
-                  HandleGuard& handle, const FolderIdentity& identity,
-                  WorkerPacing::Clock::time_point began);
+    // The reader of the writer's own enumeration, for the folders and chunks it
+    // reads while it waits.
+    AheadReader& ownReader(EntryEnumeration& own);
+    // Tells the pacing how a task went, and applies what it says.
+    void paced(const TaskReport& task);
     // Queues the sub-folders found in a folder being read and gives them to it (an
     // entry of `children` the queue has no room for is emptied: the writer reads
-    // that one itself); false (nothing queued) when the folder is no longer wanted.
-    bool queueFound(AheadFolder& folder, std::vector<std::shared_ptr<AheadFolder>>& children);
-    // Makes chunk `chunk` of `read` with `enumeration`; `shared`: other threads may
-    // work on `read` too (its counts are then locked).
-    void makeChunk(EntryEnumeration& enumeration, SharedRead& read, std::size_t chunk, bool shared);
+    // that one itself); with `read`, its chunks are shared out from now on, to
+    // workers and to the writer. False (nothing queued) when the folder is no
+    // longer wanted.
+    bool queueFound(AheadFolder& folder, std::vector<std::shared_ptr<AheadFolder>>& children,
+                    const std::shared_ptr<SharedRead>& read);
+    // A job for the writer while it waits: a chunk of any folder (true), or a
+    // queued folder (`other`); false and neither when it is to sleep.
+    bool helpLocked(std::shared_ptr<SharedRead>& read, std::size_t& chunk,
+                    std::shared_ptr<AheadFolder>& other);
     // Takes the next chunk of `read` (any folder's when null); false when none is left.
     bool takeChunkLocked(std::shared_ptr<SharedRead>& read, std::size_t& chunk);
     std::shared_ptr<AheadFolder> popLocked();
@@ -86,6 +72,16 @@ class AheadQueue {
     // How many sleeping workers to wake for `tasks` new tasks; wake wakes them.
     std::size_t wakeableLocked(std::size_t tasks) const;
     void wake(std::size_t workers);
+    // What the writer is done with goes here, under the lock it holds anyway, and
+    // a worker frees it, or keeps a run of chunks for its room (spareChunks_): the
+    // workers allocated it, and the writer, which every line waits for, would
+    // otherwise wait on the allocator's one lock for each piece it frees.
+    void discardLocked(std::shared_ptr<AheadFolder> folder);
+    void discardLocked(std::vector<FolderChunk>& chunks);
+    // Takes what was discarded into `folders` and `chunks` (both empty), to be
+    // freed after the lock is let go of, and a spare run of chunks for `reader`.
+    void collectLocked(std::vector<std::shared_ptr<AheadFolder>>& folders,
+                       std::vector<std::vector<FolderChunk>>& chunks, AheadReader& reader);
     // Whether work should end now: a stop was requested, or the workers end.
     bool quitting() const;
     bool roomLocked() const;
@@ -97,10 +93,11 @@ class AheadQueue {
     const std::stop_token stop_;
     const std::function<bool()> goOn_;  // !quitting(), as the reader asks it
 
-    mutable std::mutex mutex_;
-    std::condition_variable workAvailable_;
-    std::condition_variable folderDone_;
-    std::condition_variable chunkDone_;
+    mutable AdaptiveMutex mutex_;
+    AdaptiveCondition workAvailable_;
+    AdaptiveCondition folderDone_;          // the writer's: its folder, or chunk, is there
+    AdaptiveCondition chunkDone_;           // a reader's: the last chunk of its folder is made
+    const AheadFolder* awaited_ = nullptr;  // what the writer waits for, while it does
     // Folders waiting for a worker: a heap, the earliest in walking order on top,
     // each with a copy of its position so that ordering needs no pointer chasing.
     struct Queued {
@@ -110,10 +107,18 @@ class AheadQueue {
     std::vector<Queued> queue_;
     std::vector<std::shared_ptr<SharedRead>> reads_;  // folders with chunks nobody took yet
     AheadBudget budget_;
+    std::vector<std::shared_ptr<AheadFolder>> discardedFolders_;
+    std::vector<std::vector<FolderChunk>> discardedChunks_;
+    std::vector<std::vector<FolderChunk>> spareChunks_;
     std::size_t running_ = 0;  // workers holding a task
     std::size_t idle_ = 0;     // workers waiting for one
+    // A worker went to sleep for want of room: woken once the writer has released
+    // a quarter of what may be held, not at every folder it releases (each wake-up
+    // would cost more than the folder).
+    bool roomWanted_ = false;
     // How many may hold a task: changed under the lock, read without it by engaged().
     WorkerPacing pacing_;
+    TaskTimer ownTimer_{pacing_};  // the writer's own reads
     // The workers end (endWorkers, or this object goes); a stop request is the
     // stop token's own state, not this.
     std::atomic<bool> workersEnding_ = false;
@@ -122,6 +127,8 @@ class AheadQueue {
 
     std::vector<std::unique_ptr<EntryEnumeration>> enumerations_;
     std::vector<std::unique_ptr<WorkerThread>> workers_;
+    std::unique_ptr<AheadReader> ownReader_;
+    EntryEnumeration* ownEnumeration_ = nullptr;
     std::optional<std::stop_callback<std::function<void()>>> onStop_;
 };
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <memory>
 #include <new>
 #include <optional>
@@ -149,12 +148,15 @@ class Walker {
         if (threads <= 1 || !rules_->scansBelow(1)) return;
         detail::ReadAheadSettings settings;
         settings.threads = threads - 1;
-        // Without stats the work of a warm folder is too small to share: threads
-        // would only add the cost of handing folders over. They start working once
-        // reads are seen to wait.
+        // On one or two processors a walk without stats is best left to the writer:
+        // a warm folder's names are too little work to hand over there, and the
+        // hand-over would only take the writer's processor. Workers start once
+        // reads are seen to wait. With more processors the names are read in
+        // parallel too, the writer keeping one of them.
         const int cores = UsableCores();  // those given (taskset, cpusets), not the machine's
+        const int forNames = cores > 2 ? cores - 1 : 0;
         settings.runningAtFirst = limits_.runningAtFirst > 0 ? limits_.runningAtFirst
-                                  : rules_->details() == EntryDetails::kKindOnly ? 0
+                                  : rules_->details() == EntryDetails::kKindOnly ? forNames
                                                                                  : cores;
         // Workers, and handles kept for opening sub-folders by name, only within
         // what the descriptor limit leaves after the writer's own handles and a
@@ -190,6 +192,7 @@ class Walker {
             order = taken.order;
             switch (taken.outcome) {
                 case TakenFolder::Outcome::kRead:
+                case TakenFolder::Outcome::kLines:
                     if (tryEnter(taken.identity)) {
                         enterRead(std::move(next.name), taken);
                     } else {
@@ -252,13 +255,19 @@ class Walker {
         }
     }
 
-    // A folder read ahead: its lines, made already, then its sub-folders as pending.
+    // A folder read ahead: its lines, made already or (kLines) taken chunk by chunk
+    // as they are made, then its sub-folders as pending.
     void enterRead(std::string name, TakenFolder& taken) {
-        levels_.push_back(Level{std::move(taken.subFolders), 0, taken.order});
+        levels_.push_back(Level{{}, 0, taken.order});
         stack_.push(FolderFrame{-1, taken.identity, std::move(name), path_.size(), true});
-        for (const FolderChunk& chunk : taken.chunks) {
+        if (taken.outcome == TakenFolder::Outcome::kLines) {
+            while (!noteStop() && readAhead_->nextChunk(taken, chunk_, enumeration_)) give(chunk_);
+            if (taken.outcome != TakenFolder::Outcome::kRead) return;  // stopped
+        }
+        levels_.back().pending = std::move(taken.subFolders);
+        for (std::size_t chunk = taken.given; chunk < taken.chunks.size(); ++chunk) {
             if (noteStop()) break;
-            give(chunk);
+            give(taken.chunks[chunk]);
         }
         readAhead_->release(taken);
         if (!noteStop() && taken.error != 0) report(taken.error);
@@ -274,7 +283,7 @@ class Walker {
     void readTop() {
         FolderFrame& frame = stack_.top();
         std::vector<Pending>& pending = levels_.back().pending;
-        const auto began = std::chrono::steady_clock::now();
+        if (readAhead_) readAhead_->beginOwnRead();
         FolderReader& reader = *reader_;
         reader.begin(std::string_view(path_.data(), frame.pathLength),
                      static_cast<int>(stack_.size()));
@@ -312,8 +321,8 @@ class Walker {
         if (readAhead_) {
             // One request per entry examined, else about one per 16 names read.
             const std::size_t count = reader.entriesRead();
-            readAhead_->paced(
-                began, 2 + (rules_->details() == EntryDetails::kKindOnly ? count / 16 : count));
+            readAhead_->endOwnRead(
+                2 + (rules_->details() == EntryDetails::kKindOnly ? count / 16 : count));
         }
         if (error != 0 && !noteStop()) report(error);
     }

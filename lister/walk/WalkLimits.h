@@ -39,11 +39,12 @@ struct WalkLimits {
     // and as far as threads can be had (RLIMIT_NPROC, address space). When memory
     // runs out while workers read ahead, the walk goes on as with 1 (see ListFolder).
     int threads = 0;
-    // Workers that may work at once when the walk starts: 0 is the number of cores,
-    // or none when no entry needs examining (neither size nor date is asked for).
-    // More may work (up to all of them) while the walk sees its requests wait on the
-    // file system, and fewer again once they no longer do: on a warm disk workers
-    // beyond the cores would only take turns.
+    // Workers that may work at once when the walk starts: 0 is the number of
+    // processors the walk may run on (its affinity: taskset, cpusets), and when no
+    // entry needs examining (neither size nor date is asked for) one fewer, or none
+    // on one or two processors. More may work (up to all of them) while the walk
+    // sees its requests wait on the file system, and fewer again once they no
+    // longer do: on a warm disk workers beyond the processors would only take turns.
     int runningAtFirst = 0;
 };
 
