@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QSessionManager>
 #include <QTimer>
 #include <QTranslator>
 #include <cerrno>
@@ -15,20 +16,27 @@
 #include <utility>
 #include <vector>
 
+#include "app/ExternalStops.h"
 #include "app/ReadMe.h"
 #include "app/StartupLimits.h"
 #include "app/TavrinApplication.h"
 #include "app/Translations.h"
 #include "lister/time/TimeSeparator.h"
 #include "tavrin/version.h"
+#include "window/commands/SaveJob.h"
 #include "window/form/MainWindow.h"
 #include "window/session/BackgroundListing.h"
 #include "window/settings/RememberedSettings.h"
+#include "window/settings/SettingsKeeper.h"
 
 namespace tavrin {
 namespace {
 
 constexpr char kProgram[] = "tavrin-utility";
+
+// How long the last save of the settings may take at the end, and after the display
+// went away, before the program leaves without it (a home folder that does not answer).
+constexpr std::chrono::seconds kLastSaveTime{3};
 
 // While the application object starts, the toolkit's messages are held back: if no
 // platform starts, the toolkit ends with a fatal message and an abort, and we end
@@ -316,14 +324,34 @@ int RunTavrinUtility(int& argc, char** argv) {
     // The window shows UTF-8, whatever the locale's own character set.
     std::string timeSeparator = ReadLocaleTimeSeparatorUtf8();
 
+    int stoppedBy = 0;  // the signal that ended the program, if one did
+    bool settingsSaved = true;
     {
         TtavForm1 tavForm1(std::move(timeSeparator));
         tavForm1.setReadMe(FindReadMe(QCoreApplication::applicationDirPath()));
-        RestoreWindowSettings(tavForm1);
-        tavForm1.keepOnScreen();
+        // Restores the settings, then saves them as they change.
+        auto* keeper = new SettingsKeeper(tavForm1);
+        const auto keepOnScreen = [&tavForm1] {
+            // A maximized window is where its window manager put it.
+            if (!tavForm1.isMaximized() && !tavForm1.isFullScreen()) tavForm1.keepOnScreen();
+        };
+        keepOnScreen();
+        // SIGTERM, SIGINT and SIGHUP end the program as Quit does, the settings saved.
+        StopSignals stops;
+        QObject::connect(&stops, &StopSignals::stopRequested, &tavForm1,
+                         [&tavForm1, &stoppedBy](int signalNumber) {
+                             if (stoppedBy == 0) stoppedBy = signalNumber;
+                             tavForm1.tavQuitClick();
+                             // Also out of a message box's loop, if one is open.
+                             QCoreApplication::exit(0);
+                         });
+        // The desktop's session is ending: what the window holds now is saved.
+        QObject::connect(&application, &QGuiApplication::commitDataRequest, keeper,
+                         [keeper](QSessionManager&) { keeper->saveNow(); });
+        SetDisplayLossSave([keeper] { keeper->finish(kLastSaveTime); });
         tavForm1.show();
         // Again once the window manager has put its frame around the window.
-        QTimer::singleShot(0, &tavForm1, [&tavForm1] { tavForm1.keepOnScreen(); });
+        QTimer::singleShot(0, &tavForm1, keepOnScreen);
         if (commandLine.folderBytes) {
             // Once the loop runs, so the window is up before List's boxes.
             const QByteArray folder = *commandLine.folderBytes;
@@ -331,16 +359,30 @@ int RunTavrinUtility(int& argc, char** argv) {
                                [&tavForm1, folder] { tavForm1.listFolderFromOutside(folder); });
         }
         application.exec();
-        SaveWindowSettings(tavForm1);
+        settingsSaved = keeper->finish(kLastSaveTime);
+        SetDisplayLossSave({});
     }
-    // A walk left behind by Stop, Quit or Close may be held by a file system that
-    // no longer answers; the process must end anyway. Everything of ours is closed
-    // by now, so leaving at once loses nothing.
-    if (!BackgroundListing::WaitForAllThreads(std::chrono::milliseconds(300))) {
+    const int status = stoppedBy != 0 ? 128 + stoppedBy : 0;
+    if (!settingsSaved) {
+        std::fprintf(stderr,
+                     "%s: the settings could not be saved within %lld s: %s does not answer\n",
+                     kProgram, static_cast<long long>(kLastSaveTime.count()),
+                     SettingsFilePath().toLocal8Bit().constData());
+        // The thread that waits for the file system is left behind.
         std::fflush(nullptr);
-        std::_Exit(0);
+        std::_Exit(status);
     }
-    return 0;
+    // A save still being written when the window closed is finished first, as
+    // long as it goes on; one held by a share that stopped answering is left (its
+    // file keeps what it held). A walk left behind by Stop, Quit or Close may be
+    // held by such a file system too; the process must end anyway. Everything of
+    // ours is closed by now, so leaving at once loses nothing.
+    const bool savesEnded = SaveJob::WaitForAll(std::chrono::seconds(10));
+    if (!BackgroundListing::WaitForAllThreads(std::chrono::milliseconds(300)) || !savesEnded) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
 
 }  // namespace tavrin

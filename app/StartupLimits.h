@@ -19,15 +19,17 @@ inline constexpr int kToolkitThreads = 2;
 inline constexpr int kPaintingThreads = 1;
 // The window's own threads at the same stack size: a listing's, or the folder
 // browser's reader (the toolkit's), never both, as the browser cannot be opened
-// while a listing runs.
-inline constexpr int kWindowThreads = 1;
+// while a listing runs; and the one that saves the settings, which may run beside
+// either.
+inline constexpr int kWindowThreads = 2;
 // The descriptors a started window holds beside those open before it starts and
 // the painting thread's: the display connection, the session bus, the
 // toolkit's wake-up pipe and icon-theme cache, a wake-up descriptor each for the
 // main thread, the display reader and D-Bus, the folder browser's watch, its
-// reader's wake-up and the folder it reads, and the lock and the new file of the
-// settings saved at the end.
-inline constexpr int kWindowDescriptors = 12;
+// reader's wake-up and the folder it reads, the pipe that turns SIGTERM into an
+// event, and what a save of the settings holds at once: the lock and the file read
+// again (two while it is opened safely), or the lock, the folder and the new file.
+inline constexpr int kWindowDescriptors = 15;
 // The address space a started window maps beside what is mapped before it starts
 // and the threads' stacks (the display plugin, fonts, images of the window, the
 // folder browser), measured for a window of the smallest size.

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         if (arg == "-j" && i + 1 < argc) {
             limits.threads = std::atoi(argv[++i]);
         } else if (arg == "--all") {
-            request.columns = {true, true, true};
+            request.columns = tavrin::ColumnsOf({true, true, true});
         } else {
             request.folder = arg;
         }

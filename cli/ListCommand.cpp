@@ -102,6 +102,19 @@ int listFolderList(Listing& listing, FolderList& list, const std::string& from) 
     return status;
 }
 
+// What a document names as its title: the folders listed, by their full paths
+// (resolved by text, as the walk resolves them), or the folder list read.
+std::string DocumentTitle(const CommandOptions& options) {
+    if (options.folderList) return *options.folderList;
+    std::string title;
+    for (const std::string& typed : options.folders) {
+        if (!title.empty()) title += ", ";
+        const std::string normalized = NormalizeFolderPath(typed);
+        title += normalized.empty() ? "/" : FullPathOf(normalized);
+    }
+    return title;
+}
+
 // Writes the help or the version; a text that could not be written did not succeed.
 int writeAnswer(int outFd, int errFd, const std::string& text) {
     int error = 0;
@@ -139,23 +152,25 @@ int run(int argc, const char* const* argv, int outFd, int errFd, const char* tim
         }
     }
 
-    sink.emplace(outFd, request.nulSeparated, SignalSinkGuard());
+    // Made once here: its document start and end and its line end; the walks make
+    // their own from the same request.
+    const std::shared_ptr<const RecordFormat> format = RecordFormatFor(request);
+    sink.emplace(outFd, format->lineEnd(), SignalSinkGuard());
     SetSignalSink(&*sink);
     ReportUnreadable unreadable(errFd);
     Listing listing{request, options.limits, *sink, unreadable, SignalStopToken(), errFd};
     const std::stop_token& stop = listing.stop;
     int status = kExitOk;
-    // The lines the format opens and closes its document with, around every
-    // FOLDER's lines: one document (none for the text and NUL-separated forms).
-    const std::shared_ptr<const RecordFormat> format = RecordFormatFor(request);
     try {
-        for (const std::string& line : format->openingLines()) sink->append(line);
+        // One document around every FOLDER's lines (a header line, a table's head
+        // and foot; nothing for the plain text).
+        sink->appendBytes(format->documentStart(DocumentTitle(options)));
         if (list) status = listFolderList(listing, *list, *options.folderList);
         for (const std::string& typed : options.folders) {
             if (stop.stop_requested()) break;
             status = std::max(status, listing.folder(typed));
         }
-        for (const std::string& line : format->closingLines()) sink->append(line);
+        sink->appendBytes(format->documentEnd());
         sink->flush();
     } catch (const WriteError& e) {
         return SayWriteFailure(errFd, e.error);

@@ -29,24 +29,27 @@ bool WriteAll(int fd, const char* data, std::size_t size, int& error) noexcept {
     return true;
 }
 
-BufferedFileSink::BufferedFileSink(int fd, bool nulSeparated, std::mutex* guard)
-    : fd_(fd), terminator_(nulSeparated ? 0 : 1), eachLine_(::isatty(fd) == 1), guard_(guard) {
+BufferedFileSink::BufferedFileSink(int fd, std::string_view lineEnd, std::mutex* guard)
+    : fd_(fd), lineEnd_(lineEnd), eachLine_(::isatty(fd) == 1), guard_(guard) {
     buffer_.reserve(kCapacity);
 }
 
-void BufferedFileSink::append(std::string_view line) {
+void BufferedFileSink::append(std::string_view line) { add(line, lineEnd_); }
+
+void BufferedFileSink::appendBytes(std::string_view bytes) { add(bytes, {}); }
+
+void BufferedFileSink::add(std::string_view bytes, std::string_view after) {
     std::unique_lock<std::mutex> lock;
     if (guard_) lock = std::unique_lock(*guard_);
-    // A NUL-separated line already ends in its NUL.
-    const std::size_t size = line.size() + terminator_;
+    const std::size_t size = bytes.size() + after.size();
     if (buffer_.size() + size > kCapacity) flushHeld();
     if (size > kCapacity) {
-        write(line.data(), line.size());
-        write("\n", terminator_);
+        write(bytes.data(), bytes.size());
+        write(after.data(), after.size());
         return;
     }
-    buffer_.append(line);
-    if (terminator_ != 0) buffer_.push_back('\n');
+    buffer_.append(bytes);
+    buffer_.append(after);
     if (eachLine_) flushHeld();
 }
 

@@ -27,13 +27,17 @@ struct WriteError {
 // would otherwise show nothing until the walk ends.
 class BufferedFileSink final : public LineSink {
   public:
-    // `nulSeparated`: the lines end in their own NUL, no newline is added. `guard`,
-    // when given, is held while the buffer changes or is written, so that another
-    // thread may write it out (writeOut) when the walk does not stop.
-    BufferedFileSink(int fd, bool nulSeparated, std::mutex* guard);
+    // `lineEnd` follows each line (the record format's: "\n", "\r\n", or nothing
+    // where the lines end in their own NUL). `guard`, when given, is held while the
+    // buffer changes or is written, so that another thread may write it out
+    // (writeOut) when the walk does not stop.
+    BufferedFileSink(int fd, std::string_view lineEnd, std::mutex* guard);
 
     // Throws WriteError when the descriptor cannot be written.
     void append(std::string_view line) override;
+    // Writes `bytes` as they are, with no line end (a document's start and end);
+    // throws WriteError.
+    void appendBytes(std::string_view bytes);
     // Writes what the buffer holds; throws WriteError.
     void flush();
     // Writes what the buffer holds, ignoring failures; the caller holds the guard.
@@ -44,9 +48,10 @@ class BufferedFileSink final : public LineSink {
 
     void flushHeld();
     void write(const char* data, std::size_t size);
+    void add(std::string_view bytes, std::string_view after);
 
     int fd_;
-    std::size_t terminator_;
+    std::string lineEnd_;
     bool eachLine_;
     std::mutex* guard_;
     std::string buffer_;

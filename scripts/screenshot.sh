@@ -14,7 +14,11 @@
 #                     folder, such as a tree made by bench_gen_tree);
 #                   empty: the box of a listing that found no files;
 #                   started: the folder given as the program's argument, listed
-#                     with the first-start choices (keys of no language needed)
+#                     with the first-start choices (keys of no language needed);
+#                   save: the save dialog of the columns listing (Ctrl+S), its
+#                     list of types open;
+#                   recent: two folders listed, then the folder box's list of the
+#                     folders listed last open (Down), with "Clear Recent Folders"
 # QT_SCALE_FACTOR and QT_FONT_DPI from the environment are passed on (e.g.
 # QT_FONT_DPI=149 for text the size of a 14 point font on a 96 dpi screen), and so
 # are LANG and LC_ALL (LANG=de_DE.UTF-8 for the German window).
@@ -95,9 +99,9 @@ win=$(wait_window '^Tavrin Utility 2$')
 [[ -n $win ]] || die "the window did not appear"
 
 case $scene in
-    started) options=() ;;
+    started | recent) options=() ;;
     listing) options=(alt+p alt+z) ;;                              # full path, size
-    columns | find) options=(alt+s Down Down alt+p alt+z alt+m) ;; # both kinds, every column
+    columns | find | save) options=(alt+s Down Down alt+p alt+z alt+m) ;; # both kinds, every column
     running) options=(alt+s Down Down alt+f alt+p alt+z alt+m) ;; # and the sub-folders
     empty)
         # Only a sub-folder, and "Show:" at Files: nothing to list.
@@ -107,7 +111,7 @@ case $scene in
         ;;
     *) die "unknown scene $scene" ;;
 esac
-if [[ $scene == columns || $scene == find || $scene == running ]]; then
+if [[ $scene == columns || $scene == find || $scene == running || $scene == save ]]; then
     xdotool windowsize --sync "$win" 980 520
 fi
 if [[ $scene != started ]]; then
@@ -135,10 +139,40 @@ if [[ $scene == empty ]]; then
     exit 0
 fi
 dismiss "$complete"
+if [[ $scene == recent ]]; then
+    keys alt+d ctrl+a
+    xdotool type --delay 5 -- "$root/window"
+    keys alt+l
+    dismiss "$complete"
+    keys alt+d Down
+    xdotool mousemove --sync 0 0
+    sleep 1
+    # The list is a window of its own, over the main window: the screen there.
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$output"
+    echo "$output"
+    exit 0
+fi
 if [[ $scene == find ]]; then
     keys ctrl+f
     xdotool type --delay 5 -- "walk"
     xdotool key Return
+fi
+
+if [[ $scene == save ]]; then
+    keys ctrl+s
+    dialog=$(wait_window '^(Save Listing As|Auflistung speichern unter)$')
+    [[ -n $dialog ]] || die "no save dialog"
+    xdotool windowfocus --sync "$dialog"
+    # The type list open (Alt+T, then Alt+Down), the whole screen taken and cut to
+    # the dialog with room below for the list.
+    xdotool key alt+t alt+Down
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    import -window root -crop "$((WIDTH + 40))x$((HEIGHT + 160))+$((X - 20))+$((Y - 20))" +repage \
+        "$output"
+    echo "$output"
+    exit 0
 fi
 
 # Pointer off the buttons, so that the status bar shows how the listing ended, and

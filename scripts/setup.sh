@@ -21,10 +21,12 @@ group_packages() {
     # Compiler and build tools; Qt 6 Widgets (with the GL headers its CMake files
     # ask for) and its translation tools (Qt6LinguistTools, lupdate, lrelease) and
     # Qt's own translations; xcb for answering old X11 text requests from UTF-8;
-    # GNU gettext's tools for tavrin-list's catalogues (xgettext, msgfmt, msgmerge).
+    # GNU gettext's tools for tavrin-list's catalogues (xgettext, msgfmt, msgmerge);
+    # Unicode's CaseFolding.txt (unicode-data), from which the case folding table
+    # of --iname, the typed patterns and the find bar is made at build time.
     echo cmake ninja-build g++ pkgconf \
       qt6-base-dev libgl-dev libxcb1-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
-      gettext ;;
+      gettext unicode-data ;;
   test)
     # GoogleTest; Xvfb and X tools for the end-to-end window tests; validators of
     # the desktop entry, the AppStream metadata and the man pages (groff, mandoc);
@@ -34,7 +36,8 @@ group_packages() {
     # tests; locale sources for the time-separator and German tests, and the C
     # library's German texts (strerror) for the latter; clang-format for the
     # formatting check; FUSE 3 for the end-to-end test on a share that does not
-    # answer; clang-tidy, cppcheck and shellcheck for the static checks; and the
+    # answer; clang-tidy, cppcheck and shellcheck for the static checks; poppler's
+    # pdfinfo and pdftotext to read back the printed and exported pages; and the
     # package tools, for the package tests.
     echo googletest libgtest-dev libgmock-dev \
       xvfb xdotool xclip x11-utils xauth \
@@ -42,7 +45,7 @@ group_packages() {
       bash-completion zsh fish \
       fonts-dejavu-core fonts-cantarell \
       locales libc-l10n clang-format fuse3 libfuse3-dev \
-      clang-tidy cppcheck shellcheck
+      clang-tidy cppcheck shellcheck poppler-utils
     group_packages package ;;
   package)
     # dpkg-buildpackage, which insists on build-essential, and debhelper (the
@@ -53,7 +56,10 @@ group_packages() {
     echo build-essential dpkg-dev debhelper lintian blhc autopkgtest \
       xvfb xauth xdotool xclip x11-utils ;;
   images)
-    echo librsvg2-bin imagemagick xvfb xdotool ;;
+    # openbox: a window manager on the private X server, for pictures of the
+    # window with its frame and title bar (its boxes' titles whole, the window on a
+    # small screen).
+    echo librsvg2-bin imagemagick xvfb xdotool openbox ;;
   *)
     echo "setup.sh: unknown group: $1 (build, test, package, images)" >&2
     return 2 ;;

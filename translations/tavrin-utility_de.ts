@@ -52,16 +52,20 @@
         <translation>Keine Treffer</translation>
     </message>
     <message>
-        <source>%1 of %2</source>
-        <translation>%1 von %2</translation>
-    </message>
-    <message>
         <source>1 match</source>
         <translation>1 Treffer</translation>
     </message>
     <message>
         <source>%1 matches</source>
         <translation>%1 Treffer</translation>
+    </message>
+    <message>
+        <source>1 of 1 match</source>
+        <translation>1 von 1 Treffer</translation>
+    </message>
+    <message>
+        <source>%1 of %2 matches</source>
+        <translation>%1 von %2 Treffern</translation>
     </message>
 </context>
 <context>
@@ -85,6 +89,72 @@ Drop the folder on the window or give it on the command line.</source>
         <translation>Mehr als ein Name in diesem Ordner wird als „%1“ angezeigt: Sie unterscheiden sich nur in Bytes, die kein gültiges UTF-8 sind, und die Ordnerauswahl kann sie nicht auseinanderhalten.<byte value="xd"/>
 <byte value="xd"/>
 Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an.</translation>
+    </message>
+    <message>
+        <source>&amp;Clear Recent Folders</source>
+        <translation>Liste der zuletzt aufgelisteten Ordner &amp;leeren</translation>
+    </message>
+</context>
+<context>
+    <name>ListingColumns</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Full Path</source>
+        <translation>Vollständiger Pfad</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Geändert</translation>
+    </message>
+    <message>
+        <source>Created</source>
+        <translation>Erstellt</translation>
+    </message>
+    <message>
+        <source>Accessed</source>
+        <translation>Letzter Zugriff</translation>
+    </message>
+    <message>
+        <source>Extension</source>
+        <translation>Erweiterung</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Permissions</source>
+        <translation>Berechtigungen</translation>
+    </message>
+    <message>
+        <source>Owner</source>
+        <translation>Besitzer</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Gruppe</translation>
+    </message>
+    <message>
+        <source>Target</source>
+        <translation>Ziel</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Einträge</translation>
+    </message>
+</context>
+<context>
+    <name>ListingPages</name>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Seite %1 von %2</translation>
     </message>
 </context>
 <context>
@@ -161,6 +231,45 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
         <source>Entries that could not be accessed:</source>
         <translation>Einträge, die nicht zugänglich waren:</translation>
     </message>
+    <message>
+        <source>No file name in the folder or its sub-folders matches %1.</source>
+        <translation>Kein Dateiname im Ordner oder seinen Unterordnern passt zu %1.</translation>
+    </message>
+    <message>
+        <source>No file name in the folder matches %1.</source>
+        <translation>Kein Dateiname im Ordner passt zu %1.</translation>
+    </message>
+    <message>
+        <source>No folder name in the folder or its sub-folders matches %1.</source>
+        <translation>Kein Ordnername im Ordner oder seinen Unterordnern passt zu %1.</translation>
+    </message>
+    <message>
+        <source>No folder name in the folder matches %1.</source>
+        <translation>Kein Ordnername im Ordner passt zu %1.</translation>
+    </message>
+    <message>
+        <source>No name in the folder or its sub-folders matches %1.</source>
+        <translation>Kein Name im Ordner oder seinen Unterordnern passt zu %1.</translation>
+    </message>
+    <message>
+        <source>No name in the folder matches %1.</source>
+        <translation>Kein Name im Ordner passt zu %1.</translation>
+    </message>
+    <message>
+        <source>Some folder names there match: type &quot;Folders: %1&quot; in &quot;Show:&quot; to list those folders.</source>
+        <translation>Dort passen jedoch Ordnernamen: Geben Sie unter „Anzeigen:“ „Ordner: %1“ ein, um diese Ordner aufzulisten.</translation>
+    </message>
+    <message>
+        <source>Some file names there match: type &quot;Files: %1&quot; in &quot;Show:&quot; to list those files.</source>
+        <translation>Dort passen jedoch Dateinamen: Geben Sie unter „Anzeigen:“ „Dateien: %1“ ein, um diese Dateien aufzulisten.</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBoxes</name>
+    <message>
+        <source>Don&apos;t show this &amp;again</source>
+        <translation>Nicht mehr &amp;anzeigen</translation>
+    </message>
 </context>
 <context>
     <name>OutputView</name>
@@ -199,6 +308,46 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
         <translation>Die Auflistung konnte nicht unter „%1“ gespeichert werden.<byte value="xd"/>
 <byte value="xd"/>
 %2</translation>
+    </message>
+    <message>
+        <source>It is a link made by another user in a folder that every user may write to, and it could lead to someone else&apos;s file; it is not followed, and nothing was written.</source>
+        <translation>Es ist eine Verknüpfung, die ein anderer Benutzer in einem Ordner angelegt hat, in den jeder Benutzer schreiben darf, und sie könnte auf die Datei eines anderen führen; ihr wird nicht gefolgt, und es wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>The name has led to another file since it was chosen (a link was made or changed meanwhile); nothing was written.</source>
+        <translation>Der Name führt inzwischen auf eine andere Datei als bei der Auswahl (eine Verknüpfung wurde angelegt oder geändert); es wurde nichts geschrieben.</translation>
+    </message>
+</context>
+<context>
+    <name>SaveDialog</name>
+    <message>
+        <source>Text, TAB-separated</source>
+        <translation>Text, durch Tabulatoren getrennt</translation>
+    </message>
+    <message>
+        <source>CSV, comma-separated</source>
+        <translation>CSV, durch Kommas getrennt</translation>
+    </message>
+    <message>
+        <source>JSON Lines</source>
+        <translation>JSON Lines</translation>
+    </message>
+    <message>
+        <source>HTML table</source>
+        <translation>HTML-Tabelle</translation>
+    </message>
+    <message>
+        <source>PDF document</source>
+        <translation>PDF-Dokument</translation>
+    </message>
+    <message>
+        <source>Folder listing</source>
+        <translation>Ordnerauflistung</translation>
+    </message>
+    <message>
+        <source>%1 listing</source>
+        <comment>a file name: the listed folder&apos;s name, then listing</comment>
+        <translation>Auflistung von %1</translation>
     </message>
 </context>
 <context>
@@ -326,6 +475,18 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
         <source>There is nothing to copy.</source>
         <translation>Es gibt nichts zu kopieren.</translation>
     </message>
+    <message>
+        <source>1 entry copied to the clipboard</source>
+        <translation>1 Eintrag in die Zwischenablage kopiert</translation>
+    </message>
+    <message>
+        <source>%1 entries copied to the clipboard</source>
+        <translation>%1 Einträge in die Zwischenablage kopiert</translation>
+    </message>
+    <message>
+        <source>%1 (now reading %2)</source>
+        <translation>%1 (wird gelesen: %2)</translation>
+    </message>
 </context>
 <context>
     <name>WindowOptions</name>
@@ -348,10 +509,6 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
     <message>
         <source>Files and Folders</source>
         <translation>Dateien und Ordner</translation>
-    </message>
-    <message>
-        <source>Choose what to list, or type name patterns such as *.jpg; *.png</source>
-        <translation>Wählen Sie, was aufgelistet werden soll, oder geben Sie Namensmuster wie *.jpg; *.png ein</translation>
     </message>
     <message>
         <source>Unknown Selection</source>
@@ -380,6 +537,22 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
     <message>
         <source>Sort by &amp;Name</source>
         <translation>Nach &amp;Namen sortieren</translation>
+    </message>
+    <message>
+        <source>Choose what to list, or type name patterns such as *.jpg; *.png, or for folders Folders: album*</source>
+        <translation>Wählen Sie, was aufgelistet werden soll, oder geben Sie Namensmuster wie *.jpg; *.png ein, für Ordner etwa Ordner: album*</translation>
+    </message>
+    <message>
+        <source>Name patterns: *.jpg; *.png or Folders: album*</source>
+        <translation>Namensmuster: *.jpg; *.png oder Ordner: album*</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Show &quot;Listing Compl&amp;ete&quot;</source>
+        <translation>„&amp;Auflistung abgeschlossen“ nicht anzeigen</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Show &quot;Cop&amp;y Complete&quot;</source>
+        <translation>„&amp;Kopieren abgeschlossen“ nicht anzeigen</translation>
     </message>
 </context>
 <context>
@@ -458,6 +631,97 @@ erreichbar war, 2 bei einem Aufruffehler.</translation>
     </message>
 </context>
 <context>
+    <name>tavrin::ListingCommands</name>
+    <message>
+        <source>&amp;Export as PDF…</source>
+        <translation>Als PDF &amp;exportieren …</translation>
+    </message>
+    <message>
+        <source>&amp;Print…</source>
+        <translation>&amp;Drucken …</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Stop saving or printing (Esc)</source>
+        <translation>Speichern oder Drucken abbrechen (Esc)</translation>
+    </message>
+    <message>
+        <source>Export as PDF</source>
+        <translation>Als PDF exportieren</translation>
+    </message>
+    <message>
+        <source>Exporting &quot;%1&quot;…</source>
+        <translation>„%1“ wird exportiert …</translation>
+    </message>
+    <message>
+        <source>Saving &quot;%1&quot;…</source>
+        <translation>„%1“ wird gespeichert …</translation>
+    </message>
+    <message>
+        <source>Listing of %1</source>
+        <translation>Auflistung von %1</translation>
+    </message>
+    <message>
+        <source>Printing on &quot;%1&quot;…</source>
+        <translation>Drucken auf „%1“ …</translation>
+    </message>
+    <message>
+        <source>Saving &quot;%1&quot;… %2%</source>
+        <translation>„%1“ wird gespeichert … %2 %</translation>
+    </message>
+    <message>
+        <source>Exporting &quot;%1&quot;… page %2 of %3</source>
+        <translation>„%1“ wird exportiert … Seite %2 von %3</translation>
+    </message>
+    <message>
+        <source>Printing on &quot;%1&quot;… page %2 of %3</source>
+        <translation>Drucken auf „%1“ … Seite %2 von %3</translation>
+    </message>
+    <message>
+        <source>Listing printed on &quot;%1&quot;</source>
+        <translation>Auflistung auf „%1“ gedruckt</translation>
+    </message>
+    <message>
+        <source>PDF saved to &quot;%1&quot;</source>
+        <translation>PDF unter „%1“ gespeichert</translation>
+    </message>
+    <message>
+        <source>Listing saved to &quot;%1&quot;</source>
+        <translation>Auflistung unter „%1“ gespeichert</translation>
+    </message>
+    <message>
+        <source>Printing cancelled</source>
+        <translation>Drucken abgebrochen</translation>
+    </message>
+    <message>
+        <source>Cancelled: nothing was written to &quot;%1&quot;</source>
+        <translation>Abgebrochen: In „%1“ wurde nichts geschrieben</translation>
+    </message>
+    <message>
+        <source>The listing was not printed</source>
+        <translation>Die Auflistung wurde nicht gedruckt</translation>
+    </message>
+    <message>
+        <source>Print Failed</source>
+        <translation>Drucken fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The listing could not be printed on &quot;%1&quot;.<byte value="xd"/>
+<byte value="xd"/>
+%2</source>
+        <translation>Die Auflistung konnte nicht auf „%1“ gedruckt werden.<byte value="xd"/>
+<byte value="xd"/>
+%2</translation>
+    </message>
+    <message>
+        <source>The listing was not saved</source>
+        <translation>Die Auflistung wurde nicht gespeichert</translation>
+    </message>
+</context>
+<context>
     <name>tavrin::ListingSession</name>
     <message>
         <source>Out of memory.</source>
@@ -508,12 +772,125 @@ erreichbar war, 2 bei einem Aufruffehler.</translation>
         <translation>Auflistung läuft … %1 Einträge</translation>
     </message>
     <message>
+        <source>the current folder cannot be found</source>
+        <translation>der aktuelle Ordner ist nicht auffindbar</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: %2</source>
+        <translation>„%1“: %2</translation>
+    </message>
+    <message>
+        <source>Listing stopped while the folder was being opened: nothing listed</source>
+        <translation>Auflistung beim Öffnen des Ordners abgebrochen: nichts aufgelistet</translation>
+    </message>
+    <message>
+        <source>The listing was stopped while the folder was being opened: nothing was listed.</source>
+        <translation>Die Auflistung wurde abgebrochen, während der Ordner geöffnet wurde: Es wurde nichts aufgelistet.</translation>
+    </message>
+    <message>
+        <source>Listing failed: nothing listed</source>
+        <translation>Auflistung fehlgeschlagen: nichts aufgelistet</translation>
+    </message>
+    <message>
+        <source>Nothing was listed because memory ran out.</source>
+        <translation>Es wurde nichts aufgelistet, weil der Arbeitsspeicher nicht ausreichte.</translation>
+    </message>
+    <message>
+        <source>Nothing was listed.</source>
+        <translation>Es wurde nichts aufgelistet.</translation>
+    </message>
+    <message>
         <source>Unable to locate the selected directory!<byte value="xd"/>
+%1<byte value="xd"/>
 <byte value="xd"/>
 Please choose again.</source>
         <translation>Der ausgewählte Ordner wurde nicht gefunden!<byte value="xd"/>
+%1<byte value="xd"/>
 <byte value="xd"/>
 Bitte wählen Sie erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>tavrin::SaveDialog</name>
+    <message>
+        <source>&amp;Folder:</source>
+        <translation>&amp;Ordner:</translation>
+    </message>
+    <message>
+        <source>Parent folder (Alt+Up)</source>
+        <translation>Übergeordneter Ordner (Alt+Pfeil nach oben)</translation>
+    </message>
+    <message>
+        <source>Parent folder</source>
+        <translation>Übergeordneter Ordner</translation>
+    </message>
+    <message>
+        <source>Entries of the folder</source>
+        <translation>Einträge des Ordners</translation>
+    </message>
+    <message>
+        <source>File &amp;name:</source>
+        <translation>Datei&amp;name:</translation>
+    </message>
+    <message>
+        <source>&amp;Type:</source>
+        <translation>&amp;Typ:</translation>
+    </message>
+    <message>
+        <source>Reading the folder…</source>
+        <translation>Der Ordner wird gelesen …</translation>
+    </message>
+    <message>
+        <source>This folder cannot be read: %1</source>
+        <translation>Dieser Ordner kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 more entries are not shown.</source>
+        <translation>%1 weitere Einträge werden nicht angezeigt.</translation>
+    </message>
+    <message>
+        <source>Checking &quot;%1&quot;…</source>
+        <translation>„%1“ wird geprüft …</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a link to &quot;%2&quot;, which already exists.<byte value="xd"/>
+<byte value="xd"/>
+Replace &quot;%2&quot;?</source>
+        <translation>„%1“ ist eine Verknüpfung auf „%2“, und diese Datei gibt es bereits.<byte value="xd"/>
+<byte value="xd"/>
+„%2“ ersetzen?</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; already exists.<byte value="xd"/>
+<byte value="xd"/>
+Replace it?</source>
+        <translation>„%1“ gibt es bereits.<byte value="xd"/>
+<byte value="xd"/>
+Ersetzen?</translation>
+    </message>
+    <message>
+        <source>Replace File?</source>
+        <translation>Datei ersetzen?</translation>
+    </message>
+    <message>
+        <source>Cannot Save</source>
+        <translation>Speichern nicht möglich</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be written.<byte value="xd"/>
+<byte value="xd"/>
+%2</source>
+        <translation>In „%1“ kann nicht geschrieben werden.<byte value="xd"/>
+<byte value="xd"/>
+%2</translation>
+    </message>
+    <message>
+        <source>Begin with a &amp;byte order mark (Excel reads UTF-8 by it)</source>
+        <translation>Mit einer &amp;Bytereihenfolge-Markierung beginnen (an ihr erkennt Excel UTF-8)</translation>
+    </message>
+    <message>
+        <source>&amp;Protect cells from being read as formulas (a &apos; before =, +, - and @)</source>
+        <translation>&amp;Zellen nicht als Formeln lesen lassen (ein &apos; vor =, +, - und @)</translation>
     </message>
 </context>
 </TS>

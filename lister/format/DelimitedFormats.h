@@ -1,4 +1,4 @@
-// Today's two record formats: fields one after another with a delimiter.
+// The TSV formats: fields one after another with a delimiter.
 #pragma once
 
 #include <string>
@@ -13,11 +13,15 @@ namespace tavrin {
 // What both share: the columns, the time separator, and whether the full path is
 // among the columns (then each folder's text is its path and "/").
 class DelimitedFormat : public RecordFormat {
+  public:
+    void appendLateValue(std::string& out, Column column, const LateValue& value) const override;
+
   protected:
-    DelimitedFormat(std::vector<Column> columns, std::string timeSeparator);
+    explicit DelimitedFormat(const ListingRequest& request);
 
     std::vector<Column> columns_;
     std::string timeSeparator_;
+    bool header_;
     bool fullPath_;
 };
 
@@ -25,22 +29,23 @@ class DelimitedFormat : public RecordFormat {
 // nothing after the last, so that a record is one line of text.
 class TabSeparatedFormat final : public DelimitedFormat {
   public:
-    TabSeparatedFormat(std::vector<Column> columns, std::string timeSeparator)
-        : DelimitedFormat(std::move(columns), std::move(timeSeparator)) {}
+    explicit TabSeparatedFormat(const ListingRequest& request) : DelimitedFormat(request) {}
+    std::string documentStart(std::string_view title) const override;
     void makeFolderText(std::string_view folderFullPath, std::string& text) const override;
-    void appendRecord(std::string& out, std::string_view folderText,
-                      const FolderEntry& entry) const override;
+    void appendRecord(std::string& out, std::string_view folderText, const FolderEntry& entry,
+                      std::vector<LateSlot>* late) const override;
 };
 
 // LineStyle::kNulSeparated: each field raw, bytes as stored, followed by a NUL:
 // always one field per column, for scripts that split on NUL.
 class NulSeparatedFormat final : public DelimitedFormat {
   public:
-    NulSeparatedFormat(std::vector<Column> columns, std::string timeSeparator)
-        : DelimitedFormat(std::move(columns), std::move(timeSeparator)) {}
+    explicit NulSeparatedFormat(const ListingRequest& request) : DelimitedFormat(request) {}
+    std::string documentStart(std::string_view title) const override;
+    std::string_view lineEnd() const override { return {}; }
     void makeFolderText(std::string_view folderFullPath, std::string& text) const override;
-    void appendRecord(std::string& out, std::string_view folderText,
-                      const FolderEntry& entry) const override;
+    void appendRecord(std::string& out, std::string_view folderText, const FolderEntry& entry,
+                      std::vector<LateSlot>* late) const override;
 };
 
 }  // namespace tavrin

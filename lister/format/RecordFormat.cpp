@@ -4,25 +4,24 @@
 
 namespace tavrin {
 
-std::vector<Column> ColumnsOf(const ListingColumns& columns) {
-    std::vector<Column> all{Column::kName};
-    if (columns.fullPath) all.push_back(Column::kFullPath);
-    if (columns.size) all.push_back(Column::kSize);
-    if (columns.date) all.push_back(Column::kModified);
-    return all;
+std::string RecordFormat::documentStart(std::string_view) const { return {}; }
+
+std::string RecordFormat::documentEnd() const { return {}; }
+
+std::string_view RecordFormat::lineEnd() const { return "\n"; }
+
+std::shared_ptr<const RecordFormat> RecordFormatFor(const ListingRequest& request) {
+    if (request.nulSeparated) return std::make_shared<NulSeparatedFormat>(request);
+    return std::make_shared<TabSeparatedFormat>(request);
 }
 
 std::shared_ptr<const RecordFormat> MakeRecordFormat(const ListingColumns& columns,
                                                      std::string timeSeparator, LineStyle style) {
-    if (style == LineStyle::kNulSeparated) {
-        return std::make_shared<NulSeparatedFormat>(ColumnsOf(columns), std::move(timeSeparator));
-    }
-    return std::make_shared<TabSeparatedFormat>(ColumnsOf(columns), std::move(timeSeparator));
-}
-
-std::shared_ptr<const RecordFormat> RecordFormatFor(const ListingRequest& request) {
-    return MakeRecordFormat(request.columns, request.timeSeparator,
-                            request.nulSeparated ? LineStyle::kNulSeparated : LineStyle::kText);
+    ListingRequest request;
+    request.columns = ColumnsOf(columns);
+    request.timeSeparator = std::move(timeSeparator);
+    request.nulSeparated = style == LineStyle::kNulSeparated;
+    return RecordFormatFor(request);
 }
 
 }  // namespace tavrin

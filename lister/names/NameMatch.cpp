@@ -4,6 +4,10 @@
 #include <locale.h>
 
 #include <cstring>
+#include <utility>
+
+#include "lister/names/CaseFold.h"
+#include "lister/names/FoldedPattern.h"
 
 namespace tavrin {
 namespace {
@@ -23,6 +27,44 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 locale_t CLocale() {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
     return c;
+}
+
+// fnmatch of a terminated pattern and name: 0 when they match, FNM_NOMATCH, or
+// another value when the pattern cannot be read.
+int Match(const char* glob, const char* name, int flags) {
+    const locale_t c = CLocale();
+    if (c != nullptr && IsAscii(name) && IsAscii(glob)) {
+        const locale_t old = uselocale(c);
+        const int result = fnmatch(glob, name, flags);
+        uselocale(old);
+        return result;
+    }
+    return fnmatch(glob, name, flags);
+}
+
+// Whether `glob` holds a character fnmatch does not take as itself.
+bool HasSpecials(std::string_view glob) {
+    return glob.find_first_of("*?[]\\") != std::string_view::npos;
+}
+
+// `glob` with each special character escaped: a pattern of its own text.
+std::string Escaped(std::string_view glob) {
+    std::string literal;
+    for (const char ch : glob) {
+        if (std::strchr("*?[]\\", ch) != nullptr) literal.push_back('\\');
+        literal.push_back(ch);
+    }
+    return literal;
+}
+
+// Whether any of `globs` matches the terminated `name`; a glob fnmatch cannot read
+// matches its own text only.
+bool MatchesOne(const std::vector<std::string>& globs, const char* name, int flags) {
+    for (const std::string& glob : globs) {
+        const int result = Match(glob.c_str(), name, flags);
+        if (result == 0 || (result != FNM_NOMATCH && glob == name)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -55,24 +97,36 @@ std::vector<std::string> SplitPatternList(std::string_view text) {
     return patterns;
 }
 
+NamePattern::NamePattern(std::string glob, bool ignoreCase, bool literalToo)
+    : glob_(std::move(glob)), ignoreCase_(ignoreCase), literalToo_(literalToo) {
+    if (ignoreCase_) folded_ = FoldPattern(glob_);
+    if (!literalToo_ || !HasSpecials(glob_)) return;
+    if (ignoreCase_) {
+        literal_ = FoldPattern(Escaped(glob_));
+    } else {
+        literal_.push_back(Escaped(glob_));
+    }
+}
+
 bool MatchesPattern(const NamePattern& pattern, std::string_view text, bool hiddenToo) {
     // fnmatch wants a terminated string; a thread's own copy keeps its room.
     thread_local std::string copy;
-    copy.assign(text);
-    const char* name = copy.c_str();
-    const int flags = (pattern.ignoreCase ? FNM_CASEFOLD : 0) | (hiddenToo ? 0 : FNM_PERIOD);
-    int result;
-    const locale_t c = CLocale();
-    if (c != nullptr && IsAscii(name) && IsAscii(pattern.glob.c_str())) {
-        const locale_t old = uselocale(c);
-        result = fnmatch(pattern.glob.c_str(), name, flags);
-        uselocale(old);
+    copy.clear();
+    if (pattern.ignoreCase_) {
+        AppendCaseFolded(text, copy);
     } else {
-        result = fnmatch(pattern.glob.c_str(), name, flags);
+        copy.assign(text);
     }
-    if (result == 0) return true;
-    if (result == FNM_NOMATCH) return false;
-    return pattern.glob == name;  // a pattern fnmatch could not read
+    const char* name = copy.c_str();
+    const int flags = hiddenToo ? 0 : FNM_PERIOD;
+    if (pattern.ignoreCase_) {
+        if (MatchesOne(pattern.folded_, name, flags)) return true;
+    } else {
+        const int result = Match(pattern.glob_.c_str(), name, flags);
+        if (result == 0) return true;
+        if (result != FNM_NOMATCH) return pattern.glob_ == name;  // a pattern fnmatch could not read
+    }
+    return MatchesOne(pattern.literal_, name, flags);
 }
 
 bool MatchesAny(const std::vector<NamePattern>& patterns, std::string_view name, bool hiddenToo) {

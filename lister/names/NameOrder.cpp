@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "lister/names/Utf8.h"
+
 namespace tavrin {
 namespace {
 
@@ -31,41 +33,6 @@ class ThreadLocale {
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Strict UTF-8, as glibc's UTF-8 locales take it: no overlong forms, no
-// surrogates, nothing past U+10FFFF.
-bool ValidUtf8(std::string_view s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const std::size_t n = s.size();
-    for (std::size_t i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length;
-        unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (n - i < length || p[i + 1] < low || p[i + 1] > high) return false;
-        for (std::size_t k = 2; k < length; ++k) {
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
-        }
-        i += length;
-    }
-    return true;
-}
 
 // Appends the digit run `digits` so that byte (and collation) order follows the
 // number: its length without leading zeros first (its own digit count, then the
@@ -119,7 +86,7 @@ bool NameOrder::transform(std::string_view name, std::string& out) const {
     out.reserve(name.size() + 8);
     if (utf8_ || singleByte_) {
         TransformBytes(name, out);
-        return singleByte_ || ValidUtf8(name);
+        return singleByte_ || IsValidUtf8(name);
     }
     // Another multi-byte character set (EUC-KR, GB18030, ...): a byte that looks
     // like a digit may be part of a character, so the names are read character by

@@ -6,6 +6,7 @@
 
 #include "lister/fs/FolderEntry.h"
 #include "lister/names/NameMatch.h"
+#include "lister/request/Columns.h"
 
 namespace tavrin {
 
@@ -18,21 +19,31 @@ inline constexpr ShowMode kShowFolders = 1;
 inline constexpr ShowMode kShowFilesAndFolders = 2;
 inline constexpr ShowMode kShowNothing = -1;
 
-// The extra columns after the name; whatever is switched on is written in this
-// fixed order: full path, size, modification date.
-struct ListingColumns {
-    bool fullPath = false;
-    bool size = false;
-    bool date = false;
-};
-
 // Everything one listing is asked for, taken as one value when the walk starts.
 struct ListingRequest {
     std::string folder;  // as typed: relative to the current folder, or absolute
     ShowMode show = kShowFiles;
     bool scanSubFolders = false;
-    ListingColumns columns;
+    // The columns of each record, in this order (see Column; ColumnsOf gives those of
+    // today's three switches). Empty is the name alone, as {Column::kName}.
+    std::vector<Column> columns{Column::kName};
     std::string timeSeparator = ":";  // read once at start-up, see ReadLocaleTimeSeparator
+
+    // How values and records are written; the defaults are today's text.
+    TimeStyle timeStyle;                      // every time column
+    SizeStyle sizeStyle = SizeStyle::kBytes;  // the size column
+    std::string decimalPoint = ".";           // of SizeStyle::kHumanReadable and kSi, as
+                                              // the locale's LC_NUMERIC has it (ls does)
+    OutputFormat format = OutputFormat::kTsv;
+    // A first line naming the columns by their names (ColumnName): TSV and CSV only
+    // when asked; HTML always has its header row, JSON never one. Written by the
+    // format's documentStart (see RecordFormat).
+    bool header = false;
+    bool byteOrderMark = false;  // CSV: the UTF-8 byte order mark first (for Excel)
+    bool csvSafe = false;        // CSV: a "'" before a field of text from the file
+                                 // system (name, path, extension, target, owner,
+                                 // group) that starts with =, +, -, @, TAB or CR, so
+                                 // that a spreadsheet takes no formula from it
 
     // The switches below default to the window's listing; the command line sets them.
     bool showHidden = false;     // list, and enter, entries whose names start with "."
@@ -40,9 +51,10 @@ struct ListingRequest {
                                  // 2 = also its sub-folders' entries, ...; 0 = no limit
     bool oneFileSystem = false;  // folders on another device than the start folder are
                                  // listed but not entered
-    bool nulSeparated = false;   // each field raw (no escaping) and followed by a NUL,
-                                 // instead of TAB-separated escaped text (LineStyle);
-                                 // the line given to the sink then ends in its NUL
+    bool nulSeparated = false;   // with OutputFormat::kTsv: each field raw (no escaping)
+                                 // and followed by a NUL, instead of TAB-separated
+                                 // escaped text (LineStyle); the line given to the sink
+                                 // then ends in its NUL. Other formats ignore it.
     bool sortByName = false;     // each folder's entries in name order (NameOrder), and
                                  // its sub-folders walked in that order; else the file
                                  // system's own order

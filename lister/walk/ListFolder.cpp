@@ -102,6 +102,7 @@ class Walker {
         walked_.tryMarkWalked(id);
         levels_.push_back({});
         stack_.push(FolderFrame{handle.release(), id, {}, path_.size(), false});
+        tellEntering();
         startReadAhead();
         readTop();
 
@@ -185,6 +186,7 @@ class Walker {
     }
 
     void enter(std::size_t parent, Pending next) {
+        tellEntering();
         std::shared_ptr<detail::KeptHandle> via;  // the parent's handle a worker kept
         detail::WalkPosition order;
         if (next.ahead) {
@@ -351,6 +353,10 @@ class Walker {
         }
     }
 
+    void tellEntering() {
+        if (observer_ != nullptr) observer_->entering(path_.empty() ? "/" : path_);
+    }
+
     void report(int error) {
         if (observer_ == nullptr) return;
         observer_->cannotRead(path_.empty() && !request_.folder.empty() ? "/" : path_, error);
@@ -408,6 +414,10 @@ class Resumable final : public LineSink, public WalkObserver {
     }
     void cannotExamine(std::string_view entry, int error) override {
         if (passReport()) observer_->cannotExamine(entry, error);
+    }
+    // Progress only: told again when the walk is made again.
+    void entering(std::string_view folder) override {
+        if (observer_ != nullptr) observer_->entering(folder);
     }
 
     void again() {

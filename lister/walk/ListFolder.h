@@ -26,6 +26,12 @@ class WalkObserver {
     // date. Told in its folder's order, by the time the folder's last line is
     // given, and before a failure of the folder's read is.
     virtual void cannotExamine(std::string_view entry, int error) = 0;
+    // The folder the walk goes into next, by its full path: told before the walk
+    // opens it (or takes it from the workers reading ahead) and before its lines;
+    // the start folder once it is open. A sign of progress only: a folder that is
+    // then not entered (walked already, or not to be entered) is told too. The
+    // default does nothing.
+    virtual void entering(std::string_view folder) { (void)folder; }
 };
 
 // How a walk ended.

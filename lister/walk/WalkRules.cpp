@@ -5,9 +5,9 @@
 namespace tavrin::detail {
 namespace {
 
-EntryDetails DetailsFor(const ListingColumns& columns) {
-    if (columns.date) return EntryDetails::kSizeAndTime;
-    return columns.size ? EntryDetails::kSize : EntryDetails::kKindOnly;
+EntryDetails DetailsFor(const std::vector<Column>& columns) {
+    if (HasColumn(columns, Column::kModified)) return EntryDetails::kSizeAndTime;
+    return HasColumn(columns, Column::kSize) ? EntryDetails::kSize : EntryDetails::kKindOnly;
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "app/StartupLimits.h"
 #include "app/Translations.h"
 #include "tavrin/version.h"
+#include "tests/app/ProgramChild.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RunnableCopy.h"
 #include "tests/support/TestTree.h"
@@ -44,39 +45,8 @@ Q_DECLARE_METATYPE(tavrin::CommandLine::Action)
 
 namespace {
 
-// The test program runs the real start-up in a child when given this first.
-constexpr char kRunProgramFlag[] = "--run-the-program";
-// Set for the child: once its window is up and painted it says so on standard
-// output and closes it, as Quit does.
-constexpr char kReportWindow[] = "TAVRIN_TEST_REPORT_WINDOW";
-
 // The processors a limited child runs on: four where the machine has them.
 int childProcessors() { return std::min(QThread::idealThreadCount(), 4); }
-
-// Runs in the child's event loop (a routine of the application's start): waits for
-// the main window to be shown, paints it as the screen would, and ends the loop.
-void reportTheWindowOnceUp() {
-    QMetaObject::invokeMethod(
-        qApp,
-        [] {
-            auto* poll = new QTimer(qApp);
-            QObject::connect(poll, &QTimer::timeout, qApp, [poll] {
-                for (QWidget* widget : QApplication::topLevelWidgets()) {
-                    auto* window = qobject_cast<TtavForm1*>(widget);
-                    if (window == nullptr || !window->isVisible() || !window->windowHandle() ||
-                        !window->windowHandle()->isExposed() || window->grab().isNull())
-                        continue;
-                    poll->stop();
-                    std::fputs("the window is up\n", stdout);
-                    std::fflush(stdout);
-                    window->close();
-                    return;
-                }
-            });
-            poll->start(20);
-        },
-        Qt::QueuedConnection);
-}
 
 QProcessEnvironment environmentOf(const QStringList& assignments) {
     QProcessEnvironment environment;
@@ -189,7 +159,7 @@ class StartupTest : public QObject {
         QProcessEnvironment env = environmentOf(environment);
         env.insert(QStringLiteral("HOME"), QDir::tempPath());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
-        QStringList arguments{QString::fromLatin1(kRunProgramFlag)};
+        QStringList arguments{QString::fromLatin1(tavrin::test::kRunProgramFlag)};
         if (env.contains(QStringLiteral("TAVRIN_TEST_FOLDER")))
             arguments << env.value(QStringLiteral("TAVRIN_TEST_FOLDER"));
         QProcess child;
@@ -263,11 +233,11 @@ class StartupTest : public QObject {
         QCOMPARE(chmod(tree.path("home").c_str(), 0700), 0);
         tavrin::test::ProgramRun run;
         run.program = program.path();
-        run.arguments = {kRunProgramFlag};
+        run.arguments = {tavrin::test::kRunProgramFlag};
         // The leak check at exit needs a thread of its own.
         run.env = {"QT_QPA_PLATFORM=offscreen", "HOME=" + tree.path("home"),
                    "XDG_RUNTIME_DIR=" + tree.path("home"), "ASAN_OPTIONS=detect_leaks=0",
-                   std::string(kReportWindow) + "=1"};
+                   std::string(tavrin::test::kReportWindow) + "=1"};
         run.unprivileged = true;
         if (resource == RLIMIT_NOFILE) run.openFiles = limit;
         if (resource == RLIMIT_AS) run.addressSpace = limit;
@@ -323,8 +293,9 @@ class StartupTest : public QObject {
     void versionWithoutADisplay() {
         QProcess child;
         child.setProcessEnvironment(QProcessEnvironment());
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(kRunProgramFlag), QStringLiteral("--version")});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QString::fromLatin1(tavrin::test::kRunProgramFlag), QStringLiteral("--version")});
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
@@ -398,7 +369,7 @@ class StartupTest : public QObject {
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         QProcess child;
         child.setProcessEnvironment(env);
-        arguments.prepend(QString::fromLatin1(kRunProgramFlag));
+        arguments.prepend(QString::fromLatin1(tavrin::test::kRunProgramFlag));
         child.start(QCoreApplication::applicationFilePath(), arguments);
         QVERIFY(child.waitForFinished(60000));
         const QString stdOut = QString::fromLocal8Bit(child.readAllStandardOutput());
@@ -485,13 +456,7 @@ class StartupTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], kRunProgramFlag) == 0) {
-        // The child: the program's own start-up, as if it had been started directly.
-        argv[1] = argv[0];
-        int childArgc = argc - 1;
-        if (std::getenv(kReportWindow) != nullptr) qAddPreRoutine(reportTheWindowOnceUp);
-        return tavrin::RunTavrinUtility(childArgc, argv + 1);
-    }
+    if (const std::optional<int> status = tavrin::test::RunProgramChild(argc, argv)) return *status;
     QApplication application(argc, argv);
     StartupTest test;
     return QTest::qExec(&test, argc, argv);

@@ -34,14 +34,15 @@ std::string Describe(const CommandOptions& o) {
     std::ostringstream s;
     const auto& r = o.request;
     s << "action=" << static_cast<int>(o.action) << " show=" << r.show
-      << " recursive=" << r.scanSubFolders << " path=" << r.columns.fullPath
-      << " size=" << r.columns.size << " date=" << r.columns.date << " hidden=" << r.showHidden
-      << " depth=" << r.maxDepth << " xdev=" << r.oneFileSystem << " nul=" << r.nulSeparated
-      << " sort=" << r.sortByName << " follow=" << r.followLinks << " threads=" << o.limits.threads
-      << " list=" << o.folderList.value_or("<none>") << " names=";
-    for (const auto& p : r.namePatterns) s << p.glob << (p.ignoreCase ? "/i," : ",");
+      << " recursive=" << r.scanSubFolders << " columns=";
+    for (const tavrin::Column c : r.columns) s << tavrin::ColumnName(c) << ",";
+    s << " hidden=" << r.showHidden << " depth=" << r.maxDepth << " xdev=" << r.oneFileSystem
+      << " nul=" << r.nulSeparated << " sort=" << r.sortByName << " follow=" << r.followLinks
+      << " threads=" << o.limits.threads << " list=" << o.folderList.value_or("<none>")
+      << " names=";
+    for (const auto& p : r.namePatterns) s << p.glob() << (p.ignoreCase() ? "/i," : ",");
     s << " excludes=";
-    for (const auto& p : r.excludePatterns) s << p.glob << ",";
+    for (const auto& p : r.excludePatterns) s << p.glob() << ",";
     s << " folders=";
     for (const auto& f : o.folders) s << f << ",";
     return s.str();
@@ -178,7 +179,7 @@ TEST(Parse, FoldersAsTypedAndTheCurrentOneByDefault) {
     const CommandOptions ended = Parse({"--", "-r", "--size"});
     EXPECT_EQ(ended.folders, (std::vector<std::string>{"-r", "--size"}));
     EXPECT_FALSE(ended.request.scanSubFolders);
-    EXPECT_FALSE(ended.request.columns.size);
+    EXPECT_FALSE(tavrin::HasColumn(ended.request.columns, tavrin::Column::kSize));
     const CommandOptions list = Parse({"--files0-from", "-"});
     EXPECT_TRUE(list.folders.empty());
     EXPECT_EQ(list.folderList, "-");

@@ -2,8 +2,9 @@
 # The real program on its own X server, driven as a user would: type a folder,
 # set the options, List, Copy; the X clipboard must then hold exactly what
 # tavrin-list prints for the same folder and options, with every line ended by
-# CR LF. Also: Copy with an empty output area leaves the clipboard alone, a
-# second listing replaces the first, and an unknown folder leaves it in place.
+# CR LF, and offer the same listing as an HTML table (text/html). Also: Copy with
+# an empty output area leaves the clipboard alone, a second listing replaces the
+# first, and an unknown folder leaves it in place.
 # Usage: copy_listing.sh TAVRIN_UTILITY TAVRIN_LIST
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
@@ -13,7 +14,7 @@ app=$1
 lister=$2
 
 e2e_require_display_tools
-e2e_require xclip cmp
+e2e_require xclip cmp python3
 
 # A small tree: files and folders at two levels, names with a space, a TAB and
 # non-ASCII letters, hidden entries, and a link back up (listed, not walked twice).
@@ -72,6 +73,17 @@ e2e_keys "$win" alt+s Down Down alt+f alt+p alt+z alt+m
 list_and_copy
 compare_clipboard "files and folders, sub-folders, all columns" \
     --show both --recursive --full-path --size --date
+
+# The same listing as an HTML table: names and paths as text, sizes right.
+timeout 10 xclip -o -selection clipboard -t TARGETS | grep -qx 'text/html' ||
+    e2e_fail "the clipboard offers no text/html"
+"$lister" --show both --recursive --full-path --size --date "$tree" |
+    e2e_expected_html ttnp >"$E2E_TMP/expected.html"
+timeout 10 xclip -o -selection clipboard -t text/html >"$E2E_TMP/clipboard.html" ||
+    e2e_fail "could not read text/html"
+cmp -s "$E2E_TMP/expected.html" "$E2E_TMP/clipboard.html" ||
+    e2e_fail "text/html: not the listing's table ($(diff "$E2E_TMP/expected.html" "$E2E_TMP/clipboard.html" | head -5))"
+echo "ok: text/html holds the listing as a table"
 
 # Case 3: a folder that does not exist is refused, and the listing stays as it was.
 e2e_keys "$win" alt+d ctrl+a

@@ -26,8 +26,9 @@ E2E_PIDS=()  # processes this test started, ended in reverse order on exit
 E2E_APP_PID=""
 E2E_APP_LOG="$E2E_TMP/app.log"
 
+# The exit status comes as the argument where another clean-up ran first.
 e2e_cleanup() {
-    local status=$? i
+    local status=${1:-$?} i
     set +e  # clean up everything, even after a step fails
     if [[ $status -ne 0 && $status -ne 77 ]]; then
         e2e_save_failure_screenshot
@@ -147,6 +148,31 @@ e2e_clipboard() {
 }
 e2e_clipboard_is() { [[ $(e2e_clipboard 2>/dev/null) == "$1" ]]; }
 
+# The HTML table Copy offers (text/html) for the lines on standard input (tavrin-
+# list's, each ended by LF), made here by its rules: a row a line, a cell a field,
+# &, <, > and " escaped, bytes that are not UTF-8 as U+FFFD; each field's kind by
+# the letters of KINDS in column order: t text (marked as text for spreadsheets),
+# n a number (aligned right), p plain; fields beyond them are text.
+e2e_expected_html() {
+    python3 -c '
+import sys
+kinds = sys.argv[1]
+cell = {"t": b"<td class=t sdnum=\"1033;0;@\">", "n": b"<td align=right>", "p": b"<td>"}
+out = [b"<html><head><meta charset=\"utf-8\"><style>td.t{mso-number-format:\"\\@\"}</style>"
+       b"</head><body><table>\n"]
+for line in sys.stdin.buffer.read().split(b"\n")[:-1]:
+    line = line.decode("utf-8", "replace").encode("utf-8")
+    row = [b"<tr>"]
+    for i, field in enumerate(line.split(b"\t")):
+        for a, b in ((b"&", b"&amp;"), (b"<", b"&lt;"), (b">", b"&gt;"), (b"\"", b"&quot;")):
+            field = field.replace(a, b)
+        row += [cell[kinds[i] if i < len(kinds) else "t"], field, b"</td>"]
+    out += row + [b"</tr>\n"]
+out.append(b"</table></body></html>\n")
+sys.stdout.buffer.write(b"".join(out))
+' "$1"
+}
+
 # Checks that the clipboard holds exactly the bytes of the file EXPECTED (not
 # empty), showing the difference when not.
 e2e_expect_clipboard() {
@@ -217,7 +243,7 @@ e2e_mount_slowfs() {
     e2e_require fusermount3
     "$slowfs" "$source" "$E2E_SHARE" "$@" -f >"$E2E_TMP/slowfs.log" 2>&1 &
     E2E_SHARE_PID=$!
-    trap 'e2e_share_cleanup; e2e_cleanup' EXIT
+    trap e2e_share_cleanup EXIT
     wait_for 5 e2e_share_mounted_or_ended || true
     e2e_share_mounted && return 0
     echo "SKIP: the slow file system could not be mounted here: $(head -c 300 "$E2E_TMP/slowfs.log")"
@@ -230,9 +256,13 @@ e2e_share_mounted() {
 }
 e2e_share_mounted_or_ended() { e2e_share_mounted || e2e_ended "$E2E_SHARE_PID"; }
 
+# On exit: the share first, then the usual clean-up with the test's status (one
+# trap for both: under set -e a failing step in a trap's list skips the rest, and a
+# failed test's status would skip the usual clean-up).
 e2e_share_cleanup() {
     local status=$?
-    [[ -z $E2E_SHARE_PID ]] || { kill -KILL "$E2E_SHARE_PID" && wait "$E2E_SHARE_PID"; } 2>/dev/null || true
-    fusermount3 -u -z "$E2E_SHARE" 2>/dev/null || umount -l "$E2E_SHARE" 2>/dev/null || true
-    return "$status"
+    set +e
+    [[ -z $E2E_SHARE_PID ]] || { kill -KILL "$E2E_SHARE_PID" && wait "$E2E_SHARE_PID"; } 2>/dev/null
+    fusermount3 -u -z "$E2E_SHARE" 2>/dev/null || umount -l "$E2E_SHARE" 2>/dev/null
+    e2e_cleanup "$status"
 }

@@ -208,8 +208,8 @@ ListingRequest WalkWithPathAndSize(const std::string& folder) {
     request.folder = folder;
     request.show = kShowFilesAndFolders;
     request.scanSubFolders = true;
-    request.columns.fullPath = true;
-    request.columns.size = true;
+    SwitchColumn(request.columns, Column::kPath, true);
+    SwitchColumn(request.columns, Column::kSize, true);
     return request;
 }
 

@@ -150,7 +150,7 @@ TEST_F(BigFolder, EveryEntryListedOnce) {
             request.folder = folder;
             request.show = c.show;
             request.scanSubFolders = c.scan;
-            request.columns = c.columns;
+            request.columns = ColumnsOf(c.columns);
             CheckingSink sink(folder, c.columns);
             RecordingObserver observer;
             ListFolder(request, sink, {.observer = &observer});

@@ -20,7 +20,7 @@ ListingRequest WalkEverything(const std::string& folder, bool fullPath) {
     request.folder = folder;
     request.show = kShowFilesAndFolders;
     request.scanSubFolders = true;
-    request.columns.fullPath = fullPath;
+    SwitchColumn(request.columns, Column::kPath, fullPath);
     return request;
 }
 

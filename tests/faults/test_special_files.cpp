@@ -135,7 +135,7 @@ TEST_P(SystemFolder, WalkEnds) {
         request.folder = c.folder;
         request.show = kShowFilesAndFolders;
         request.scanSubFolders = true;
-        request.columns = {true, true, true};
+        request.columns = ColumnsOf({true, true, true});
         request.oneFileSystem = true;
         request.followLinks = c.followLinks;
         CheckingSink sink(c.mustList);

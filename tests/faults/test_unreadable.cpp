@@ -149,7 +149,7 @@ TEST_P(ScriptedFailure, ListsEverythingElseAndReportsTheFolder) {
         request.folder = std::string(ScriptedEnumeration::kRoot);
         request.show = kShowFilesAndFolders;
         request.scanSubFolders = true;
-        request.columns.fullPath = true;
+        SwitchColumn(request.columns, Column::kPath, true);
         CollectingSink sink;
         RecordingObserver observer;
         ListFolder(request, sink,
@@ -256,7 +256,7 @@ TEST_P(ScriptedCaps, SameLinesWithinTheCap) {
     request.folder = std::string(ScriptedEnumeration::kRoot);
     request.show = kShowFilesAndFolders;
     request.scanSubFolders = true;
-    request.columns.fullPath = true;
+    SwitchColumn(request.columns, Column::kPath, true);
 
     ScriptedEnumeration plenty(tree);
     CollectingSink reference;

@@ -52,8 +52,10 @@ class RecordingObserver final : public WalkObserver {
     void cannotExamine(std::string_view entry, int error) override {
         reports.push_back({std::string(entry), error, true});
     }
+    void entering(std::string_view folder) override { entered.emplace_back(folder); }
     std::vector<Report> reports;
-    std::string diagnostics;  // anything else a walk in a child said (an exception's text)
+    std::vector<std::string> entered;  // the folders told as entered, in order
+    std::string diagnostics;           // anything else a walk in a child said (an exception's text)
 };
 
 }  // namespace tavrin::test

@@ -66,9 +66,10 @@ class Reference {
 }  // namespace
 
 std::vector<std::string> ReferenceWalk(const ListingRequest& request) {
-    if (!request.columns.fullPath || request.columns.size || request.columns.date ||
-        !request.namePatterns.empty() || !request.excludePatterns.empty() || !request.followLinks ||
-        request.oneFileSystem || request.nulSeparated) {
+    if (!HasColumn(request.columns, Column::kPath) || HasColumn(request.columns, Column::kSize) ||
+        HasColumn(request.columns, Column::kModified) || !request.namePatterns.empty() ||
+        !request.excludePatterns.empty() || !request.followLinks || request.oneFileSystem ||
+        request.nulSeparated) {
         throw std::invalid_argument("ReferenceWalk covers the name and full-path columns only");
     }
     return Reference(request).of(request.folder);

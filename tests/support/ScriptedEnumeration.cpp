@@ -95,10 +95,16 @@ void ScriptedEnumeration::holdOpens() {
     shared_->holding = true;
 }
 
+void ScriptedEnumeration::holdOpensOf(std::string_view folder) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->heldFolders.emplace_back(folder);
+}
+
 void ScriptedEnumeration::releaseHeld() {
     {
         std::lock_guard lock(shared_->mutex);
         shared_->holding = false;
+        shared_->heldFolders.clear();
     }
     shared_->holdChanged.notify_all();
 }
@@ -108,11 +114,30 @@ int ScriptedEnumeration::heldCount() const {
     return shared_->held;
 }
 
-void ScriptedEnumeration::waitWhileHeld() {
+void ScriptedEnumeration::waitWhileHeld(int parent, const std::string& name) {
     std::unique_lock lock(shared_->mutex);
-    if (!shared_->holding) return;
+    const auto heldHere = [&] {
+        if (shared_->holding) return true;
+        if (shared_->heldFolders.empty()) return false;
+        // The folder opened, by the text of its path below the root.
+        std::string path;
+        if (parent == kCurrentFolder) {
+            if (name.compare(0, kRoot.size(), kRoot) != 0) return false;
+            // Runs of "/" as one, none first or last.
+            for (const char c : std::string_view(name).substr(kRoot.size())) {
+                if (c != '/' || (!path.empty() && path.back() != '/')) path += c;
+            }
+            if (!path.empty() && path.back() == '/') path.pop_back();
+        } else if (const auto it = shared_->handles.find(parent); it != shared_->handles.end()) {
+            const std::string& above = shared_->folders[it->second].path;
+            path = above.empty() ? name : above + "/" + name;
+        }
+        const auto& held = shared_->heldFolders;
+        return std::find(held.begin(), held.end(), path) != held.end();
+    };
+    if (!heldHere()) return;
     ++shared_->held;
-    shared_->holdChanged.wait(lock, [this] { return !shared_->holding; });
+    shared_->holdChanged.wait(lock, [&] { return !heldHere(); });
     --shared_->held;
 }
 
@@ -262,7 +287,7 @@ int ScriptedEnumeration::itemTarget(int folder, std::string_view name) {
 }
 
 int ScriptedEnumeration::openFolder(int parent, const std::string& name, FolderIdentity& identity) {
-    waitWhileHeld();
+    waitWhileHeld(parent, name);
     wait();
     std::lock_guard lock(shared_->mutex);
     if (parent == kCurrentFolder) {

@@ -65,6 +65,9 @@ class ScriptedEnumeration final : public EntryEnumeration {
     // Every openFolder from now on waits (outside the lock) until releaseHeld(), as
     // on a share that stops answering; heldCount() tells how many wait now.
     void holdOpens();
+    // The same for the opens of `folder` alone (its path, "" for the root; named
+    // from the root or from its parent's handle): the other folders still answer.
+    void holdOpensOf(std::string_view folder);
     void releaseHeld();
     int heldCount() const;
     // The first read of `folder` by a worker's copy (see forWorker) stops in next()
@@ -170,6 +173,7 @@ class ScriptedEnumeration final : public EntryEnumeration {
         } examineHold;
         std::condition_variable examineHoldChanged;
         bool holding = false;
+        std::vector<std::string> heldFolders;  // holdOpensOf's, until releaseHeld
         int held = 0;
         std::condition_variable holdChanged;
     };
@@ -180,7 +184,7 @@ class ScriptedEnumeration final : public EntryEnumeration {
     int openIndex(int index, FolderIdentity& identity);
     int itemTarget(int folder, std::string_view name);
     void wait();
-    void waitWhileHeld();
+    void waitWhileHeld(int parent, const std::string& name);
 
     std::shared_ptr<Shared> shared_;
     const bool worker_ = false;  // made by forWorker

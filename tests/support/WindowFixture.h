@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTranslator>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -34,6 +35,7 @@ struct SeenBox {
     MessageBoxButtons buttons = MessageBoxButtons::Ok;
     qsizetype linesShown = -1;  // the listing's line count while the box was up (-1: no window)
     bool whileHandlingAnException = false;  // shown from a catch block (as an escaped error is)
+    bool offeredDontShowAgain = false;      // it offered "Don't show this again"
 };
 
 // Where `control` stands in the coordinates of `form`.
@@ -43,16 +45,19 @@ inline QRect ClientRect(const QWidget* form, const QWidget* control) {
 
 class WindowFixture {
   protected:
-    // Answers every message box with boxAnswer_ and records it in boxes_ (emptied
-    // first); then, with `window`, makes the main window and shows it, active where
-    // the platform has windows to activate.
+    // Answers every message box with boxAnswer_ (and boxTicksDontShowAgain_) and
+    // records it in boxes_ (emptied first); then, with `window`, makes the main window and shows
+    // it, active where the platform has windows to activate.
     void openWindow(bool window = true, std::string timeSeparator = ":") {
         boxes_.clear();
         boxAnswer_ = MessageBoxAnswer::Ok;
+        boxTicksDontShowAgain_ = false;
         SetMessageBoxHandler([this](const MessageBoxRequest& request) {
             boxes_.push_back({request.owner, request.caption, request.text, request.buttons,
                               form_ ? listing()->lineCount() : -1,
-                              std::current_exception() != nullptr});
+                              std::current_exception() != nullptr,
+                              request.dontShowAgain != nullptr});
+            if (request.dontShowAgain) *request.dontShowAgain = boxTicksDontShowAgain_;
             if (onBox_) onBox_(boxes_.back());
             return boxAnswer_;
         });
@@ -64,12 +69,31 @@ class WindowFixture {
             (void)QTest::qWaitForWindowActive(form_.get());
         }
     }
-    // The window gone, the real message boxes back.
+    // The window gone, the real message boxes back, the window's texts English again.
     void closeWindow() {
         form_.reset();
         onBox_ = nullptr;
         SetMessageBoxHandler({});
+        if (catalogue_) QCoreApplication::removeTranslator(catalogue_.get());
+        catalogue_.reset();
     }
+
+#ifdef TAVRIN_BUILD_TRANSLATIONS_DIR
+    // The folder of this build's catalogues of the window's texts.
+    static QString catalogueFolder() { return QStringLiteral(TAVRIN_BUILD_TRANSLATIONS_DIR); }
+    // Makes the window speak `language` ("de"; "en" is the source text) with this
+    // build's catalogue, until closeWindow(); call it before openWindow(). False
+    // when the build has no catalogue of that language.
+    bool useLanguage(const QString& language) {
+        if (language == QStringLiteral("en")) return true;
+        auto catalogue = std::make_unique<QTranslator>();
+        if (!catalogue->load(QStringLiteral("tavrin-utility_") + language, catalogueFolder()))
+            return false;
+        QCoreApplication::installTranslator(catalogue.get());
+        catalogue_ = std::move(catalogue);
+        return true;
+    }
+#endif
 
     template <typename T = QWidget>
     T* control(const char* name) const {
@@ -108,7 +132,9 @@ class WindowFixture {
     std::unique_ptr<TtavForm1> form_;
     std::vector<SeenBox> boxes_;
     MessageBoxAnswer boxAnswer_ = MessageBoxAnswer::Ok;
+    bool boxTicksDontShowAgain_ = false;         // how a box offering the choice is left
     std::function<void(const SeenBox&)> onBox_;  // called after each box is recorded
+    std::unique_ptr<QTranslator> catalogue_;     // the language useLanguage() chose
 };
 
 }  // namespace tavrin::test

@@ -9,13 +9,18 @@
 #include <QStringList>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "window/clipboard/ListingHtml.h"
 #include "window/model/LineStore.h"
 
 namespace tavrin {
 
 // Clipboard data over a snapshot of lines, from `from` to `to`, joined by
-// `separator` (and ended by it when `terminateLast`), offered as UTF-8 plain text.
+// `separator` (and ended by it when `terminateLast`), offered as UTF-8 plain text;
+// with `htmlColumns` (the whole listing's column kinds), every line also as an HTML
+// table (text/html, ListingHtmlTable), made in the same way as the text: only when
+// a program asks for it, once for every transfer that comes while another holds it.
 // Every text request (UTF8_STRING, and on X11 the legacy STRING and TEXT too, see
 // LegacyTextRequests.h) is answered from the UTF-8 bytes; no whole-text UTF-16
 // string is ever made. The text is made once and shared (implicitly) by every
@@ -27,7 +32,7 @@ class ListingMimeData final : public QMimeData {
     Q_OBJECT
   public:
     ListingMimeData(LineStore lines, TextPosition from, TextPosition to, std::string_view separator,
-                    bool terminateLast);
+                    bool terminateLast, std::vector<CellKind> htmlColumns = {});
     ~ListingMimeData() override;
 
     QStringList formats() const override;
@@ -35,21 +40,29 @@ class ListingMimeData final : public QMimeData {
     // The text as UTF-8 bytes, shared with every other holder of the text while it
     // lives; empty when memory runs out.
     QByteArray utf8() const;
-    // Whether the snapshot holds a made text now (for tests).
+    // The HTML table in the same way; empty when none is offered or memory runs out.
+    QByteArray html() const;
+    // Whether the snapshot holds a made text (an HTML table) now (for tests).
     bool holdsText() const { return !text_.isNull(); }
+    bool holdsHtml() const { return !html_.isNull(); }
 
   protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
     void timerEvent(QTimerEvent* event) override;
 
   private:
+    // Keeps a made text while a transfer may still want it.
+    void keepWhileShared() const;
+
     LineStore lines_;
     TextPosition from_;
     TextPosition to_;
     std::string separator_;
     bool terminateLast_;
-    mutable QByteArray text_;       // the made text, while a transfer may still want it
-    mutable int releaseTimer_ = 0;  // looks for the moment no transfer holds text_
+    std::vector<CellKind> htmlColumns_;  // empty: no HTML offered
+    mutable QByteArray text_;            // the made text, while a transfer may still want it
+    mutable QByteArray html_;            // the made table, likewise
+    mutable int releaseTimer_ = 0;       // looks for the moment no transfer holds either
 };
 
 // Hands `data` to the clipboard (`mode`), which takes ownership.

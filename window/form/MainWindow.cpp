@@ -6,8 +6,11 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStringList>
@@ -18,8 +21,9 @@
 #include "tavrin/version.h"
 #include "window/commands/ListingCommands.h"
 #include "window/dialogs/MessageBoxes.h"
+#include "window/form/BoxChoices.h"
 #include "window/form/HintButton.h"
-#include "window/form/ProportionalRowLayout.h"
+#include "window/form/ProportionalGridLayout.h"
 #include "window/form/ScreenFit.h"
 #include "window/input/FolderBox.h"
 #include "window/input/FolderDrops.h"
@@ -41,6 +45,9 @@ constexpr int kAboutPlace = 3;
 constexpr int kQuitPlace = 4;
 constexpr int kListingPlace = 5;
 
+// What the status bar keeps free around its text (its frame and padding).
+constexpr int kStatusMargin = 16;
+
 // The homes laid out by the form itself.
 bool onTheForm(const tavrin::WindowOption& option) {
     return option.home == tavrin::OptionHome::kFolderRow ||
@@ -54,6 +61,19 @@ void makeBold(QLabel* label) {
     bold.setBold(true);
     bold.setResolveMask(QFont::WeightResolved);
     label->setFont(bold);
+}
+
+// The width a group box needs for its title, as its own minimum size hint counts
+// it: the title's text and a space, within its frame.
+int titleWidth(const QGroupBox& group) {
+    QString title = group.title();
+    title.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    title.remove(QLatin1Char('&'));
+    title.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    const QFontMetrics metrics(group.font());
+    const QMargins frame = group.contentsMargins();
+    return metrics.horizontalAdvance(title) + metrics.horizontalAdvance(QLatin1Char(' ')) +
+           frame.left() + frame.right();
 }
 
 // `readMe`: the installed README's path, on a line of its own under the line that
@@ -81,7 +101,18 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
     setWindowTitle(tr("Tavrin Utility 2"));
     session_ = new tavrin::ListingSession(*this, this);
     createControls();
+    boxChoices_ = new tavrin::BoxChoices(*this, *tavStatusBar);
     commands_ = new tavrin::ListingCommands(tavMemo1);
+    commands_->setCopyNotice([this](const QString& caption, const QString& text) {
+        if (boxChoices_->showUnlessChosen(tavrin::BoxChoices::kCopyComplete, caption, text)) return;
+        // No box: the status bar says it instead, until the next listing.
+        const qsizetype lines = tavMemo1->lineCount();
+        copiedText_ = lines == 1
+                          ? tr("1 entry copied to the clipboard")
+                          : tr("%1 entries copied to the clipboard").arg(QLocale().toString(lines));
+        if (!hoveredButton_) tavStatusBar->showMessage(idleText());
+    });
+    commands_->setStatusBar(tavStatusBar);
     findBar_ = new FindBar(tavMemo1, centralWidget());
     connect(findBar_, &FindBar::shownChanged, this, &TtavForm1::placeControls);
     drops_ = new tavrin::FolderDrops(this);
@@ -92,6 +123,8 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
     setKeyboardOrder();
     createShortcuts();
     arrangeForFont();
+    // It opens with the options in one row, where the screen has room (keepOnScreen).
+    resize(std::max(width(), arranged_.arrangedWidth), height());
 
     stopAction_ = new QAction(this);
     stopAction_->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -167,7 +200,7 @@ void TtavForm1::createControls() {
 }
 
 void TtavForm1::createOptions(QWidget* client) {
-    auto* row = new ProportionalRowLayout(tavCheckGroup2);
+    auto* row = new ProportionalGridLayout(tavCheckGroup2);
     row->setContentsMargins(tavrin::kOptionsGroupMargin, 0, tavrin::kOptionsGroupMargin, 0);
     for (const tavrin::WindowOption& option : tavrin::WindowOptions()) {
         if (!onTheForm(option)) continue;
@@ -208,6 +241,12 @@ void TtavForm1::connectHandlers() {
     connect(session_, &tavrin::ListingSession::started, this, &TtavForm1::enterListingState);
     connect(session_, &tavrin::ListingSession::progressChanged, this, &TtavForm1::showProgress);
     connect(session_, &tavrin::ListingSession::ended, this, &TtavForm1::listingEnded);
+    // Saving and printing tell their progress and end in the status bar, as a
+    // listing does, while no hint is up.
+    connect(commands_, &tavrin::ListingCommands::statusChanged, this, [this] {
+        copiedText_.clear();  // the newest line is the one told
+        if (!hoveredButton_ && !isListing()) tavStatusBar->showMessage(idleText());
+    });
     connect(drops_, &tavrin::FolderDrops::folderFound, this, [this](const QByteArray& folder) {
         if (!isListing()) tavDirectoryEdit1->setFolderBytes(folder);
     });
@@ -230,8 +269,10 @@ void TtavForm1::setKeyboardOrder() {
 }
 
 void TtavForm1::createShortcuts() {
-    // Enter in the folder box does what the List button does.
+    // Enter in the folder box, and in "Show:" (its own list closed), does what the
+    // List button does.
     connect(tavDirectoryEdit1, &QLineEdit::returnPressed, tavList, &HintButton::click);
+    connect(tavComboBox1->lineEdit(), &QLineEdit::returnPressed, tavList, &HintButton::click);
 
     auto* browse = new QShortcut(QKeySequence::Open, this);
     connect(browse, &QShortcut::activated, tavDirectoryEdit1, &FolderBox::browse);
@@ -258,6 +299,12 @@ void TtavForm1::arrangeForFont() {
     hints.showBox = tavComboBox1->sizeHint();
     hints.scanBox = tavCheckBox1->sizeHint();
     hints.optionsGroup = tavCheckGroup2->minimumSizeHint();
+    if (const QLayout* boxes = tavCheckGroup2->layout()) {
+        for (int i = 0; i < boxes->count(); ++i)
+            hints.optionBoxes.push_back(boxes->itemAt(i)->sizeHint());
+    }
+    hints.optionsGroupFrame = tavCheckGroup2->contentsMargins();
+    hints.optionsTitleWidth = titleWidth(*tavCheckGroup2);
     hints.listingMinimumHeight = tavMemo1->minimumSizeHint().height();
     arranged_ = tavrin::ArrangeForm(hints);
     // The window grows to it when the font grows.
@@ -345,6 +392,8 @@ void TtavForm1::tavMouseLeave() {
 }
 
 QString TtavForm1::idleText() const {
+    if (!copiedText_.isEmpty()) return copiedText_;
+    if (!commands_->statusText().isEmpty()) return commands_->statusText();
     return session_->outcomeText().isEmpty() ? restingText() : session_->outcomeText();
 }
 
@@ -363,15 +412,26 @@ void TtavForm1::tavListClick() {
     // The folder is tested and resolved on the walking thread: on a share that
     // stops answering, the test itself would hold the window.
     tavrin::ListingEnding failure;
-    if (!session_->start(request, &failure)) ShowMessage(this, failure.caption, failure.text);
+    if (!session_->start(request, &failure)) {
+        ShowMessage(this, failure.caption, failure.text);
+        return;
+    }
+    listingRequest_ = std::move(request);
 }
 
 void TtavForm1::listingOpened(const QByteArray& typed, const std::string& folder) {
     // Remembered once it was found: a folder that does not exist is no recent one.
     tavDirectoryEdit1->noteListed(typed);
     tavMemo1->clear();
-    commands_->setListedFolder(QFile::decodeName(folder.c_str()));
+    // What Save and Print make of the listing: its request, the folder found.
+    tavrin::ListingRequest listed = listingRequest_;
+    listed.folder = folder;
+    commands_->setListedListing(listed);
     tavMemo1->restoreReserve();
+}
+
+void TtavForm1::listingCleared() {
+    tavMemo1->clear();  // with no lines there is nothing to save or print
 }
 
 void TtavForm1::takeLines(tavrin::LineStore&& lines) { tavMemo1->appendLines(std::move(lines)); }
@@ -381,6 +441,7 @@ qsizetype TtavForm1::lineCount() const { return tavMemo1->lineCount(); }
 void TtavForm1::enterListingState() {
     listCaption_ = tavList->text();
     listHint_ = tavList->hint();
+    copiedText_.clear();
     // Alt+S belongs to "Show:".
     tavList->setText(tr("S&top"));
     tavList->setHint(tr("Stop the listing"));
@@ -419,11 +480,32 @@ void TtavForm1::leaveListingState() {
 
 void TtavForm1::showProgress() {
     if (hoveredButton_) return;  // the hint stays while the mouse is on its button
-    tavStatusBar->showMessage(session_->progressText());
+    const QString count = session_->progressText();
+    const QString& folder = session_->readingFolder();
+    if (folder.isEmpty()) {
+        tavStatusBar->showMessage(count);
+        return;
+    }
+    // The folder's path in the room the count leaves, cut in the middle: its start
+    // says where the listing is, its end which folder.
+    const QString shown = tr("%1 (now reading %2)");
+    const QFontMetrics metrics(tavStatusBar->font());
+    const int room = tavStatusBar->contentsRect().width() - kStatusMargin -
+                     metrics.horizontalAdvance(QString(shown).arg(count, QString()));
+    const QString path = metrics.elidedText(folder, Qt::ElideMiddle, room);
+    tavStatusBar->showMessage(room > metrics.averageCharWidth() * 8 ? shown.arg(count, path)
+                                                                    : count);
 }
 
 void TtavForm1::listingEnded(const tavrin::ListingEnding& ending) {
+    commands_->setListingComplete(ending.how == tavrin::ListingEnding::How::kComplete);
     leaveListingState();
+    if (ending.onlyCount) {
+        // The status bar says the count too: the box may be left out.
+        boxChoices_->showUnlessChosen(tavrin::BoxChoices::kListingComplete, ending.caption,
+                                      ending.text);
+        return;
+    }
     if (ending.how != tavrin::ListingEnding::How::kFailed) {
         tavrin::ShowMessage(this, ending.caption, ending.text);
         return;

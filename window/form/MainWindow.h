@@ -14,6 +14,7 @@
 #include "window/session/ListingSession.h"
 
 namespace tavrin {
+class BoxChoices;
 class FolderDrops;
 class ListingCommands;
 }  // namespace tavrin
@@ -57,13 +58,16 @@ class TtavForm1 : public QMainWindow, private tavrin::ListingReceiver {
     // (ListingSession: "Opening…" in the status bar until it is found). Not an
     // existing folder: a box, nothing else changes; else the output area is
     // cleared, the lines appear as they come, the status bar counts them, and a box
-    // reports the end ("Listing Complete", or "Listing Stopped"). No thread to walk
-    // on: a box says so, nothing else changes. While it runs, List is Stop (Esc
-    // too; the box comes at once, whatever the walk waits for), the options and Copy
-    // are disabled. Copy: puts every line followed by CR LF on the clipboard (an
+    // reports the end ("Listing Complete", or "Listing Stopped"); a listing stopped
+    // or failed before its folder was found leaves the output area empty. No thread
+    // to walk on: a box says so, nothing else changes. While it runs, List is Stop
+    // (Esc too; the box comes at once, whatever the walk waits for), the options and
+    // Copy are disabled. Copy: puts every line followed by CR LF on the clipboard (an
     // empty area leaves the clipboard alone), leaves the caret at the start of the
-    // text and reports. About: the program's description box. Quit: lets go of a
-    // running walk, empties the output area, then closes the window.
+    // text and reports. A "Listing Complete" box that says only the count, and the
+    // "Copy Complete" box, offer "Don't show this again" (BoxChoices); once chosen,
+    // the status bar alone tells. About: the program's description box. Quit: lets
+    // go of a running walk, empties the output area, then closes the window.
     void tavListClick();
     void tavCopyClick();
     void tavAboutClick();
@@ -105,6 +109,7 @@ class TtavForm1 : public QMainWindow, private tavrin::ListingReceiver {
   private:
     // The listing's lines into the output area (ListingReceiver).
     void listingOpened(const QByteArray& typed, const std::string& folder) override;
+    void listingCleared() override;
     void takeLines(tavrin::LineStore&& lines) override;
     qsizetype lineCount() const override;
 
@@ -142,11 +147,16 @@ class TtavForm1 : public QMainWindow, private tavrin::ListingReceiver {
 
     std::string timeSeparator_;
     QString readMe_;
-    tavrin::FormGeometry arranged_;  // for the current font, at the arranged width
+    tavrin::ListingRequest listingRequest_;  // of the listing started last
+    tavrin::FormGeometry arranged_;          // for the current font, at the arranged width
     QPointer<QWidget> focusBeforeListing_;
 
     tavrin::ListingSession* session_ = nullptr;
     tavrin::ListingCommands* commands_ = nullptr;  // Copy and Save of the listing
+    // "Don't show this again" of the boxes after a listing and after Copy.
+    tavrin::BoxChoices* boxChoices_ = nullptr;
+    // What a copy without its box left in the status bar, until the next listing.
+    QString copiedText_;
     // A dropped folder's path (a dropped file: its folder's) goes into the folder
     // box once examined, off the GUI thread; nothing is listed until List.
     tavrin::FolderDrops* drops_ = nullptr;

@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -47,86 +50,159 @@ void FileSystemQueries::SetEnumerationFactory(EnumerationFactory factory) {
 
 int FileSystemQueries::RunningThreads() { return runningThreads.load(); }
 
-// Shared by the GUI side and the query thread; the thread may outlive the object.
+// Shared by the GUI side and the query threads; a thread may outlive the object.
 struct FileSystemQueries::State {
+    // A lane with a question running (lanes running nothing are not kept).
+    struct Lane {
+        std::stop_source stop;  // the running question's
+        std::optional<Question> waiting;
+    };
+    struct Queued {
+        QByteArray lane;
+        Question question;
+    };
+
     std::mutex mutex;
     FileSystemQueries* owner = nullptr;  // null once the object is gone
-    bool running = false;
-    std::optional<Question> waiting;
+    int mostThreads = 1;
+    int threads = 0;
+    std::map<QByteArray, Lane> lanes;
+    std::optional<Queued> queued;  // of a lane running nothing, waiting for a thread
+
+    // Runs questions on the calling (query) thread: `question` of `lane`, then what
+    // waits in its lane, then the queued one, until none is left.
+    static void Run(const std::shared_ptr<State>& state, QByteArray lane, Question question,
+                    std::stop_token stop);
 };
 
-FileSystemQueries::FileSystemQueries(QObject* parent)
+void FileSystemQueries::State::Run(const std::shared_ptr<State>& state, QByteArray lane,
+                                   Question question, std::stop_token stop) {
+    for (;;) {
+        Answer answer;
+        try {
+            answer = question(stop);
+        } catch (...) {
+            answer = nullptr;  // no answer; the window goes on
+        }
+        question = nullptr;  // what it holds goes here, not under the lock
+        const std::lock_guard lock(state->mutex);
+        // Posted while the owner is known to live (its destructor takes the lock);
+        // the event loop drops it if the owner goes before it runs.
+        if (state->owner && answer)
+            QMetaObject::invokeMethod(state->owner, std::move(answer), Qt::QueuedConnection);
+        const auto here = state->lanes.find(lane);
+        if (here != state->lanes.end() && here->second.waiting) {
+            question = std::move(*here->second.waiting);
+            here->second.waiting.reset();
+            here->second.stop = std::stop_source();
+            stop = here->second.stop.get_token();
+            continue;
+        }
+        if (here != state->lanes.end()) state->lanes.erase(here);
+        if (state->queued) {
+            // Its lane runs nothing: a question of a running lane waits in the lane.
+            lane = std::move(state->queued->lane);
+            question = std::move(state->queued->question);
+            state->queued.reset();
+            stop = state->lanes[lane].stop.get_token();
+            continue;
+        }
+        --state->threads;
+        --runningThreads;
+        return;
+    }
+}
+
+FileSystemQueries::FileSystemQueries(QObject* parent, int threads)
     : QObject(parent), state_(std::make_shared<State>()) {
     state_->owner = this;
+    state_->mostThreads = std::max(1, threads);
 }
 
 FileSystemQueries::~FileSystemQueries() {
     const std::lock_guard lock(state_->mutex);
     state_->owner = nullptr;
-    state_->waiting.reset();
+    state_->queued.reset();
+    for (auto& [lane, running] : state_->lanes) {
+        running.waiting.reset();
+        running.stop.request_stop();
+    }
 }
 
-bool FileSystemQueries::ask(Question question) {
-    {
-        const std::lock_guard lock(state_->mutex);
-        if (state_->running) {
-            state_->waiting = std::move(question);
-            return true;
-        }
-        state_->running = true;
+bool FileSystemQueries::ask(Question question, const QByteArray& lane) {
+    const std::lock_guard lock(state_->mutex);
+    if (const auto running = state_->lanes.find(lane); running != state_->lanes.end()) {
+        running->second.waiting = std::move(question);
+        running->second.stop.request_stop();
+        return true;
     }
+    if (state_->threads >= state_->mostThreads) {
+        state_->queued = State::Queued{lane, std::move(question)};
+        return true;
+    }
+    // Started under the lock: the thread takes it only once its question is done.
+    const auto [added, inserted] = state_->lanes.try_emplace(lane);
     try {
-        ++runningThreads;
-        std::thread([state = state_, question = std::move(question)]() mutable {
-            for (;;) {
-                Answer answer;
-                try {
-                    answer = question();
-                } catch (...) {
-                    answer = nullptr;  // no answer; the window goes on
-                }
-                const std::lock_guard lock(state->mutex);
-                // Posted while the owner is known to live (its destructor takes the
-                // lock); the event loop drops it if the owner goes before it runs.
-                if (state->owner && answer)
-                    QMetaObject::invokeMethod(state->owner, std::move(answer),
-                                              Qt::QueuedConnection);
-                if (!state->waiting) {
-                    state->running = false;
-                    --runningThreads;
-                    return;
-                }
-                question = std::move(*state->waiting);
-                state->waiting.reset();
-            }
-        }).detach();
+        std::thread(&State::Run, state_, lane, std::move(question), added->second.stop.get_token())
+            .detach();
     } catch (const std::system_error&) {
-        --runningThreads;
-        const std::lock_guard lock(state_->mutex);
-        state_->running = false;
+        state_->lanes.erase(added);
         return false;
     }
+    ++state_->threads;
+    ++runningThreads;
     return true;
 }
 
-std::vector<QByteArray> ReadSubFolderNames(EntryEnumeration& enumeration, const QByteArray& folder,
-                                           bool hidden, std::size_t limit) {
-    std::vector<QByteArray> names;
+SubFolderNames MatchSubFolderNames(EntryEnumeration& enumeration, const QByteArray& folder,
+                                   const SubFolderMatch& match) {
+    constexpr unsigned kEntriesBetweenLooks = 64;  // at the clock
+    SubFolderNames found;
+    const auto pastDeadline = [&] { return std::chrono::steady_clock::now() > match.deadline; };
+    const auto givenUp = [&] { return match.stop.stop_requested() || pastDeadline(); };
     FolderIdentity identity;
     const HandleGuard handle(
         enumeration, enumeration.openFolder(
                          EntryEnumeration::kCurrentFolder,
                          folder.isEmpty() ? std::string(".") : folder.toStdString(), identity));
-    if (handle.get() < 0) return names;
-    if (enumeration.start(handle.get(), EntryDetails::kKindOnly, hidden) == 0) {
+    if (givenUp()) {
+        found.end = SubFolderNames::End::kGivenUp;
+        return found;
+    }
+    if (handle.get() < 0) return found;
+    if (enumeration.start(handle.get(), EntryDetails::kKindOnly, match.hidden) == 0) {
+        const std::string_view prefix(match.prefix.constData(), std::size_t(match.prefix.size()));
         FolderEntry entry;
         int error = 0;
-        while (names.size() < limit && enumeration.next(entry, error)) {
-            if (entry.isFolder()) names.push_back(QByteArray::fromStdString(entry.name));
+        unsigned entries = 0;
+        for (;;) {
+            if (found.names.size() >= match.limit) break;
+            if (match.stop.stop_requested() ||
+                (++entries % kEntriesBetweenLooks == 0 && pastDeadline())) {
+                found.end = SubFolderNames::End::kGivenUp;
+                break;
+            }
+            if (!enumeration.next(entry, error)) {
+                if (error == 0) found.end = SubFolderNames::End::kWhole;
+                break;
+            }
+            if (!entry.name.starts_with(prefix)) continue;
+            if (!match.hidden && entry.name.starts_with('.')) continue;
+            if (entry.isFolder()) found.names.push_back(QByteArray::fromStdString(entry.name));
         }
     }
     enumeration.close();
-    return names;
+    if (found.end != SubFolderNames::End::kGivenUp && givenUp())
+        found.end = SubFolderNames::End::kGivenUp;
+    return found;
+}
+
+std::vector<QByteArray> ReadSubFolderNames(EntryEnumeration& enumeration, const QByteArray& folder,
+                                           bool hidden, std::size_t limit) {
+    SubFolderMatch all;
+    all.hidden = hidden;
+    all.limit = limit;
+    return MatchSubFolderNames(enumeration, folder, all).names;
 }
 
 QByteArray FolderOfPath(EntryEnumeration& enumeration, const QByteArray& path) {

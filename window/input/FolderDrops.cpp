@@ -77,13 +77,15 @@ void FolderDrops::take(const QByteArray& path) {
     const unsigned drop = ++drops_;
     // The answer runs on the GUI thread through queries_, a child of this object:
     // never once it is gone.
-    const bool asked = queries_->ask([this, path, drop]() -> FileSystemQueries::Answer {
-        const std::unique_ptr<EntryEnumeration> enumeration = FileSystemQueries::MakeEnumeration();
-        QByteArray folder = FolderOfPath(*enumeration, path);
-        return [this, drop, folder = std::move(folder)] {
-            if (drop == drops_) emit folderFound(folder);
-        };
-    });
+    const bool asked =
+        queries_->ask([this, path, drop](const std::stop_token&) -> FileSystemQueries::Answer {
+            const std::unique_ptr<EntryEnumeration> enumeration =
+                FileSystemQueries::MakeEnumeration();
+            QByteArray folder = FolderOfPath(*enumeration, path);
+            return [this, drop, folder = std::move(folder)] {
+                if (drop == drops_) emit folderFound(folder);
+            };
+        });
     // No thread to be had: the path as dropped; List tells if it is no folder.
     if (!asked) emit folderFound(path);
 }

@@ -24,10 +24,6 @@ CharClass classOf(QChar c) {
     return CharClass::Other;
 }
 
-// What the view shows for one character of a line (TABs aside): the folder box's
-// marks, so that a name reads the same in both.
-QChar shownChar(QChar c) { return QChar(VisibleMark(c.unicode())); }
-
 }  // namespace
 
 qsizetype OffsetOf(const LineStore& lines, TextPosition position) {
@@ -81,15 +77,41 @@ DisplayLine MakeDisplayLine(const QString& line) {
     shown.length = line.size();
     shown.text.reserve(line.size() + 2 + 2 * line.count(QLatin1Char('\t')));
     shown.text += QChar(kFirstStrongIsolate);
+    int stacked = 0;  // stacking marks on the character before
     for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line.at(i) == u'\t') {
+        const QChar c = line.at(i);
+        if (c == u'\t') {
             shown.tabs.push_back(i);
             shown.text += QChar(kPopDirectionalIsolate);
             shown.text += QLatin1Char('\t');
             shown.text += QChar(kFirstStrongIsolate);
-        } else {
-            shown.text += shownChar(line.at(i));
+            stacked = 0;
+            continue;
         }
+        const bool pair =
+            c.isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(c, line.at(i + 1)) : c.unicode();
+        const QChar::Category category = QChar::category(code);
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing) {
+            ++stacked;
+        } else if (category != QChar::Mark_SpacingCombining) {
+            stacked = 0;  // a new character
+        }
+        // What the view shows for the character: the folder box's marks, so that a
+        // name reads the same in both.
+        if (stacked > kMostStackedMarks) {
+            shown.text += QChar(kHiddenUnit);
+            if (pair) shown.text += QChar(kHiddenUnit);
+        } else if (!pair) {
+            shown.text += QChar(VisibleMark(c.unicode()));
+        } else if (DrawsNothing(code)) {
+            shown.text += QChar(kNothingMark);
+            shown.text += QChar(kHiddenUnit);
+        } else {
+            shown.text += c;
+            shown.text += line.at(i + 1);
+        }
+        if (pair) ++i;
     }
     shown.text += QChar(kPopDirectionalIsolate);
     return shown;

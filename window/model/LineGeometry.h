@@ -26,10 +26,16 @@ TextPosition PositionAt(const LineStore& lines, qsizetype offset);
 // starts at `position`: from and to on the same line.
 std::pair<TextPosition, TextPosition> WordAround(const LineStore& lines, TextPosition position);
 
+// How many combining marks that stack (non-spacing and enclosing ones) a character
+// shows: more would paint over the lines above and below.
+inline constexpr int kMostStackedMarks = 3;
+
 // A line as laid out: each TAB-separated field between U+2068 and U+2069, so that it
-// is its own isolated run and no field's direction reaches another, and controls
-// shown as visible marks, one character for one. Columns (UTF-16 units of the line)
-// and display positions (of `text`) map both ways.
+// is its own isolated run and no field's direction reaches another; controls and
+// characters that draw nothing shown as visible marks (as ShownBytes shows them),
+// and the stacking marks of a character past kMostStackedMarks as kHiddenUnit, one
+// UTF-16 unit for one. Columns (UTF-16 units of the line) and display positions (of
+// `text`) map both ways. The line itself keeps every character, for Copy and find.
 struct DisplayLine {
     QString text;
     std::vector<qsizetype> tabs;  // columns of the line's TABs

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
+
+#include "lister/names/CaseFold.h"
 
 namespace tavrin {
 namespace {
@@ -36,6 +39,43 @@ Block splat(unsigned char byte) {
     return block;
 }
 
+// Appends the folding of `text` (a lone surrogate stays as it is) to `out`; with
+// `from`, also appends for each unit appended the column of the character it comes
+// from, and after the last one the text's length.
+void AppendFolded(QStringView text, std::u16string& out, std::vector<qsizetype>* from) {
+    const qsizetype n = text.size();
+    for (qsizetype at = 0; at < n;) {
+        char32_t point = text[at].unicode();
+        qsizetype width = 1;
+        if (point < 0x80) {
+            // ASCII, most of every listing: only A-Z fold.
+            out.push_back(point >= 'A' && point <= 'Z' ? char16_t(point + ('a' - 'A'))
+                                                       : char16_t(point));
+            if (from != nullptr) from->push_back(at);
+            ++at;
+            continue;
+        }
+        if (text[at].isHighSurrogate() && at + 1 < n && text[at + 1].isLowSurrogate()) {
+            point = QChar::surrogateToUcs4(text[at], text[at + 1]);
+            width = 2;
+        }
+        const FoldedChar folded = FoldCodePoint(point);
+        for (std::size_t i = 0; i < folded.length; ++i) {
+            const char32_t unit = folded.points[i];
+            if (QChar::requiresSurrogates(unit)) {
+                out.push_back(QChar::highSurrogate(unit));
+                out.push_back(QChar::lowSurrogate(unit));
+                if (from != nullptr) from->push_back(at);
+            } else {
+                out.push_back(char16_t(unit));
+            }
+            if (from != nullptr) from->push_back(at);
+        }
+        at += width;
+    }
+    if (from != nullptr) from->push_back(n);
+}
+
 }  // namespace
 
 ListingSearch::ListingSearch(const QString& text, bool matchCase)
@@ -44,13 +84,20 @@ ListingSearch::ListingSearch(const QString& text, bool matchCase)
         const auto byte = static_cast<unsigned char>(i);
         fold_[i] = !matchCase && byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte;
     }
-    // What an ASCII line would have to hold: the text itself, or its case folding
-    // (which may be ASCII even where the text is not, like the Kelvin sign's "k").
-    const QString wanted = matchCase ? text : text.toCaseFolded();
+    if (matchCase) {
+        wanted_ = text;
+    } else {
+        std::u16string folded;
+        AppendFolded(text, folded, nullptr);
+        wanted_ = QString::fromUtf16(folded.data(), qsizetype(folded.size()));
+    }
+    // What an ASCII line would have to hold: the text itself, or its folding (which
+    // may be ASCII even where the text is not, like the Kelvin sign's "k" or "ﬁ"'s
+    // "fi").
     const bool ascii =
-        std::all_of(wanted.begin(), wanted.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii && wanted.size() == text.size()) {
-        ascii_ = wanted.toStdString();
+        std::all_of(wanted_.begin(), wanted_.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii && !wanted_.isEmpty()) {
+        ascii_ = wanted_.toStdString();
         // The rarest byte (the later one of equals: in paths the end tells more than
         // the start), and the last byte, or the one before it.
         std::size_t rarest = 0;
@@ -117,8 +164,44 @@ std::size_t ListingSearch::findAscii(std::string_view bytes, std::size_t from) c
     return std::string_view::npos;
 }
 
-qsizetype ListingSearch::findInDecoded(const QString& line, qsizetype column) const {
-    return line.indexOf(text_, column, matchCase_ ? Qt::CaseSensitive : Qt::CaseInsensitive);
+template <typename Use>
+bool ListingSearch::forEachInDecoded(const QString& line, qsizetype column, Use&& use) const {
+    const qsizetype n = wanted_.size();
+    if (matchCase_) {
+        for (qsizetype at = line.indexOf(wanted_, column, Qt::CaseSensitive); at >= 0;
+             at = line.indexOf(wanted_, at + n, Qt::CaseSensitive)) {
+            if (!use(at, n)) return false;
+        }
+        return true;
+    }
+    // The line's folding, and for each of its units the column it comes from.
+    std::u16string folded;
+    std::vector<qsizetype> from;
+    folded.reserve(std::size_t(line.size()) + 8);
+    from.reserve(std::size_t(line.size()) + 9);
+    AppendFolded(line, folded, &from);
+    const QStringView within(folded.data(), qsizetype(folded.size()));
+    // From the folding of the first character at or after `column`.
+    qsizetype next = std::lower_bound(from.begin(), from.end() - 1, column) - from.begin();
+    for (qsizetype at; (at = within.indexOf(wanted_, next, Qt::CaseSensitive)) >= 0;) {
+        // The match ends with the whole of the character its last unit comes from.
+        const qsizetype last = at + n - 1;
+        next = last + 1;
+        while (next < within.size() && from[std::size_t(next)] == from[std::size_t(last)]) ++next;
+        const qsizetype start = from[std::size_t(at)];
+        if (!use(start, from[std::size_t(next)] - start)) return false;
+    }
+    return true;
+}
+
+std::vector<TextMatch> ListingSearch::matchesInLine(const QString& line) const {
+    std::vector<TextMatch> matches;
+    if (text_.isEmpty()) return matches;
+    forEachInDecoded(line, 0, [&](qsizetype column, qsizetype length) {
+        matches.push_back({{0, column}, length});
+        return true;
+    });
+    return matches;
 }
 
 template <typename Use>
@@ -131,11 +214,9 @@ bool ListingSearch::forEachMatch(const LineStore::LineRun& run, TextPosition fro
     if (!run.ascii) {
         const std::string_view bytes = run.line(0);
         const QString line = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-        for (qsizetype at = findInDecoded(line, column); at >= 0;
-             at = findInDecoded(line, at + length())) {
-            if (!use(run.firstLine, at)) return false;
-        }
-        return true;
+        return forEachInDecoded(line, column, [&](qsizetype at, qsizetype length) {
+            return use(TextMatch{{run.firstLine, at}, length});
+        });
     }
     if (ascii_.empty()) return true;
     const std::string_view all = run.all();
@@ -153,8 +234,9 @@ bool ListingSearch::forEachMatch(const LineStore::LineRun& run, TextPosition fro
         local = line - run.ends;
         const std::size_t end = *line - run.base;
         if (at + n <= end) {
-            if (!use(run.firstLine + local, static_cast<qsizetype>(at - lineStart(local))))
-                return false;
+            const TextPosition start{run.firstLine + local,
+                                     static_cast<qsizetype>(at - lineStart(local))};
+            if (!use(TextMatch{start, qsizetype(n)})) return false;
             offset = at + n;
         } else {
             offset = end;  // it runs into the next line: go on from there
@@ -164,29 +246,29 @@ bool ListingSearch::forEachMatch(const LineStore::LineRun& run, TextPosition fro
     }
 }
 
-std::optional<TextPosition> ListingSearch::findForward(const LineStore& lines, TextPosition from,
-                                                       qsizetype toLine) const {
-    std::optional<TextPosition> found;
+std::optional<TextMatch> ListingSearch::findForward(const LineStore& lines, TextPosition from,
+                                                    qsizetype toLine) const {
+    std::optional<TextMatch> found;
     lines.forEachRun(from.line, toLine, [&](const LineStore::LineRun& run) {
-        return forEachMatch(run, from, [&](qsizetype line, qsizetype column) {
-            found = TextPosition{line, column};
+        return forEachMatch(run, from, [&](const TextMatch& match) {
+            found = match;
             return false;
         });
     });
     return found;
 }
 
-std::optional<TextPosition> ListingSearch::findBackward(const LineStore& lines, TextPosition before,
-                                                        qsizetype fromLine) const {
+std::optional<TextMatch> ListingSearch::findBackward(const LineStore& lines, TextPosition before,
+                                                     qsizetype fromLine) const {
     // Block by block towards the start; in each, the last match before `before`.
     constexpr qsizetype kBlockLines = 8192;
     for (qsizetype high = std::min(before.line + 1, lines.lineCount()); high > fromLine;) {
         const qsizetype low = std::max(fromLine, high - kBlockLines);
-        std::optional<TextPosition> last;
+        std::optional<TextMatch> last;
         lines.forEachRun(low, high, [&](const LineStore::LineRun& run) {
-            return forEachMatch(run, {low, 0}, [&](qsizetype line, qsizetype column) {
-                if (TextPosition{line, column} >= before) return false;
-                last = TextPosition{line, column};
+            return forEachMatch(run, {low, 0}, [&](const TextMatch& match) {
+                if (match.start >= before) return false;
+                last = match;
                 return true;
             });
         });
@@ -199,7 +281,7 @@ std::optional<TextPosition> ListingSearch::findBackward(const LineStore& lines, 
 qsizetype ListingSearch::count(const LineStore& lines, qsizetype from, qsizetype to) const {
     qsizetype matches = 0;
     lines.forEachRun(from, to, [&](const LineStore::LineRun& run) {
-        return forEachMatch(run, {from, 0}, [&](qsizetype, qsizetype) {
+        return forEachMatch(run, {from, 0}, [&](const TextMatch&) {
             ++matches;
             return true;
         });
@@ -211,8 +293,8 @@ qsizetype ListingSearch::countInLine(const LineStore& lines, qsizetype line,
                                      qsizetype column) const {
     qsizetype matches = 0;
     lines.forEachRun(line, line + 1, [&](const LineStore::LineRun& run) {
-        return forEachMatch(run, {line, 0}, [&](qsizetype, qsizetype at) {
-            if (at >= column) return false;
+        return forEachMatch(run, {line, 0}, [&](const TextMatch& match) {
+            if (match.start.column >= column) return false;
             ++matches;
             return true;
         });

@@ -49,12 +49,35 @@ int sequenceAt(const QByteArray& bytes, qsizetype at, char32_t& code) {
 
 }  // namespace
 
+bool DrawsNothing(char32_t code) {
+    if (code < 0xAD) return false;  // the first format character
+    if (QChar::category(code) != QChar::Other_Format) return false;
+    switch (code) {
+        // The prepended concatenation marks: a sign drawn around the digits after it.
+        case 0x0600:
+        case 0x0601:
+        case 0x0602:
+        case 0x0603:
+        case 0x0604:
+        case 0x0605:
+        case 0x06DD:
+        case 0x070F:
+        case 0x0890:
+        case 0x0891:
+        case 0x08E2:
+        case 0x110BD:
+        case 0x110CD:
+            return false;
+        default:
+            return true;
+    }
+}
+
 char16_t VisibleMark(char16_t c) {
     if (c < 0x20) return char16_t(0x2400 + c);  // control pictures
     if (c == 0x7F) return 0x2421;
     if (c == 0x2028 || c == 0x2029) return QChar::ReplacementCharacter;
-    if (c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
-        return 0x25C7;  // a white diamond marks the control
+    if (DrawsNothing(c)) return kNothingMark;
     return c;
 }
 
@@ -73,8 +96,14 @@ ShownBytes::ShownBytes(QByteArray bytes) : bytes_(std::move(bytes)) {
             continue;
         }
         if (QChar::requiresSurrogates(code)) {
-            text_ += QChar(QChar::highSurrogate(code));
-            text_ += QChar(QChar::lowSurrogate(code));
+            if (DrawsNothing(code)) {
+                text_ += QChar(kNothingMark);
+                text_ += QChar(kHiddenUnit);
+                plain_ = false;
+            } else {
+                text_ += QChar(QChar::highSurrogate(code));
+                text_ += QChar(QChar::lowSurrogate(code));
+            }
             byteAt_.push_back(at);
             byteAt_.push_back(at);
         } else {
@@ -90,21 +119,40 @@ ShownBytes::ShownBytes(QByteArray bytes) : bytes_(std::move(bytes)) {
 
 ShownBytes ShownBytes::edited(const QString& edited) const {
     const qsizetype shorter = std::min(text_.size(), edited.size());
-    qsizetype prefix = 0;
-    while (prefix < shorter && text_[prefix] == edited[prefix]) ++prefix;
-    // Never between the two halves of one character.
-    if (prefix > 0 && prefix < text_.size() && text_[prefix].isLowSurrogate()) --prefix;
-    qsizetype suffix = 0;
-    while (suffix < shorter - prefix &&
-           text_[text_.size() - 1 - suffix] == edited[edited.size() - 1 - suffix])
-        ++suffix;
-    if (suffix > 0 && suffix < text_.size() && text_[text_.size() - suffix].isLowSurrogate())
-        --suffix;
+    // Two units of one character (a surrogate pair, or a mark and its hidden unit)
+    // stand for the same bytes: an edit between them edits the whole character. A
+    // pair is taken back whole from the edited text; a mark and its hidden unit
+    // cannot give the character back, so it goes, and what is left of it in the
+    // edited text is no typing.
+    const auto inside = [this](qsizetype unit) {
+        return unit > 0 && unit < text_.size() &&
+               byteAt_[std::size_t(unit)] == byteAt_[std::size_t(unit - 1)];
+    };
+    // Whether `unit` splits a mark from its hidden unit.
+    const auto splitsMark = [&](qsizetype unit) {
+        if (!inside(unit)) return false;
+        while (inside(unit)) --unit;
+        return !text_[unit].isHighSurrogate();
+    };
+    qsizetype same = 0;  // units alike at the start
+    while (same < shorter && text_[same] == edited[same]) ++same;
+    qsizetype prefix = same;  // units whose bytes are kept at the start
+    while (inside(prefix)) --prefix;
+    const qsizetype typedFrom = splitsMark(same) ? same : prefix;
+
+    qsizetype sameAtEnd = 0;
+    while (sameAtEnd < shorter - same &&
+           text_[text_.size() - 1 - sameAtEnd] == edited[edited.size() - 1 - sameAtEnd])
+        ++sameAtEnd;
+    qsizetype suffix = sameAtEnd;
+    while (suffix > 0 && inside(text_.size() - suffix)) --suffix;
+    const qsizetype typedTo =
+        edited.size() - (splitsMark(text_.size() - sameAtEnd) ? sameAtEnd : suffix);
 
     const qsizetype keptEnd = byteAt_[std::size_t(prefix)];
     const qsizetype keptStart = byteAt_[std::size_t(text_.size() - suffix)];
     QByteArray bytes = bytes_.left(keptEnd);
-    bytes += edited.mid(prefix, edited.size() - prefix - suffix).toUtf8();
+    bytes += edited.mid(typedFrom, typedTo - typedFrom).toUtf8();
     bytes += bytes_.mid(keptStart);
     return ShownBytes(std::move(bytes));
 }

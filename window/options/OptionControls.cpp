@@ -54,10 +54,15 @@ QWidget* makeControl(const WindowOption& option, QWidget* parent) {
             // dropped there belongs in the folder box, like anywhere else in the window.
             combo->lineEdit()->setAcceptDrops(false);
             if (option.hint) combo->setHint(OptionText(option.hint));
+            if (option.placeholder)
+                combo->lineEdit()->setPlaceholderText(OptionText(option.placeholder));
             return combo;
         }
-        case OptionKind::kText:
-            return new QLineEdit(parent);
+        case OptionKind::kText: {
+            auto* edit = new QLineEdit(parent);
+            if (option.placeholder) edit->setPlaceholderText(OptionText(option.placeholder));
+            return edit;
+        }
         case OptionKind::kNumber: {
             auto* spin = new QSpinBox(parent);
             spin->setRange(option.minimum, option.maximum);

@@ -23,8 +23,12 @@ struct ShowChoice {
 // the box shows; `items` the items' captions as shown. An item gives its own show
 // mode. Typed text that names an item (in any case, blanks around it ignored) is
 // that item; other typed text is ";"-separated name patterns of the files to list,
-// letters matching in either case, compared with the names' bytes in the file
-// system's encoding. None for typed text that is blank or holds no pattern.
+// or, after an item's name and a ":" ("Folders: album*"), of that item's kind
+// ("\:" is a ":" of a pattern; nothing after the ":" is the item alone). Letters
+// match in either case as with --iname (the lister's case folding), compared with
+// the names' bytes in the file system's encoding, and each pattern also matches the
+// name that is its own text (NamePattern::literalToo). None for typed text that is
+// blank or holds no pattern.
 std::optional<ShowChoice> ReadShowChoice(int item, const QString& typed, const QStringList& items);
 
 }  // namespace tavrin

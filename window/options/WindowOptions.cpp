@@ -4,19 +4,19 @@
 #include <QWidget>
 #include <cstring>
 
-#include "window/input/FolderBox.h"
 #include "window/options/OptionControls.h"
 #include "window/options/ShowChoice.h"
 
 namespace tavrin {
 namespace {
 
-// The folder box's bytes, unchanged but for a leading "~" (the home folder): not
-// trimmed, not decoded. Nothing typed: nothing to list.
+// The folder box's bytes, unchanged: not trimmed, not decoded; a leading "~" is
+// expanded on the listing's thread (the user database may be slow). Nothing typed:
+// nothing to list.
 bool setFolder(const WindowOption&, const OptionValue& value, ListingRequest& request) {
     const QByteArray& bytes = std::get<QByteArray>(value);
     if (bytes.isEmpty()) return false;
-    request.folder = ExpandHome(bytes).toStdString();
+    request.folder = bytes.toStdString();
     return true;
 }
 
@@ -38,9 +38,14 @@ bool setSwitch(const WindowOption&, const OptionValue& value, ListingRequest& re
     return true;
 }
 
-template <bool ListingColumns::*Column>
+// A row that asks nothing of the listing.
+bool setNothing(const WindowOption&, const OptionValue&, ListingRequest&) { return true; }
+
+// A column's check box: switched on, the column goes to its place in the order
+// name, path, size, modified whatever the order the boxes are read in.
+template <Column kColumn>
 bool setColumn(const WindowOption&, const OptionValue& value, ListingRequest& request) {
-    request.columns.*Column = std::get<bool>(value);
+    SwitchColumn(request.columns, kColumn, std::get<bool>(value));
     return true;
 }
 
@@ -72,7 +77,9 @@ std::vector<WindowOption> makeTable() {
                    QT_TRANSLATE_NOOP("WindowOptions", "Files and Folders")},
          .hint = QT_TRANSLATE_NOOP("WindowOptions",
                                    "Choose what to list, or type name patterns such as *.jpg; "
-                                   "*.png"),
+                                   "*.png, or for folders Folders: album*"),
+         .placeholder =
+             QT_TRANSLATE_NOOP("WindowOptions", "Name patterns: *.jpg; *.png or Folders: album*"),
          .problemCaption = QT_TRANSLATE_NOOP("WindowOptions", "Unknown Selection"),
          .problemText = QT_TRANSLATE_NOOP("WindowOptions",
                                           "Please choose what to show from the list, or type "
@@ -93,7 +100,7 @@ std::vector<WindowOption> makeTable() {
          .tabPlace = 6,
          .settingsKey = "showFullPath",
          .lockedWhileListing = true,
-         .setRequest = setColumn<&ListingColumns::fullPath>},
+         .setRequest = setColumn<Column::kPath>},
         {.objectName = "tavCheckGroup2Item1",
          .caption = QT_TRANSLATE_NOOP("WindowOptions", "Show File Si&ze"),
          .kind = Kind::kCheck,
@@ -101,7 +108,7 @@ std::vector<WindowOption> makeTable() {
          .tabPlace = 7,
          .settingsKey = "showFileSize",
          .lockedWhileListing = true,
-         .setRequest = setColumn<&ListingColumns::size>},
+         .setRequest = setColumn<Column::kSize>},
         {.objectName = "tavCheckGroup2Item2",
          .caption = QT_TRANSLATE_NOOP("WindowOptions", "Show &Modification Date"),
          .kind = Kind::kCheck,
@@ -109,7 +116,7 @@ std::vector<WindowOption> makeTable() {
          .tabPlace = 8,
          .settingsKey = "showModificationDate",
          .lockedWhileListing = true,
-         .setRequest = setColumn<&ListingColumns::date>},
+         .setRequest = setColumn<Column::kModified>},
         {.objectName = "tavCheckGroup2Item3",
          .caption = QT_TRANSLATE_NOOP("WindowOptions", "Sort by &Name"),
          .kind = Kind::kCheck,
@@ -118,6 +125,24 @@ std::vector<WindowOption> makeTable() {
          .settingsKey = "sortByName",
          .lockedWhileListing = true,
          .setRequest = setSwitch<&ListingRequest::sortByName>},
+        // The boxes after a listing and after Copy, which say what the status bar says
+        // too: off by default, so that every command has its box as it always had.
+        {.objectName = "tavQuietListingComplete",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "Don't Show \"Listing Compl&ete\""),
+         .kind = Kind::kCheck,
+         .home = Home::kBoxChoices,
+         .tabPlace = 20,
+         .settingsKey = "quietListingComplete",
+         .lockedWhileListing = false,
+         .setRequest = setNothing},
+        {.objectName = "tavQuietCopyComplete",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "Don't Show \"Cop&y Complete\""),
+         .kind = Kind::kCheck,
+         .home = Home::kBoxChoices,
+         .tabPlace = 21,
+         .settingsKey = "quietCopyComplete",
+         .lockedWhileListing = false,
+         .setRequest = setNothing},
     };
 }
 

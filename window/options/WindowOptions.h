@@ -37,6 +37,10 @@ enum class OptionHome {
     kFolderRow,     // the form's first row, after "Directory:"
     kShowRow,       // the form's second row: after "Show:", and beside it
     kOptionsGroup,  // the form's "Additional Options" group, in a row of columns
+    // A choice the end-of-command boxes offer ("Don't show this again"): a check
+    // box of the form that is never shown; the status bar's context menu turns it
+    // on and off.
+    kBoxChoices,
 };
 
 // A choice: the item chosen, or -1 and the text typed.
@@ -78,6 +82,8 @@ struct WindowOption {
     int maximum = 0;
     // The status bar's hint while the mouse is over it (and its tooltip); null: none.
     const char* hint = nullptr;
+    // kChoice and kText: the grey text the box shows while it is empty; null: none.
+    const char* placeholder = nullptr;
     // The box shown when setRequest finds nothing to list: caption and text.
     const char* problemCaption = nullptr;
     const char* problemText = nullptr;

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "lister/fs/Paths.h"
+#include "lister/names/NameMatch.h"
+#include "window/session/HomeFolders.h"
 
 namespace tavrin {
 namespace {
@@ -48,10 +50,14 @@ struct BackgroundListing::State {
     std::chrono::steady_clock::time_point lastHandOver = std::chrono::steady_clock::now();
     LineStore pending;
     bool opened = false;
+    std::string expandedFolder;  // the typed folder, "~" expanded, once opened
     Outcome outcome = Outcome::kRunning;
     std::exception_ptr error;
     int notFoundError = 0;
     Findings findings;
+    // The folder the walk went into last: one uncontended lock a folder, as a line
+    // takes one.
+    std::string entered;
 
     // Moves the batch to `pending` (mutex held).
     void handOver(std::chrono::steady_clock::time_point now) {
@@ -122,22 +128,41 @@ class Recorder final : public WalkObserver {
         ++findings.inaccessibleCount;
     }
 
+    void entering(std::string_view folder) override {
+        const std::lock_guard lock(state_.mutex);
+        state_.entered.assign(folder);
+    }
+
   private:
     State& state_;
     std::string start_;
 };
 
 // Looks at what the start folder holds (Findings::probed): the start folder alone,
-// both kinds, names only; its lines say which kinds it holds.
+// both kinds, every name (the patterns may be what left the listing empty), as raw
+// bytes; its lines say which kinds it holds and which of them the patterns match.
 template <typename State>
 void ProbeStartFolder(State& state, const std::stop_token& stop) {
     class KindSink final : public LineSink {
       public:
+        explicit KindSink(const ListingRequest& request) : request_(request) {}
         void append(std::string_view line) override {
-            (line.ends_with('/') ? folders : files) = true;
+            // One raw field ended by its NUL; a folder's name ends in "/".
+            if (line.ends_with('\0')) line.remove_suffix(1);
+            const bool folder = line.ends_with('/');
+            if (folder) line.remove_suffix(1);
+            (folder ? folders : files) = true;
+            if (!request_.namePatterns.empty() &&
+                MatchesAny(request_.namePatterns, line, request_.showHidden))
+                (folder ? matchingFolders : matchingFiles) = true;
         }
         bool files = false;
         bool folders = false;
+        bool matchingFiles = false;
+        bool matchingFolders = false;
+
+      private:
+        const ListingRequest& request_;
     };
     class Silent final : public WalkObserver {
         void cannotRead(std::string_view, int) override {}
@@ -147,13 +172,17 @@ void ProbeStartFolder(State& state, const std::stop_token& stop) {
     probe.show = kShowFilesAndFolders;
     probe.scanSubFolders = false;
     probe.columns = {};
-    KindSink kinds;
+    probe.namePatterns.clear();
+    probe.nulSeparated = true;
+    KindSink kinds(state.request);
     Silent silent;
     if (state.walk(probe, kinds, silent, stop) != WalkEnd::kComplete) return;
     const std::lock_guard lock(state.mutex);
     state.findings.probed = true;
     state.findings.holdsFiles = kinds.files;
     state.findings.holdsFolders = kinds.folders;
+    state.findings.matchingFiles = kinds.matchingFiles;
+    state.findings.matchingFolders = kinds.matchingFolders;
 }
 
 }  // namespace
@@ -228,6 +257,11 @@ bool BackgroundListing::opened() const {
     return state_->opened;
 }
 
+std::string BackgroundListing::expandedFolder() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->expandedFolder;
+}
+
 std::string BackgroundListing::openedFolder() const {
     const std::lock_guard lock(state_->mutex);
     return state_->opened ? state_->request.folder : std::string();
@@ -248,6 +282,11 @@ int BackgroundListing::notFoundError() const {
     return state_->notFoundError;
 }
 
+std::string BackgroundListing::enteredFolder() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->entered;
+}
+
 BackgroundListing::Findings BackgroundListing::findings() const {
     const std::lock_guard lock(state_->mutex);
     return state_->findings;
@@ -265,17 +304,23 @@ void BackgroundListing::Run(std::shared_ptr<State> state, std::stop_token stop) 
     int notFound = 0;
     BatchingSink<State> sink(*state);
     try {
-        const StartFolder start = state->resolve(state->request.folder);
-        if (start.error != 0) {
+        // The user database may be slow to answer "~name": asked here, not on the
+        // GUI thread. A listing stopped meanwhile goes no further.
+        const std::string typed =
+            ExpandHome(QByteArray::fromStdString(state->request.folder)).toStdString();
+        StartFolder start;
+        if (!stop.stop_requested()) start = state->resolve(typed);
+        if (stop.stop_requested()) {
+            outcome = Outcome::kStopped;
+        } else if (start.error != 0) {
             outcome = Outcome::kNotFound;
             notFound = start.error;
-        } else if (stop.stop_requested()) {
-            outcome = Outcome::kStopped;
         } else {
             state->request.folder = start.path;
             {
                 const std::lock_guard lock(state->mutex);
                 state->opened = true;
+                state->expandedFolder = typed;
             }
             Recorder<State> recorder(*state, state->request.folder);
             if (state->walk(state->request, sink, recorder, stop) == WalkEnd::kStopped)

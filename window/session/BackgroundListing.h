@@ -1,8 +1,9 @@
 // One listing walked on a thread of its own. The walking thread first finds the
-// typed folder, then walks it, collecting lines into batches; the GUI thread takes
-// them (takeLines) and asks how the walk stands (opened, outcome) on a timer of its
-// own, so the window keeps painting and answering while the walk runs, and nothing
-// has to be posted from the walking thread.
+// typed folder (its "~" expanded there too), then walks it, collecting lines into
+// batches; the GUI thread takes them (takeLines) and asks how the walk stands
+// (opened, outcome) on a timer of its own, so the window keeps painting and
+// answering while the walk runs, and nothing has to be posted from the walking
+// thread.
 //
 // The GUI thread never waits for the walking thread: a file system that stops
 // answering may hold it in the kernel for any time. Destroying a BackgroundListing
@@ -32,8 +33,8 @@ class BackgroundListing final {
     // soon after `stop` is requested. Runs on the walking thread.
     using Walk = std::function<WalkEnd(const ListingRequest& request, LineSink& sink,
                                        WalkObserver& observer, std::stop_token stop)>;
-    // Finds the folder a typed text names (see ResolveStartFolder). Runs on the
-    // walking thread.
+    // Finds the folder a typed text names (see ResolveStartFolder), given the text
+    // with its leading "~" expanded (ExpandHome). Runs on the walking thread.
     using Resolve = std::function<StartFolder(const std::string& typed)>;
     enum class Outcome {
         kRunning,
@@ -64,10 +65,13 @@ class BackgroundListing final {
         int startError = 0;  // the errno when the start folder itself could not be read
         // Only for a complete walk that gave no line (the start folder read, an entry
         // kind asked for): what the start folder itself holds, from a second walk of
-        // it alone (names starting with "." left out, as in the listing).
+        // it alone without the request's name patterns (names starting with "." left
+        // out, as in the listing), and which of its entries the patterns match.
         bool probed = false;
         bool holdsFiles = false;
         bool holdsFolders = false;
+        bool matchingFiles = false;    // a file there matches one of the patterns
+        bool matchingFolders = false;  // a folder there does
     };
 
     // The walk over the real file system, and the real folder test.
@@ -92,6 +96,8 @@ class BackgroundListing final {
     bool opened() const;
     // The folder found (the absolute path walked) once opened(); empty before.
     std::string openedFolder() const;
+    // The folder as typed with its leading "~" expanded, once opened(); empty before.
+    std::string expandedFolder() const;
     // How the walk ended; kRunning while it runs. Once it is not kRunning, every
     // line of the walk is ready for takeLines.
     Outcome outcome() const;
@@ -101,6 +107,10 @@ class BackgroundListing final {
     int notFoundError() const;
     // What the walk met so far; complete once outcome() is not kRunning.
     Findings findings() const;
+    // The folder the walk went into last, by its full path (WalkObserver::entering):
+    // the one it reads, or waits on while the file system holds it there. Empty
+    // before the first. Any thread.
+    std::string enteredFolder() const;
     // The request as given (its folder as typed).
     const ListingRequest& request() const { return request_; }
 

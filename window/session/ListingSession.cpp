@@ -1,22 +1,48 @@
 #include "window/session/ListingSession.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QTimer>
 #include <chrono>
+#include <cstring>
 #include <new>
 #include <stop_token>
 #include <utility>
 
+#include "lister/format/Escape.h"
 #include "lister/walk/ListFolder.h"
+#include "window/model/ShownBytes.h"
 #include "window/session/ListingSummary.h"
 
 namespace tavrin {
 namespace {
 
+// The folder that was not found and why, as the box's second line names it: its
+// control bytes (a NUL too) escaped as the listing escapes them, so that the line
+// stays one line and shows every byte typed.
+QString notFoundLine(const std::string& typed, int error) {
+    std::string shown;
+    for (std::size_t start = 0;;) {
+        const std::size_t nul = typed.find('\0', start);
+        AppendEscaped(shown, std::string_view(typed).substr(start, nul - start));
+        if (nul == std::string::npos) break;
+        shown += "\\000";
+        start = nul + 1;
+    }
+    const QString reason = error == kCurrentFolderUnknown
+                               ? ListingSession::tr("the current folder cannot be found")
+                               : QString::fromLocal8Bit(std::strerror(error));
+    return ListingSession::tr("'%1': %2")
+        .arg(QFile::decodeName(QByteArray::fromStdString(shown)), reason);
+}
+
 // How often a running listing's lines are taken and its end looked for, and how
 // many such ticks go by between two refreshes of the progress text.
 constexpr std::chrono::milliseconds kListingTick(20);
 constexpr unsigned kTicksPerProgress = 5;
+// Ticks between two looks at the folder being read: it changes too fast to be read
+// if shown at every refresh.
+constexpr unsigned kTicksPerFolder = 15;
 
 }  // namespace
 
@@ -61,7 +87,7 @@ bool ListingSession::start(const ListingRequest& request, ListingEnding* failure
     receiverError_ = nullptr;
     ticks_ = 0;
     opened_ = false;
-    typedFolder_ = QByteArray::fromStdString(request.folder);
+    readingFolder_.clear();
     timer_->start();
     emit started();
     return true;
@@ -74,7 +100,8 @@ void ListingSession::takeLines() {
         LineStore lines = listing_->takeLines();
         if (!opened_ && (lines.lineCount() > 0 || listing_->opened())) {
             opened_ = true;
-            receiver_.listingOpened(typedFolder_, listing_->openedFolder());
+            receiver_.listingOpened(QByteArray::fromStdString(listing_->expandedFolder()),
+                                    listing_->openedFolder());
             emit progressChanged();
         }
         receiver_.takeLines(std::move(lines));
@@ -86,6 +113,9 @@ void ListingSession::takeLines() {
     if (listing_->outcome() != BackgroundListing::Outcome::kRunning) {
         finish();
     } else if (++ticks_ % kTicksPerProgress == 0) {
+        if (opened_ && (ticks_ % kTicksPerFolder == 0 || readingFolder_.isEmpty()))
+            readingFolder_ =
+                ShownBytes(QByteArray::fromStdString(listing_->enteredFolder())).text();
         emit progressChanged();
     }
 }
@@ -96,14 +126,30 @@ void ListingSession::stop() {
     // keeps the lines it has and leaves the thread to end by itself.
     takeLines();
     if (!listing_) return;  // it had just ended
-    const ListingSummary summary(listing_->request(), true, receiver_.lineCount(),
-                                 listing_->findings());
-    outcomeText_ = summary.statusText();
+    ListingEnding ending;
+    if (opened_) {
+        const ListingSummary summary(listing_->request(), true, receiver_.lineCount(),
+                                     listing_->findings());
+        outcomeText_ = summary.statusText();
+        ending.how = ListingEnding::How::kStopped;
+        ending.caption = tr("Listing Stopped");
+        ending.text = tr("The listing was stopped before it was complete.") +
+                      QStringLiteral("\r\n") + summary.boxDetails();
+    } else {
+        // The lines shown are the previous folder's: they must not pass for this one's.
+        receiver_.listingCleared();
+        ending = stoppedUnopened();
+    }
     release();
-    emit ended({.how = ListingEnding::How::kStopped,
-                .caption = tr("Listing Stopped"),
-                .text = tr("The listing was stopped before it was complete.") +
-                        QStringLiteral("\r\n") + summary.boxDetails()});
+    emit ended(ending);
+}
+
+ListingEnding ListingSession::stoppedUnopened() {
+    outcomeText_ = tr("Listing stopped while the folder was being opened: nothing listed");
+    return {.how = ListingEnding::How::kStopped,
+            .caption = tr("Listing Stopped"),
+            .text = tr("The listing was stopped while the folder was being opened: nothing "
+                       "was listed.")};
 }
 
 void ListingSession::abandon() { release(); }
@@ -112,6 +158,7 @@ void ListingSession::release() {
     timer_->stop();
     listing_.reset();  // asks the walk to stop; never waits for it
     receiverError_ = nullptr;
+    readingFolder_.clear();
 }
 
 void ListingSession::finish() {
@@ -122,6 +169,8 @@ void ListingSession::finish() {
     }
     BackgroundListing::Outcome outcome = listing_->outcome();
     std::exception_ptr error = listing_->error();
+    const std::string asTyped = listing_->request().folder;
+    const int notFoundError = listing_->notFoundError();
     const ListingSummary summary(listing_->request(),
                                  outcome == BackgroundListing::Outcome::kStopped,
                                  receiver_.lineCount(), listing_->findings());
@@ -129,33 +178,47 @@ void ListingSession::finish() {
         outcome = BackgroundListing::Outcome::kFailed;
         error = receiverError_;
     }
+    // Ended before the folder was found, other than by not finding it: the lines
+    // shown are the previous folder's.
+    const bool nothingListed = !opened_ && outcome != BackgroundListing::Outcome::kNotFound;
+    if (nothingListed) receiver_.listingCleared();
     release();
 
     ListingEnding ending;
     switch (outcome) {
         case BackgroundListing::Outcome::kFailed:
             ending.how = ListingEnding::How::kFailed;
+            if (nothingListed) outcomeText_ = tr("Listing failed: nothing listed");
             // Told from here, in the slot: an exception must not unwind through the
             // toolkit's timer and signal code.
             try {
                 std::rethrow_exception(error);
             } catch (const std::bad_alloc&) {
                 ending.memoryRanOut = true;
-                ending.text = tr("The listing is incomplete because memory ran out.");
+                ending.text = nothingListed
+                                  ? tr("Nothing was listed because memory ran out.")
+                                  : tr("The listing is incomplete because memory ran out.");
             } catch (const std::exception& failure) {
-                ending.text = QString::fromLocal8Bit(failure.what()) + QStringLiteral("\r\n\r\n") +
-                              tr("The listing is incomplete.");
+                ending.text =
+                    QString::fromLocal8Bit(failure.what()) + QStringLiteral("\r\n\r\n") +
+                    (nothingListed ? tr("Nothing was listed.") : tr("The listing is incomplete."));
             } catch (...) {
-                ending.text = tr("The listing is incomplete.");
+                ending.text =
+                    nothingListed ? tr("Nothing was listed.") : tr("The listing is incomplete.");
             }
             break;
         case BackgroundListing::Outcome::kNotFound:
             ending.how = ListingEnding::How::kNotFound;
             ending.caption = tr("Unknown Folder");
             ending.text =
-                tr("Unable to locate the selected directory!\r\n\r\nPlease choose again.");
+                tr("Unable to locate the selected directory!\r\n%1\r\n\r\nPlease choose again.")
+                    .arg(notFoundLine(asTyped, notFoundError));
             break;
         case BackgroundListing::Outcome::kStopped:
+            if (nothingListed) {
+                ending = stoppedUnopened();
+                break;
+            }
             outcomeText_ = summary.statusText();
             ending.how = ListingEnding::How::kStopped;
             ending.caption = tr("Listing Stopped");
@@ -164,6 +227,7 @@ void ListingSession::finish() {
             break;
         default:
             outcomeText_ = summary.statusText();
+            ending.onlyCount = summary.saysOnlyTheCount();
             ending.caption = tr("Listing Complete");
             ending.text = tr("Listing of the selected folder is now complete.") +
                           QStringLiteral("\r\n") + summary.boxDetails();

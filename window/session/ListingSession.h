@@ -29,8 +29,13 @@ class ListingReceiver {
   public:
     virtual ~ListingReceiver() = default;
     // The folder of the running listing was found: what the receiver showed goes.
-    // `typed` is the folder as typed, `folder` the absolute path walked.
+    // `typed` is the folder as typed (its leading "~" expanded), `folder` the
+    // absolute path walked.
     virtual void listingOpened(const QByteArray& typed, const std::string& folder) = 0;
+    // The running listing was stopped, or failed, before its folder was found: what
+    // the receiver showed goes too (it is another folder's), and nothing takes its
+    // place.
+    virtual void listingCleared() = 0;
     // The next lines, in walk order (`lines` may be left empty). Throws (such as
     // std::bad_alloc) when it cannot take them: the session then stops the walk and
     // ends the listing as failed.
@@ -48,6 +53,9 @@ struct ListingEnding {
     QString caption;
     QString text;
     bool memoryRanOut = false;  // kFailed because memory ran out
+    // kComplete, and the box says no more than the status bar: the count alone (no
+    // reason for an empty listing, no folder or entry that could not be read).
+    bool onlyCount = false;
 };
 
 class ListingSession final : public QObject {
@@ -67,16 +75,17 @@ class ListingSession final : public QObject {
     void setEnumerationFactory(EnumerationFactory factory) { factory_ = std::move(factory); }
     void setFolderResolver(FolderResolver resolver) { resolver_ = std::move(resolver); }
 
-    // Starts listing `request` (its folder as typed, tested on the walking thread)
-    // and emits started(). When no thread can be had, returns false with the box's
-    // caption and text in `failure`, and nothing else changes.
+    // Starts listing `request` (its folder as typed, "~" expanded and tested on the
+    // walking thread) and emits started(). When no thread can be had, returns false
+    // with the box's caption and text in `failure`, and nothing else changes.
     bool start(const ListingRequest& request, ListingEnding* failure);
     bool isRunning() const { return listing_ != nullptr; }
     // Whether the running listing's folder was found (its lines may come).
     bool isOpened() const { return opened_; }
     // Stop: the lines so far are taken and the listing ends as stopped (ended() at
-    // once); the walk, which may wait on a file system that no longer answers, is
-    // left to end by itself. Nothing when no listing runs.
+    // once); before the folder was found the receiver is cleared instead
+    // (listingCleared). The walk, which may wait on a file system that no longer
+    // answers, is left to end by itself. Nothing when no listing runs.
     void stop();
     // Lets go of the running walk without waiting for it and without ending it
     // (no ended()): for Quit and Close.
@@ -85,14 +94,18 @@ class ListingSession final : public QObject {
     // The status bar's text while a listing runs: "Opening…" until its folder is
     // found, then the count of lines.
     QString progressText() const;
+    // The folder the running walk reads (or waits on), by its full path as the
+    // window shows paths (ShownBytes); looked at every 300 ms, so that it can be
+    // read. Empty before the first look, and once the listing has ended.
+    const QString& readingFolder() const { return readingFolder_; }
     // How the last listing ended, for the status bar until the next one starts;
     // empty before any and while one runs.
     const QString& outcomeText() const { return outcomeText_; }
 
   signals:
     void started();
-    // The progress text changed: the folder was found, or lines came (a few times a
-    // second at most).
+    // The progress text or the folder being read changed: the folder was found, or
+    // lines came (a few times a second at most).
     void progressChanged();
     // The listing has ended; the session runs none any more.
     void ended(const tavrin::ListingEnding& ending);
@@ -101,6 +114,8 @@ class ListingSession final : public QObject {
     // One tick: lines to the receiver, the end noticed.
     void takeLines();
     void finish();
+    // The end of a listing stopped before its folder was found, and its status line.
+    ListingEnding stoppedUnopened();
     // Drops the listing and its timer.
     void release();
 
@@ -110,10 +125,10 @@ class ListingSession final : public QObject {
     std::unique_ptr<BackgroundListing> listing_;
     QTimer* timer_;  // the listing's tick
     bool opened_ = false;
-    QByteArray typedFolder_;
     unsigned ticks_ = 0;
     std::exception_ptr receiverError_;  // a hand-over to the receiver that failed
     QString outcomeText_;
+    QString readingFolder_;
 };
 
 }  // namespace tavrin

@@ -63,6 +63,7 @@ QString ListingSummary::emptyReason() const {
     if (!findings_.holdsFiles && !findings_.holdsFolders) {
         return tr("The folder is empty (names starting with \".\" are not listed).");
     }
+    if (!request_.namePatterns.empty()) return patternReason();
     if (files && !request_.scanSubFolders) {
         return tr(
             "The folder holds no files: choose \"Folders\" or \"Files and Folders\" in "
@@ -79,6 +80,46 @@ QString ListingSummary::emptyReason() const {
             "in \"Show:\".");
     }
     return {};
+}
+
+QString ListingSummary::patternReason() const {
+    QStringList typed;
+    for (const NamePattern& pattern : request_.namePatterns)
+        typed << QFile::decodeName(QByteArray::fromStdString(pattern.glob()));
+    const QString patterns = typed.join(QStringLiteral("; "));
+    const bool files = request_.show == kShowFiles;
+    const bool folders = request_.show == kShowFolders;
+    const bool below = request_.scanSubFolders;
+    QString reason;
+    if (files) {
+        reason = below ? tr("No file name in the folder or its sub-folders matches %1.")
+                       : tr("No file name in the folder matches %1.");
+    } else if (folders) {
+        reason = below ? tr("No folder name in the folder or its sub-folders matches %1.")
+                       : tr("No folder name in the folder matches %1.");
+    } else {
+        reason = below ? tr("No name in the folder or its sub-folders matches %1.")
+                       : tr("No name in the folder matches %1.");
+    }
+    reason = reason.arg(patterns);
+    // The patterns meant the other kind, most likely: say how to ask for it.
+    if (files && findings_.matchingFolders) {
+        reason += QLatin1Char(' ') +
+                  tr("Some folder names there match: type \"Folders: %1\" in \"Show:\" to list "
+                     "those folders.")
+                      .arg(patterns);
+    } else if (folders && findings_.matchingFiles) {
+        reason += QLatin1Char(' ') +
+                  tr("Some file names there match: type \"Files: %1\" in \"Show:\" to list "
+                     "those files.")
+                      .arg(patterns);
+    }
+    return reason;
+}
+
+bool ListingSummary::saysOnlyTheCount() const {
+    return emptyReason().isEmpty() && findings_.unreadableCount == 0 &&
+           findings_.inaccessibleCount == 0;
 }
 
 QString ListingSummary::boxDetails() const {

@@ -27,12 +27,18 @@ class ListingSummary {
     // name and "…and K more", and the entries that could not be examined in the
     // same way. Lines separated by CR LF.
     QString boxDetails() const;
-    // Why a complete listing gave no line, in one sentence from what was asked and
-    // what the start folder holds; empty when that is not known or there are lines.
+    // Why a complete listing gave no line, from what was asked (the kind, the name
+    // patterns, the sub-folders) and what the start folder holds; empty when that is
+    // not known or there are lines.
     QString emptyReason() const;
+    // Whether the box's details are the count alone, which the status bar says too.
+    bool saysOnlyTheCount() const;
 
   private:
     QString countText() const;
+    // Why a listing with name patterns is empty although its folder is not: which
+    // names the patterns were held against, and the kind they do match there.
+    QString patternReason() const;
 
     ListingRequest request_;
     bool stopped_;

@@ -1,31 +1,38 @@
 #include "window/settings/RememberedSettings.h"
 
-#include <QSettings>
+#include <QFile>
 #include <QSize>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QWidget>
 #include <cstdio>
-#include <memory>
 #include <optional>
-#include <vector>
 
 #include "window/input/FolderBox.h"
 #include "window/options/OptionControls.h"
 #include "window/options/WindowOptions.h"
+#include "window/settings/SettingsFile.h"
 
 namespace tavrin {
 namespace {
 
-// Longer values are not a folder anyone typed, nor a text anyone set.
-constexpr qsizetype kMostFolderBytes = 64 * 1024;
+// Longer values are not a text anyone set.
 constexpr qsizetype kMostText = 64 * 1024;
 constexpr int kLargestWindow = 100000;
 constexpr int kMostListItems = 1000;
 
-// Besides the options: the folders listed last and the window's size.
-constexpr char kRecentFoldersKey[] = "recentFolders";
+// Besides the options and the folders listed last: the window's place and state
+// (QWidget::saveGeometry), and its size alone, which earlier versions read.
+constexpr char kWindowGeometryKey[] = "windowGeometry";
 constexpr char kWindowSizeKey[] = "windowSize";
 
+// A key's value as QSettings would give it; invalid when the key is missing.
+QVariant valueOf(const SettingsText& values, const QString& key) {
+    const auto found = values.find(key);
+    return found == values.end() ? QVariant() : DecodeSettingsValue(found->second);
+}
+
 std::optional<bool> readBool(const QVariant& value) {
-    if (value.typeId() == QMetaType::Bool) return value.toBool();
     if (value.typeId() != QMetaType::QString) return std::nullopt;
     if (value.toString() == QStringLiteral("true")) return true;
     if (value.toString() == QStringLiteral("false")) return false;
@@ -33,24 +40,10 @@ std::optional<bool> readBool(const QVariant& value) {
 }
 
 std::optional<int> readInt(const QVariant& value) {
-    if (value.typeId() == QMetaType::Int) return value.toInt();
     if (value.typeId() != QMetaType::QString) return std::nullopt;
     bool ok = false;
     const int number = value.toString().toInt(&ok);
     return ok ? std::optional<int>(number) : std::nullopt;
-}
-
-std::optional<QByteArray> readFolder(const QVariant& value) {
-    QByteArray bytes;
-    if (value.typeId() == QMetaType::QByteArray) {
-        bytes = value.toByteArray();
-    } else if (value.typeId() == QMetaType::QString) {
-        bytes = value.toString().toUtf8();
-    } else {
-        return std::nullopt;
-    }
-    if (bytes.size() > kMostFolderBytes || bytes.contains('\0')) return std::nullopt;
-    return bytes;
 }
 
 std::optional<QString> readText(const QVariant& value) {
@@ -60,8 +53,9 @@ std::optional<QString> readText(const QVariant& value) {
 }
 
 std::optional<QStringList> readList(const QVariant& value) {
-    // One item is written as a plain string.
+    // One item is written as a plain string, none as an invalid value.
     if (value.typeId() == QMetaType::QString) return QStringList{value.toString()};
+    if (!value.isValid()) return QStringList{};
     if (value.typeId() != QMetaType::QStringList || value.toStringList().size() > kMostListItems)
         return std::nullopt;
     return value.toStringList();
@@ -69,58 +63,63 @@ std::optional<QStringList> readList(const QVariant& value) {
 
 // The remembered value of `option`, checked for its kind; none when it is missing,
 // of the wrong kind or makes no sense.
-std::optional<OptionValue> readValue(QSettings& settings, const WindowOption& option) {
+std::optional<OptionValue> readValue(const SettingsText& values, const WindowOption& option) {
     const QString key = QString::fromLatin1(option.settingsKey);
     switch (option.kind) {
-        case OptionKind::kFolder:
-            if (!settings.contains(key)) return std::nullopt;
-            if (const auto folder = readFolder(settings.value(key))) return *folder;
+        case OptionKind::kFolder: {
+            const auto found = values.find(key);
+            if (found == values.end()) return std::nullopt;
+            if (const auto folder = ReadFolderValue(found->second)) return *folder;
             return std::nullopt;
+        }
         case OptionKind::kCheck:
-            if (const auto checked = readBool(settings.value(key))) return *checked;
+            if (const auto checked = readBool(valueOf(values, key))) return *checked;
             return std::nullopt;
         case OptionKind::kChoice: {
-            const auto item = readInt(settings.value(key + QStringLiteral("/item")));
+            const auto item = readInt(valueOf(values, key + QStringLiteral("/item")));
             if (!item) return std::nullopt;
             if (*item != -1) return ChoiceValue{*item, {}};
-            const auto text = readText(settings.value(key + QStringLiteral("/text")));
+            const auto text = readText(valueOf(values, key + QStringLiteral("/text")));
             if (!text) return std::nullopt;
             return ChoiceValue{-1, *text};
         }
         case OptionKind::kText:
-            if (const auto text = readText(settings.value(key))) return *text;
+            if (const auto text = readText(valueOf(values, key))) return *text;
             return std::nullopt;
         case OptionKind::kNumber:
-            if (const auto number = readInt(settings.value(key))) return *number;
+            if (const auto number = readInt(valueOf(values, key))) return *number;
             return std::nullopt;
         case OptionKind::kList:
-            if (const auto list = readList(settings.value(key))) return *list;
+            if (!values.count(key)) return std::nullopt;
+            if (const auto list = readList(valueOf(values, key))) return *list;
             return std::nullopt;
     }
     return std::nullopt;
 }
 
-void writeValue(QSettings& settings, const WindowOption& option, const OptionValue& value) {
+void writeValue(SettingsText& values, const WindowOption& option, const OptionValue& value) {
     const QString key = QString::fromLatin1(option.settingsKey);
     switch (option.kind) {
         case OptionKind::kFolder:
-            settings.setValue(key, std::get<QByteArray>(value));
+            values[key] = EncodeSettingsValue(std::get<QByteArray>(value));
             return;
         case OptionKind::kCheck:
-            settings.setValue(key, std::get<bool>(value));
+            values[key] = EncodeSettingsValue(std::get<bool>(value));
             return;
         case OptionKind::kChoice:
-            settings.setValue(key + QStringLiteral("/item"), std::get<ChoiceValue>(value).item);
-            settings.setValue(key + QStringLiteral("/text"), std::get<ChoiceValue>(value).text);
+            values[key + QStringLiteral("/item")] =
+                EncodeSettingsValue(std::get<ChoiceValue>(value).item);
+            values[key + QStringLiteral("/text")] =
+                EncodeSettingsValue(std::get<ChoiceValue>(value).text);
             return;
         case OptionKind::kText:
-            settings.setValue(key, std::get<QString>(value));
+            values[key] = EncodeSettingsValue(std::get<QString>(value));
             return;
         case OptionKind::kNumber:
-            settings.setValue(key, std::get<int>(value));
+            values[key] = EncodeSettingsValue(std::get<int>(value));
             return;
         case OptionKind::kList:
-            settings.setValue(key, std::get<QStringList>(value));
+            values[key] = EncodeSettingsValue(std::get<QStringList>(value));
             return;
     }
 }
@@ -134,86 +133,88 @@ FolderBox* folderBox(const QWidget& window) {
     return nullptr;
 }
 
-void restoreRecentFolders(QWidget& window, QSettings& settings) {
-    FolderBox* box = folderBox(window);
-    if (!box) return;
-    std::vector<QByteArray> folders;
-    const int count = settings.beginReadArray(QString::fromLatin1(kRecentFoldersKey));
-    for (int i = 0; i < count && folders.size() < FolderBox::kRecentFolders; ++i) {
-        settings.setArrayIndex(i);
-        if (const auto folder = readFolder(settings.value(QStringLiteral("path"))))
-            folders.push_back(*folder);
-    }
-    settings.endArray();
-    if (!folders.empty()) box->setRecentFolders(folders);
-}
-
-void saveRecentFolders(const QWidget& window, QSettings& settings) {
-    const FolderBox* box = folderBox(window);
-    if (!box) return;
-    const QString key = QString::fromLatin1(kRecentFoldersKey);
-    settings.remove(key);
-    settings.beginWriteArray(key, int(box->recentFolders().size()));
-    for (std::size_t i = 0; i < box->recentFolders().size(); ++i) {
-        settings.setArrayIndex(int(i));
-        settings.setValue(QStringLiteral("path"), box->recentFolders()[i]);
-    }
-    settings.endArray();
-}
-
-void restoreWindowSize(QWidget& window, QSettings& settings) {
-    const QVariant value = settings.value(QString::fromLatin1(kWindowSizeKey));
-    if (value.typeId() != QMetaType::QSize) return;
+bool restoreWindowSize(QWidget& window, const SettingsText& values) {
+    const QVariant value = valueOf(values, QString::fromLatin1(kWindowSizeKey));
+    if (value.typeId() != QMetaType::QSize) return false;
     const QSize size = value.toSize();
     if (size.width() < 1 || size.height() < 1 || size.width() > kLargestWindow ||
         size.height() > kLargestWindow)
-        return;
+        return false;
     window.resize(size.expandedTo(window.minimumSizeHint()));
+    return true;
 }
 
-std::unique_ptr<QSettings> userSettings() {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       QStringLiteral("tavrin-utility"),
-                                       QStringLiteral("tavrin-utility"));
+void restorePlace(QWidget& window, const SettingsText& values) {
+    const QVariant geometry = valueOf(values, QString::fromLatin1(kWindowGeometryKey));
+    // The toolkit's own record: the screen it was on, where and how large, maximized
+    // or not; moved onto a screen that is there now.
+    if (geometry.typeId() == QMetaType::QByteArray &&
+        window.restoreGeometry(geometry.toByteArray())) {
+        if (!window.isMaximized() && !window.isFullScreen())
+            window.resize(window.size().expandedTo(window.minimumSizeHint()));
+        return;
+    }
+    restoreWindowSize(window, values);
 }
 
 }  // namespace
 
-QString SettingsFilePath() { return userSettings()->fileName(); }
+QString SettingsFilePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/tavrin-utility/tavrin-utility.conf");
+}
 
-void RestoreWindowSettings(QWidget& window, QSettings& settings) {
-    settings.allKeys();  // reads the file now, so that its status is known
-    if (settings.status() != QSettings::NoError) return;
+void RestoreWindowSettings(QWidget& window) {
+    const SettingsFileRead read = ReadSettingsFile(QFile::encodeName(SettingsFilePath()));
+    if (read.outcome != SettingsFileRead::Outcome::kRead) return;
+    const SettingsText values = ParseSettingsText(read.bytes).values;
     for (const WindowOption& option : WindowOptions()) {
         QWidget* control = option.settingsKey ? OptionControl(window, option) : nullptr;
         if (!control) continue;
-        if (const auto value = readValue(settings, option))
+        if (const auto value = readValue(values, option))
             WriteOptionValue(option, *control, *value);
     }
-    restoreRecentFolders(window, settings);
-    restoreWindowSize(window, settings);
+    if (FolderBox* box = folderBox(window)) {
+        const std::vector<QByteArray> folders =
+            ReadRecentFolders(values, FolderBox::kRecentFolders);
+        if (!folders.empty()) box->setRecentFolders(folders);
+    }
+    restorePlace(window, values);
 }
 
-void RestoreWindowSettings(QWidget& window) { RestoreWindowSettings(window, *userSettings()); }
-
-bool SaveWindowSettings(const QWidget& window, QSettings& settings) {
+SettingsSnapshot WindowSettingsSnapshot(const QWidget& window) {
+    SettingsSnapshot snapshot;
     for (const WindowOption& option : WindowOptions()) {
         const QWidget* control = option.settingsKey ? OptionControl(window, option) : nullptr;
         if (!control) continue;
         if (const auto value = ReadOptionValue(option, *control))
-            writeValue(settings, option, *value);
+            writeValue(snapshot.values, option, *value);
     }
-    saveRecentFolders(window, settings);
-    settings.setValue(QString::fromLatin1(kWindowSizeKey), window.size());
-    settings.sync();
-    if (settings.status() == QSettings::NoError) return true;
-    std::fprintf(stderr, "tavrin-utility: cannot save the settings to %s\n",
-                 settings.fileName().toLocal8Bit().constData());
-    return false;
+    if (const FolderBox* box = folderBox(window)) snapshot.recent = box->recentFolders();
+    snapshot.values[QString::fromLatin1(kWindowGeometryKey)] =
+        EncodeSettingsValue(window.saveGeometry());
+    // The size it has when it is neither maximized nor full screen.
+    const bool normal = !window.isMaximized() && !window.isFullScreen();
+    snapshot.values[QString::fromLatin1(kWindowSizeKey)] =
+        EncodeSettingsValue(normal ? window.size() : window.normalGeometry().size());
+    return snapshot;
 }
 
 bool SaveWindowSettings(const QWidget& window) {
-    return SaveWindowSettings(window, *userSettings());
+    const SettingsSnapshot snapshot = WindowSettingsSnapshot(window);
+    // Without a record of what changed, each of this window's folders counts as
+    // listed here.
+    RecentChanges changes;
+    changes.listed = snapshot.recent;
+    const SaveOutcome outcome =
+        SaveSettings(SettingsFilePath(), snapshot, changes, FolderBox::kRecentFolders);
+    if (!outcome.problem.isEmpty()) ReportSettingsProblem(outcome.problem);
+    return outcome.saved;
+}
+
+void ReportSettingsProblem(const QString& problem) {
+    std::fprintf(stderr, "tavrin-utility: %s\n", problem.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 }  // namespace tavrin

@@ -294,16 +294,18 @@ bool FindBar::stepFind() {
     return false;
 }
 
-void FindBar::found(std::optional<tavrin::TextPosition> match) {
+void FindBar::found(std::optional<tavrin::TextMatch> match) {
     job_.reset();
     notFound_ = !match;
-    current_ = match;
+    current_.reset();
     currentNumber_.reset();
     if (!match) return;
-    const tavrin::TextPosition end{match->line, match->column + search_->length()};
-    view_->setSelection(*match, end);
-    view_->scrollToPosition(end);
-    view_->scrollToPosition(*match);
+    current_ = match->start;
+    // The whole matched text, whose length may differ from the typed text's
+    // ("STRASSE" selects the six characters of "straße").
+    view_->setSelection(match->start, match->end());
+    view_->scrollToPosition(match->end());
+    view_->scrollToPosition(match->start);
 }
 
 bool FindBar::stepCount() {
@@ -334,7 +336,10 @@ QString FindBar::countText() const {
                 search_->count(view_->lines(), block * kCountBlock, current_->line) +
                 search_->countInLine(view_->lines(), current_->line, current_->column) + 1;
         }
-        return tr("%1 of %2").arg(locale.toString(*currentNumber_), locale.toString(total_));
+        // Matches in the text, not lines: a name and its full path count twice.
+        return total_ == 1 ? tr("1 of 1 match")
+                           : tr("%1 of %2 matches")
+                                 .arg(locale.toString(*currentNumber_), locale.toString(total_));
     }
     return total_ == 1 ? tr("1 match") : tr("%1 matches").arg(locale.toString(total_));
 }

@@ -1,13 +1,12 @@
 // The find bar below the listing: a text, Previous and Next, "Match case", the count
-// of matches ("n of N", "No matches") and a close button. Ctrl+F (and "Find…" in
-// the listing's context menu, and "/" in the listing) opens it with the focus in its
-// text; typing finds the first match from the current place on; Enter or F3 finds
-// the next match, Shift+Enter or Shift+F3 the one before, both going round at the
-// ends; Esc closes it and gives the focus back to the listing. The current match is
-// selected in the listing (so Ctrl+C copies it, also from the bar's text while that
-// has no selection of its own) and scrolled into view; every visible match is marked.
-// Searching and counting run on the GUI thread in slices of a few milliseconds, over
-// the lines there are, so they follow a listing that is still running.
+// of matches in the text ("n of N matches", "No matches") and a close button. Ctrl+F (and "Find…"
+// in the listing's context menu, and "/" in the listing) opens it with the focus in its text;
+// typing finds the first match from the current place on; Enter or F3 finds the next match,
+// Shift+Enter or Shift+F3 the one before, both going round at the ends; Esc closes it and gives the
+// focus back to the listing. The current match is selected in the listing (so Ctrl+C copies it,
+// also from the bar's text while that has no selection of its own) and scrolled into view; every
+// visible match is marked. Searching and counting run on the GUI thread in slices of a few
+// milliseconds, over the lines there are, so they follow a listing that is still running.
 #pragma once
 
 #include <QElapsedTimer>
@@ -46,7 +45,7 @@ class FindBar final : public QWidget {
     void findNext();
     void findPrevious();
 
-    // What the count shows: "n of N", "No matches", or that counting goes on.
+    // What the count shows: "n of N matches", "No matches", or that counting goes on.
     QString countText() const;
     // Whether a find, the count, or either is still under way.
     bool isFinding() const { return job_.has_value(); }
@@ -80,7 +79,7 @@ class FindBar final : public QWidget {
     bool stepFind();
     // One step of the count; true when every line is counted.
     bool stepCount();
-    void found(std::optional<tavrin::TextPosition> match);
+    void found(std::optional<tavrin::TextMatch> match);
     void updateCount();
 
     OutputView* view_;

@@ -164,13 +164,14 @@ TEST(RecordFormats, ColumnsInTheirOrderAndNoDocumentLines) {
     EXPECT_EQ(ColumnsOf({}), std::vector<Column>{Column::kName});
     EXPECT_EQ(
         ColumnsOf({true, true, true}),
-        (std::vector<Column>{Column::kName, Column::kFullPath, Column::kSize, Column::kModified}));
+        (std::vector<Column>{Column::kName, Column::kPath, Column::kSize, Column::kModified}));
     EXPECT_EQ(ColumnsOf({false, true, true}),
               (std::vector<Column>{Column::kName, Column::kSize, Column::kModified}));
     for (const LineStyle style : {LineStyle::kText, LineStyle::kNulSeparated}) {
         const auto format = MakeRecordFormat({true, true, true}, ":", style);
-        EXPECT_TRUE(format->openingLines().empty());
-        EXPECT_TRUE(format->closingLines().empty());
+        EXPECT_EQ(format->documentStart("/data"), "");
+        EXPECT_EQ(format->documentEnd(), "");
+        EXPECT_EQ(format->lineEnd(), style == LineStyle::kText ? "\n" : "");
         // The folder's text: escaped once for all its records in the text style.
         std::string text = "old";
         format->makeFolderText("/a\tb", text);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lister/names/NameMatch.h"
+#include "tests/support/CaseFoldCases.h"
 
 namespace tavrin {
 namespace {
@@ -76,11 +77,113 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"non_ascii_ignore_case_greek", "\xce\xa3*", true, "\xcf\x83\xce\xb1", false,
                   true},
         MatchCase{"non_ascii_question_is_one_letter", "?pfel", false, "\xc3\xa4pfel", false, true},
+        // In either case by Unicode's full case folding (FoldedPattern.h).
+        MatchCase{"fold_greek_word", "\xce\xbf\xce\xb4\xce\xbf\xcf\x82", true,
+                  "\xce\x9f\xce\x94\xce\x9f\xce\xa3", false, true},
+        MatchCase{"fold_sharp_s_in_name", "STRASSE", true,
+                  "stra\xc3\x9f"
+                  "e",
+                  false, true},
+        MatchCase{"fold_sharp_s_in_pattern",
+                  "*stra\xc3\x9f"
+                  "e*",
+                  true, "HAUPTSTRASSE 5", false, true},
+        MatchCase{"fold_sharp_s_case_counts", "STRASSE", false,
+                  "stra\xc3\x9f"
+                  "e",
+                  false, false},
+        MatchCase{"fold_ligature_in_name", "file*", true, "\xef\xac\x81le.txt", false, true},
+        MatchCase{"fold_question_is_one_folded_char", "stra?e", true,
+                  "stra\xc3\x9f"
+                  "e",
+                  false, false},
+        MatchCase{"fold_two_questions_for_sharp_s", "stra??e", true,
+                  "stra\xc3\x9f"
+                  "e",
+                  false, true},
+        MatchCase{"fold_question_is_half_a_ligature", "?le", true, "\xef\xac\x81le", false, false},
+        MatchCase{"fold_bracket_sharp_s", "stra[\xc3\x9f]e", true, "STRASSE", false, true},
+        MatchCase{"fold_bracket_sharp_s_or_x", "stra[\xc3\x9fx]e", true, "STRAXE", false, true},
+        MatchCase{"fold_bracket_sharp_s_is_not_one_s", "stra[\xc3\x9f]e", true, "strase", false,
+                  false},
+        MatchCase{"fold_negated_sharp_s_any_one", "stra[!\xc3\x9f]se", true,
+                  "stra\xc3\x9f"
+                  "e",
+                  false, true},
+        MatchCase{"fold_negated_empty_keeps_leading_dot", "[!\xc3\x9f]x", true, ".x", false, false},
+        MatchCase{"fold_bracket_letters",
+                  "[\xc3\x84"
+                  "B]pfel",
+                  true, "\xc3\xa4pfel", false, true},
+        MatchCase{"fold_range_capitals", "[A-Z]x", true, "bx", false, true},
+        MatchCase{"fold_range_accented", "[\xc3\x80-\xc3\x9e]*", true, "\xc3\xb6rtchen", false,
+                  true},
+        MatchCase{"fold_range_keeps_its_own", "[Z-a]", true, "_", false, true},
+        MatchCase{"fold_negated_range", "[!A-Z]*", true, "apfel", false, false},
+        MatchCase{"fold_upper_class_lower_name", "[[:upper:]]*", true, "\xc3\xa4pfel", false, true},
+        MatchCase{"fold_lower_class_upper_name", "[[:lower:]]*", true, "\xc3\x84PFEL", false, true},
+        MatchCase{"fold_escaped_letter", "\\\xc3\x84pfel", true, "\xc3\xa4pfel", false, true},
+        MatchCase{"fold_escaped_star_is_literal", "a\\*", true, "Ab", false, false},
+        MatchCase{"fold_escaped_star_matches_star", "a\\*", true, "A*", false, true},
+        MatchCase{"fold_unfinished_bracket", "[X", true, "[x", false, true},
+        MatchCase{"fold_dotted_capital_i", "i*", true, "\xc4\xb0x", false, true},
+        MatchCase{"fold_leading_dot_still_counts", "*", true, ".PROFILE", false, false},
         // Names that are not UTF-8 still match by their other characters.
         MatchCase{"invalid_name_star", "*.jpg", false, "bad\xff.jpg", false, true},
         MatchCase{"invalid_name_ignore_case", "*.JPG", true, "bad\xff.jpg", false, true},
-        MatchCase{"invalid_name_miss", "*.png", true, "bad\xff.jpg", false, false}),
+        MatchCase{"invalid_name_miss", "*.png", true, "bad\xff.jpg", false, false},
+        MatchCase{"invalid_pattern_and_name", "A\xff*", true, "a\xff.txt", false, true},
+        MatchCase{"invalid_byte_is_no_letter", "a\xff*", true, "a\xfe.txt", false, false}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A pattern that also matches literally: the name that is its own text, specials
+// and all, besides every name it matches as a pattern.
+TEST(Match, LiteralToo) {
+    struct Case {
+        const char* glob;
+        bool ignoreCase;
+        const char* name;
+        bool asPattern;  // without literalToo
+        bool literally;  // with it
+    };
+    const Case cases[] = {
+        {"bracket[1].png", false, "bracket[1].png", false, true},
+        {"bracket[1].png", false, "bracket1.png", true, true},
+        {"bracket[1].png", false, "bracket[2].png", false, false},
+        {"Bracket[1].PNG", true, "bracket[1].png", false, true},
+        {"Bracket[1].PNG", false, "bracket[1].png", false, false},
+        {"a*b?", false, "a*b?", true, true},
+        {"a\\b", false, "a\\b", false, true},
+        {"a\\b", false, "ab", true, true},
+        {"[draft] plan", true, "[DRAFT] Plan", false, true},
+        {"\xc3\x84pfel[1]", true, "\xc3\xa4pfel[1]", false, true},
+        {"notes.txt", false, "NOTES.TXT", false, false},
+        {".[a]", false, ".[a]", false, true},
+        {"STRASSE[1]", true, "stra\xc3\x9f" "e[1]", false, true},
+    };
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchesPattern({c.glob, c.ignoreCase}, c.name, false), c.asPattern)
+            << c.glob << " over " << c.name;
+        EXPECT_EQ(MatchesPattern({c.glob, c.ignoreCase, true}, c.name, false), c.literally)
+            << c.glob << " over " << c.name << ", literally too";
+    }
+    std::setlocale(LC_ALL, "C");
+}
+
+// The table the window's find bar runs too: "*TEXT*" in either case.
+TEST(Match, SameCasesAsTheFindBar) {
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    for (const test::CaseFoldCase& c : test::CaseFoldCases()) {
+        EXPECT_EQ(MatchesPattern({"*" + c.text + "*", true}, c.name, false), !c.matched.empty())
+            << c.label;
+        // The letters of a match count as typed when case counts.
+        if (!c.matched.empty()) {
+            EXPECT_TRUE(MatchesPattern({"*" + c.matched + "*", false}, c.name, false)) << c.label;
+        }
+    }
+    std::setlocale(LC_ALL, "C");
+}
 
 TEST(Match, AnyOfSeveral) {
     const std::vector<NamePattern> photos{{"*.jpg", true}, {"*.png", true}};

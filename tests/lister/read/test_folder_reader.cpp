@@ -145,13 +145,13 @@ const ReaderCase kCases[] = {
        "line c"},
       {"sub"}}},
     {"sizes",
-     [](ListingRequest& r) { r.columns.size = true; },
+     [](ListingRequest& r) { SwitchColumn(r.columns, Column::kSize, true); },
      {{"failure b 13", "line b\t0", "failure link-into-locked 13", "line link-into-locked\t0",
        "line a\t5", "line sub/\t-", "line c\t3"},
       {"sub"}}},
     {"sizes_in_name_order",
      [](ListingRequest& r) {
-         r.columns.size = true;
+         SwitchColumn(r.columns, Column::kSize, true);
          r.sortByName = true;
      },
      {{"line a\t5", "failure b 13", "line b\t0", "line c\t3", "failure link-into-locked 13",
@@ -160,7 +160,7 @@ const ReaderCase kCases[] = {
     // A failure is told whether its entry is shown or not, unless it is excluded.
     {"files_only_without_b",
      [](ListingRequest& r) {
-         r.columns.size = true;
+         SwitchColumn(r.columns, Column::kSize, true);
          r.show = kShowFiles;
          r.excludePatterns = {{"b", false}};
      },
@@ -168,7 +168,7 @@ const ReaderCase kCases[] = {
       {"sub"}}},
     {"folders_only_with_the_full_path",
      [](ListingRequest& r) {
-         r.columns = {true, true, false};
+         r.columns = ColumnsOf({true, true, false});
          r.show = kShowFolders;
      },
      {{"failure b 13", "failure link-into-locked 13", "line sub/\t/fake/top/sub\t-"}, {"sub"}}},
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, EveryWay, ::testing::ValuesIn(kCases),
 // no failure, and a sub-folder among them is not walked.
 TEST(FolderReader, EntriesGoneBeforeTheyAreExaminedAreLeftOut) {
     ListingRequest request = Request();
-    request.columns.size = true;
+    SwitchColumn(request.columns, Column::kSize, true);
     FolderReading reading(request);
     reading.fake().vanishBeforeExamined("top/c");
     reading.fake().vanishBeforeExamined("top/sub");
@@ -218,7 +218,7 @@ TEST(FolderReader, ChunksMadeOutOfOrderGiveTheLinesInOrder) {
     fake.closeFolder(fake.openFolder(EntryEnumeration::kCurrentFolder,
                                      std::string(ScriptedEnumeration::kRoot), root));
     ListingRequest request = Request();
-    request.columns.size = true;
+    SwitchColumn(request.columns, Column::kSize, true);
     const WalkRules rules(request, root);
     FolderReader reader(rules);
     FolderIdentity id;

@@ -38,7 +38,7 @@ std::vector<std::string> List(const std::string& folder, ShowMode mode, bool sca
     request.folder = folder;
     request.show = mode;
     request.scanSubFolders = scan;
-    request.columns = columns;
+    request.columns = ColumnsOf(columns);
     CollectingSink sink;
     PosixEnumeration enumeration;
     ListFolder(request, sink,
@@ -89,7 +89,7 @@ TEST_P(ShowAndScan, ListsExactlyTheAdmittedEntriesInWalkingOrder) {
     request.folder = tree.root();
     request.show = c.mode;
     request.scanSubFolders = c.scan;
-    request.columns.fullPath = true;
+    SwitchColumn(request.columns, Column::kPath, true);
     EXPECT_EQ(lines, test::ReferenceWalk(request));
     EXPECT_EQ(lines.size(), c.lines);
     for (const std::string& line : lines) {
@@ -124,6 +124,33 @@ TEST(Walker, SubFoldersFollowTheirParentsEntriesDepthFirst) {
                   "g\t" + r + "/a/b/c/g"}));
 }
 
+// The observer is told each folder the walk goes into, in walking order, the start
+// folder first: also one reached again through a link, which is then not walked.
+TEST(Walker, TellsTheFolderItGoesInto) {
+    test::TestTree tree("d a\nd a/b\nf a/b/x 1\nd c\nf y 1\nl c/back ../a\n");
+    ListingRequest request;
+    request.folder = tree.root();
+    request.show = kShowFilesAndFolders;
+    request.scanSubFolders = true;
+    request.sortByName = true;
+    for (const int threads : {1, 4}) {
+        CollectingSink sink;
+        test::RecordingObserver observer;
+        ListFolder(request, sink, {.observer = &observer, .limits = {.threads = threads}});
+        EXPECT_EQ(observer.entered,
+                  (std::vector<std::string>{tree.root(), tree.path("a"), tree.path("a/b"),
+                                            tree.path("c"), tree.path("c/back")}))
+            << threads << " threads";
+        EXPECT_EQ(sink.lines.size(), 6u);
+    }
+    // Without sub-folders, the start folder alone.
+    request.scanSubFolders = false;
+    CollectingSink sink;
+    test::RecordingObserver observer;
+    ListFolder(request, sink, {.observer = &observer});
+    EXPECT_EQ(observer.entered, std::vector<std::string>{tree.root()});
+}
+
 TEST(Walker, AllColumnsFromTheFileSystem) {
     test::ScopedTimeZone utc("UTC0");
     test::TestTree tree(R"(
@@ -142,7 +169,7 @@ TEST(Walker, TimeSeparatorOfTheRequestIsUsed) {
     test::TestTree tree("f a 1 1336122420\n");
     ListingRequest request;
     request.folder = tree.root();
-    request.columns.date = true;
+    SwitchColumn(request.columns, Column::kModified, true);
     request.timeSeparator = ".";
     CollectingSink sink;
     ListFolder(request, sink);

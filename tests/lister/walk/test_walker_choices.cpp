@@ -43,7 +43,7 @@ ListingRequest Sorted(const std::string& folder) {
     request.folder = folder;
     request.show = kShowFilesAndFolders;
     request.scanSubFolders = true;
-    request.columns.fullPath = true;
+    SwitchColumn(request.columns, Column::kPath, true);
     request.sortByName = true;
     return request;
 }
@@ -121,7 +121,7 @@ TEST(Sorted, LanguageOrderAtEveryThreadCount) {
         EXPECT_EQ(Walk(Sorted(tree.root()), threads), expected) << threads << " threads";
     }
     ListingRequest all = Sorted(tree.root());
-    all.columns = {true, true, true};
+    all.columns = ColumnsOf({true, true, true});
     const std::vector<std::string> one = Walk(all, 1);
     for (const int threads : {2, 8}) EXPECT_EQ(Walk(all, threads), one) << threads << " threads";
     // Finnish: "alpha" before "Zeta" (case does not split the alphabet).
@@ -130,9 +130,9 @@ TEST(Sorted, LanguageOrderAtEveryThreadCount) {
 
 // The default keeps the file system's order: sorting is asked for, never assumed.
 TEST(Sorted, OffByDefault) {
-    EXPECT_FALSE(ListingRequest{}.sortByName);
-    ScriptedEnumeration e("f b\nf c\nf a\n");
     ListingRequest request;
+    EXPECT_FALSE(request.sortByName);
+    ScriptedEnumeration e("f b\nf c\nf a\n");
     request.folder = std::string(ScriptedEnumeration::kRoot);
     CollectingSink sink;
     ListFolder(request, sink, {.enumeration = &e, .limits = WalkLimits{16, 1}});
@@ -339,7 +339,7 @@ l ln nowhere
     for (const char* link : {"lf", "ld", "ln"}) tree.setTime(link, 946684800);  // 2000-01-01
     const std::string r = tree.root();
     ListingRequest request = Sorted(r);
-    request.columns = {true, true, true};
+    request.columns = ColumnsOf({true, true, true});
     request.followLinks = false;
     const std::string date = "2000-01-01 00:00";
     const std::string old = "2012-05-04 09:07";

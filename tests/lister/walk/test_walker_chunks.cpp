@@ -58,7 +58,7 @@ TEST(ChunkByChunk, LinesBeforeAHeldExaminationReachTheSink) {
     request.folder = std::string(ScriptedEnumeration::kRoot);
     request.show = kShowFilesAndFolders;
     request.scanSubFolders = true;
-    request.columns.size = true;
+    request.columns = ColumnsOf({.size = true});
     ScriptedEnumeration whole(tree);
     test::CollectingSink reference;
     ListFolder(request, reference, {.enumeration = &whole, .limits = WalkLimits{16, 1}});

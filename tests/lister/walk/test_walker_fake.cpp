@@ -170,7 +170,7 @@ const EntryFailureCase kEntryFailureCases[] = {
     {"link_into_locked_folder_with_sizes",
      std::string(kLinkTree),
      [](ScriptedEnumeration& e) { e.failExamine("top/link-into-locked", EACCES); },
-     [](ListingRequest& r) { r.columns.size = true; },
+     [](ListingRequest& r) { SwitchColumn(r.columns, Column::kSize, true); },
      {"top/\t-", "locked/\t-", "b\t7", "link-into-locked\t0", "a\t5", "x\t1"},
      {{"/fake/top/link-into-locked", EACCES, true}}},
     {"files_without_search_permission_in_name_order",
@@ -180,7 +180,7 @@ const EntryFailureCase kEntryFailureCases[] = {
          e.failExamine("top/a", EACCES);
      },
      [](ListingRequest& r) {
-         r.columns.size = true;
+         SwitchColumn(r.columns, Column::kSize, true);
          r.sortByName = true;
      },
      {"locked/\t-", "top/\t-", "x\t1", "a\t0", "b\t0", "link-into-locked/\t-"},
@@ -189,7 +189,7 @@ const EntryFailureCase kEntryFailureCases[] = {
      std::string(kLinkTree),
      [](ScriptedEnumeration& e) { e.failExamine("top/b", EACCES); },
      [](ListingRequest& r) {
-         r.columns.size = true;
+         SwitchColumn(r.columns, Column::kSize, true);
          r.excludePatterns.push_back({"b", false});
      },
      {"top/\t-", "locked/\t-", "link-into-locked/\t-", "a\t5", "x\t1"},
@@ -200,7 +200,7 @@ const EntryFailureCase kEntryFailureCases[] = {
          e.failExamine("top/b", EIO);
          e.failNextAfter("top", 2, EIO);
      },
-     [](ListingRequest& r) { r.columns.size = true; },
+     [](ListingRequest& r) { SwitchColumn(r.columns, Column::kSize, true); },
      {"top/\t-", "locked/\t-", "b\t0", "link-into-locked/\t-", "x\t1"},
      {{"/fake/top/b", EIO, true}, {"/fake/top", EIO}}},
     {"many_in_a_big_folder_shared_out",
@@ -211,7 +211,7 @@ const EntryFailureCase kEntryFailureCases[] = {
          e.failExamine("top/f99", EACCES);
      },
      [](ListingRequest& r) {
-         r.columns.size = true;
+         SwitchColumn(r.columns, Column::kSize, true);
          r.show = kShowNothing;
      },
      {},
@@ -426,7 +426,7 @@ std::string BigFolder(int entries, int folders) {
 TEST(FakeWalk, EntryGoneBeforeItIsExaminedGetsNoLine) {
     const std::string tree = BigFolder(200, 4);
     ListingRequest request = Request();
-    request.columns.size = true;
+    SwitchColumn(request.columns, Column::kSize, true);
     ScriptedEnumeration whole(tree);
     CollectingSink reference;
     ListFolder(request, reference, {.enumeration = &whole, .limits = WalkLimits{16, 1}});
@@ -466,7 +466,7 @@ TEST(FakeWalk, StopWhileABigFolderIsExamined) {
     for (const int threads : {2, 8}) {
         ScriptedEnumeration e(BigFolder(3000, 30));
         ListingRequest request = Request();
-        request.columns = {true, true, true};
+        request.columns = ColumnsOf({true, true, true});
         std::stop_source stop;
         struct Stopper final : LineSink {
             std::stop_source* stop;
@@ -491,7 +491,7 @@ TEST(FakeWalk, StopWhileABigFolderIsExamined) {
 TEST(FakeWalk, MoreWorkersRunWhileRequestsWait) {
     const std::string tree = BigFolder(400, 40);
     ListingRequest request = Request();
-    request.columns.size = true;
+    SwitchColumn(request.columns, Column::kSize, true);
     ScriptedEnumeration quick(tree);
     CollectingSink reference;
     ListFolder(request, reference, {.enumeration = &quick, .limits = WalkLimits{16, 1}});

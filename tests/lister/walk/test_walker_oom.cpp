@@ -76,7 +76,7 @@ TEST_P(OutOfMemory, AtAnyAllocationLeavesNoHandleOpen) {
     request.folder = std::string(test::ScriptedEnumeration::kRoot);
     request.show = kShowFilesAndFolders;
     request.scanSubFolders = true;
-    request.columns = {true, true, true};
+    request.columns = ColumnsOf({true, true, true});
     // The whole walk, for the walks that cope.
     test::ScriptedEnumeration whole(kTree);
     test::CollectingSink reference;

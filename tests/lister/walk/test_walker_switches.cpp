@@ -55,7 +55,7 @@ TEST_P(HiddenAndDepth, ListsAndEntersExactlyWhatTheSwitchesAdmit) {
     request.folder = tree.root();
     request.show = kShowFilesAndFolders;
     request.scanSubFolders = true;
-    request.columns.fullPath = true;
+    SwitchColumn(request.columns, Column::kPath, true);
     request.showHidden = c.hidden;
     request.maxDepth = c.maxDepth;
     CollectingSink sink;
@@ -165,7 +165,7 @@ TEST(Switches, NulSeparatedLinesAreRawAndEndInNul) {
     request.folder = tree.root();
     request.show = kShowFilesAndFolders;
     request.scanSubFolders = true;
-    request.columns = {true, true, false};
+    request.columns = ColumnsOf({true, true, false});
     request.nulSeparated = true;
     CollectingSink sink;
     ListFolder(request, sink);

@@ -25,6 +25,7 @@ using test::Report;
 struct Walk {
     std::vector<std::string> lines;
     std::vector<Report> reports;
+    std::vector<std::string> entered;
     friend bool operator==(const Walk&, const Walk&) = default;
 };
 
@@ -37,7 +38,7 @@ Walk WalkWith(ListingRequest request, int threads, int maxOpenFolders = 16,
     const int running = runningAtFirst < 0 ? threads : runningAtFirst;
     ListFolder(request, sink,
                {.observer = &observer, .limits = WalkLimits{maxOpenFolders, threads, running}});
-    return {sink.lines, observer.reports};
+    return {sink.lines, observer.reports, observer.entered};
 }
 
 // The columns of a walk: names alone and name + path need no stat (their folders
@@ -50,8 +51,8 @@ ListingRequest Everything(const std::string& folder, Columns columns, bool hidde
     request.folder = folder;
     request.show = kShowFilesAndFolders;
     request.scanSubFolders = true;
-    if (columns == Columns::kPaths) request.columns.fullPath = true;
-    if (columns == Columns::kAll) request.columns = {true, true, true};
+    if (columns == Columns::kPaths) request.columns = ColumnsOf({.fullPath = true});
+    if (columns == Columns::kAll) request.columns = ColumnsOf({true, true, true});
     request.showHidden = hidden;
     return request;
 }
@@ -68,6 +69,7 @@ void ExpectSameAtEveryThreadCount(const ListingRequest& request, std::size_t atL
             const Walk walk = WalkWith(request, threads, cap);
             EXPECT_EQ(walk.lines, reference.lines) << threads << " threads, cap " << cap;
             EXPECT_EQ(walk.reports, reference.reports) << threads << " threads, cap " << cap;
+            EXPECT_EQ(walk.entered, reference.entered) << threads << " threads, cap " << cap;
         }
         const Walk paced = WalkWith(request, threads, 16, 0);
         EXPECT_EQ(paced.lines, reference.lines) << threads << " threads, paced";
@@ -242,7 +244,7 @@ TEST(Threads, BigFoldersGiveTheSameLines) {
     for (const ShowMode show : {kShowFiles, kShowFolders}) {
         ListingRequest request = Everything(tree.root(), true);
         request.show = show;
-        request.columns = {false, true, false};
+        request.columns = ColumnsOf({false, true, false});
         ExpectSameAtEveryThreadCount(request);
     }
     // Sorted: big folders' entries shared out in chunks after the sort.
@@ -292,7 +294,7 @@ f after/a 2
         tree.file("huge/" + std::to_string(i));
     }
     ListingRequest request = Everything(tree.root(), false);
-    request.columns.size = true;
+    SwitchColumn(request.columns, Column::kSize, true);
     const Walk reference = WalkWith(request, 1);
     ASSERT_EQ(reference.lines.size(), kMaxReadAheadEntries + 5 + 5);
     EXPECT_TRUE(WalkWith(request, 4) == reference);

@@ -8,9 +8,12 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "tavrin/version.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/WindowFixture.h"
+#include "window/clipboard/ListingHtml.h"
 #include "window/dialogs/MessageBoxes.h"
 #include "window/form/MainWindow.h"
 #include "window/view/OutputView.h"
@@ -93,30 +97,35 @@ class CommandsTest : public QObject, tavrin::test::WindowFixture {
         tree_.reset();
     }
 
+    // A folder box that names no folder: its box, nothing else changes. An unknown
+    // folder's box names the path as typed (control bytes escaped, as in the
+    // listing) and why it is no folder.
     void listRejects_data() {
         QTest::addColumn<QString>("folder");  // "{root}" stands for the fixture's root
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");  // the path the box names; empty: none
+        QTest::addColumn<int>("error");      // and why
         const QString unknown = QStringLiteral("Unknown Folder");
-        const QString unknownText =
-            QStringLiteral("Unable to locate the selected directory!\r\n\r\nPlease choose again.");
         QTest::newRow("empty folder box") << ""
                                           << "Choose A Folder"
-                                          << "Please choose a folder first.";
-        QTest::newRow("missing folder") << "{root}/missing" << unknown << unknownText;
-        QTest::newRow("a file") << "{root}/a.txt" << unknown << unknownText;
-        QTest::newRow("a file with a trailing slash") << "{root}/a.txt/" << unknown << unknownText;
-        QTest::newRow("blanks only") << "   " << unknown << unknownText;
-        QTest::newRow("leading blank, not trimmed") << " {root}" << unknown << unknownText;
-        QTest::newRow("trailing blank, not trimmed") << "{root} " << unknown << unknownText;
-        QTest::newRow("NUL inside")
-            << QStringLiteral("{root}") + QChar(0) + QStringLiteral("/x") << unknown << unknownText;
+                                          << "" << 0;
+        QTest::newRow("missing folder")
+            << "{root}/missing" << unknown << "{root}/missing" << ENOENT;
+        QTest::newRow("a file") << "{root}/a.txt" << unknown << "{root}/a.txt" << ENOTDIR;
+        QTest::newRow("a file with a trailing slash")
+            << "{root}/a.txt/" << unknown << "{root}/a.txt/" << ENOTDIR;
+        QTest::newRow("blanks only") << "   " << unknown << "   " << ENOENT;
+        QTest::newRow("leading blank, not trimmed") << " {root}" << unknown << " {root}" << ENOENT;
+        QTest::newRow("trailing blank, not trimmed") << "{root} " << unknown << "{root} " << ENOENT;
+        QTest::newRow("NUL inside") << QStringLiteral("{root}") + QChar(0) + QStringLiteral("/x")
+                                    << unknown << "{root}\\000/x" << EINVAL;
     }
 
     void listRejects() {
         QFETCH(QString, folder);
         QFETCH(QString, caption);
-        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(int, error);
         listRoot();
         const QStringList before = memoLines();
         QVERIFY(!before.isEmpty());
@@ -126,6 +135,13 @@ class CommandsTest : public QObject, tavrin::test::WindowFixture {
         click("tavList");
         QCOMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, caption);
+        const QString text =
+            shown.isEmpty() ? QStringLiteral("Please choose a folder first.")
+                            : QStringLiteral(
+                                  "Unable to locate the selected directory!\r\n'%1': %2\r\n\r\n"
+                                  "Please choose again.")
+                                  .arg(shown.replace(QStringLiteral("{root}"), root()),
+                                       QString::fromLocal8Bit(std::strerror(error)));
         QCOMPARE(boxes_[0].text, text);
         QCOMPARE(boxes_[0].owner, form_.get());
         QCOMPARE(boxes_[0].buttons, tavrin::MessageBoxButtons::Ok);
@@ -221,7 +237,7 @@ class CommandsTest : public QObject, tavrin::test::WindowFixture {
         request.folder = tree_->root();
         request.show = show;
         request.scanSubFolders = scan;
-        request.columns = {fullPath, size, date};
+        request.columns = tavrin::ColumnsOf({fullPath, size, date});
         const QStringList expected = listDirectly(request);
         QVERIFY(!expected.isEmpty());
         QCOMPARE(memoLines(), expected);
@@ -366,6 +382,38 @@ class CommandsTest : public QObject, tavrin::test::WindowFixture {
         QCOMPARE(memoLines(), lines);
         QCOMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, QStringLiteral("Copy Complete"));
+    }
+
+    // Copy also offers the listing as an HTML table of the same cells: names and
+    // paths as text, sizes aligned right, dates as they are; the text stays as it was.
+    void copyOffersHtmlTable_data() {
+        QTest::addColumn<bool>("columns");
+        QTest::newRow("names") << false;
+        QTest::newRow("every column") << true;
+    }
+
+    void copyOffersHtmlTable() {
+        QFETCH(bool, columns);
+        combo()->setCurrentIndex(2);
+        control<QCheckBox>("tavCheckBox1")->setChecked(true);
+        for (int i = 0; i < 3; ++i) groupItem(i)->setChecked(columns);
+        listRoot();
+        click("tavCopy");
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(copied && copied->hasFormat(QStringLiteral("text/html")));
+        tavrin::LineStore lines;
+        for (const QString& line : memoLines()) lines.append(line.toStdString());
+        using tavrin::CellKind;
+        const std::vector<CellKind> kinds =
+            columns ? std::vector<CellKind>{CellKind::kText, CellKind::kText, CellKind::kNumber,
+                                            CellKind::kPlain}
+                    : std::vector<CellKind>{CellKind::kText};
+        const QByteArray html = copied->data(QStringLiteral("text/html"));
+        QCOMPARE(html, tavrin::ListingHtmlTable(lines, kinds));
+        QCOMPARE(html.count("<tr>"), memoLines().size());
+        QCOMPARE(html.contains("<td align=right>1536</td>"), columns);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 memoLines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     }
 
     // Where the program found its installed README, the box names it under the line

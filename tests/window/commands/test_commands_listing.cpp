@@ -326,8 +326,9 @@ class ListingTest : public QObject, tavrin::test::WindowFixture {
 
     // A file system that stops answering never holds the window: while the folder
     // test or the walk waits, the status bar says so, Stop (or Esc) gives its box at
-    // once, before the waiting call returns, with the lines so far (or, before the
-    // folder was found, the previous listing) in place, and a later listing works.
+    // once, before the waiting call returns, with the lines so far in place (before
+    // the folder was found: none, the previous listing is another folder's), and a
+    // later listing works.
     // The waiting thread ends by itself once released, and nothing more happens.
     void stopWhileBlocked_data() {
         QTest::addColumn<BlockedIn>("where");
@@ -382,10 +383,14 @@ class ListingTest : public QObject, tavrin::test::WindowFixture {
             QCOMPARE(memo()->lineCount(), 100);
             QCOMPARE(memo()->lineText(99), QStringLiteral("file99.txt"));
         } else {
-            QCOMPARE(memoLines(), shown);
+            QCOMPARE(memoLines(), QStringList{});
         }
         for (QWidget* locked : lockedControls()) QVERIFY(locked->isEnabled());
-        QCOMPARE(status(), QStringLiteral("Listing stopped: %1 entries").arg(memo()->lineCount()));
+        QCOMPARE(status(),
+                 where == BlockedIn::kFolderTest
+                     ? QStringLiteral("Listing stopped while the folder was being "
+                                      "opened: nothing listed")
+                     : QStringLiteral("Listing stopped: %1 entries").arg(memo()->lineCount()));
 
         // Released, the old walk ends unseen.
         const QStringList kept = memoLines();
@@ -462,8 +467,9 @@ class ListingTest : public QObject, tavrin::test::WindowFixture {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         startEndlessListing();
         QTRY_VERIFY(memo()->lineCount() > 2000);
+        // The count, then the folder being read once it has been looked at.
         const QRegularExpression progress(
-            QStringLiteral("^Listing\u2026 \\d{1,3}(,\\d{3})+ entries$"));
+            QStringLiteral("^Listing\u2026 \\d{1,3}(,\\d{3})+ entries( \\(now reading /.+\\))?$"));
         QTRY_VERIFY2(progress.match(status()).hasMatch(), qPrintable(status()));
 
         form_->tavAboutMouseEnter();

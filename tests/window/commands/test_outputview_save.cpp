@@ -1,6 +1,7 @@
-// Saving the listing: Ctrl+S and the context menu ask for a file through the seam
-// and write the lines as tavrin-list prints them; a failure names the file and the
-// reason and never leaves a half file under the chosen name, nor a temporary one.
+// Saving the listing: Ctrl+S and the context menu ask for a file through the dialog
+// seam and write the lines as tavrin-list prints them, on a worker thread; a
+// failure names the file and the reason and never leaves a half file under the
+// chosen name, nor a temporary one.
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +14,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <cerrno>
 #include <cstring>
@@ -21,7 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "lister/walk/ListFolder.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/WindowFixture.h"
 #include "window/commands/ListingCommands.h"
@@ -32,14 +36,19 @@
 
 namespace {
 
-class StringSink : public tavrin::LineSink {
-  public:
-    void append(std::string_view line) override {
-        text.append(line);
-        text.push_back('\n');
-    }
-    std::string text;
-};
+// What tavrin-list of this build prints for `arguments`.
+QByteArray tavrinList(const std::vector<std::string>& arguments) {
+    tavrin::test::ProgramRun run;
+    run.program = TAVRIN_LIST_PROGRAM;
+    run.arguments = arguments;
+    run.env = {"TZ=UTC", "LC_ALL=C.UTF-8"};
+    return QByteArray::fromStdString(tavrin::test::RunProgram(run).out);
+}
+
+// Waits for the save job of `commands` to end.
+bool saved(tavrin::ListingCommands* commands) {
+    return QTest::qWaitFor([commands] { return !commands->isWorking(); }, 30000);
+}
 
 QByteArray readFile(const QString& path) {
     QFile file(path);
@@ -69,22 +78,23 @@ class SaveTest : public QObject, tavrin::test::WindowFixture {
     Q_OBJECT
 
   private:
-    std::vector<QString> asked_;
-    QString answer_;
+    std::unique_ptr<tavrin::test::SaveDialogAnswer> dialogs_;
+
+    std::vector<QString> asked() const {
+        std::vector<QString> titles;
+        for (const auto& seen : dialogs_->seen) titles.push_back(seen.title);
+        return titles;
+    }
 
   private slots:
     void init() {
-        asked_.clear();
         openWindow(false);  // the boxes only: the tests make their own windows
-        tavrin::SetSaveFileChooser([this](QWidget*, const QString& title, const QString&) {
-            asked_.push_back(title);
-            return answer_;
-        });
+        dialogs_ = std::make_unique<tavrin::test::SaveDialogAnswer>();
     }
 
     void cleanup() {
+        dialogs_.reset();
         closeWindow();
-        tavrin::SetSaveFileChooser({});
     }
 
     // The window's listing with every option, saved by Ctrl+S and by the context
@@ -116,13 +126,14 @@ class SaveTest : public QObject, tavrin::test::WindowFixture {
         QTRY_VERIFY(!form.isListing());
 
         tavrin::test::TestTree out;
-        answer_ = QString::fromStdString(out.root()) + QStringLiteral("/listing.txt");
+        dialogs_->path = QString::fromStdString(out.root()) + QStringLiteral("/listing.txt");
         auto* memo = form.findChild<OutputView*>("tavMemo1");
         if (byMenu) {
             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                                     memo->mapToGlobal(QPoint(5, 5)));
             QCoreApplication::sendEvent(memo->viewport(), &event);
-            auto* menu = memo->findChild<QMenu*>(QStringLiteral("outputViewContextMenu"));
+            // The menu goes (deleted on close) once the dialog takes over.
+            QPointer<QMenu> menu = memo->findChild<QMenu*>(QStringLiteral("outputViewContextMenu"));
             QVERIFY(menu);
             QAction* save = nullptr;
             for (QAction* action : menu->actions()) {
@@ -133,23 +144,21 @@ class SaveTest : public QObject, tavrin::test::WindowFixture {
             QVERIFY(save);
             QVERIFY(save->isEnabled());
             save->trigger();
-            menu->close();
+            if (menu) menu->close();
         } else {
             QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
         }
-        QCOMPARE(asked_, std::vector<QString>{QStringLiteral("Save Listing As")});
+        QCOMPARE(asked(), std::vector<QString>{QStringLiteral("Save Listing As")});
+        QVERIFY(saved(form.findChild<tavrin::ListingCommands*>()));
         QVERIFY(boxes_.size() == 1 && boxes_[0].caption == QStringLiteral("Listing Complete"));
 
-        tavrin::ListingRequest request;
-        request.folder = tree.root();
-        request.show = tavrin::kShowFilesAndFolders;
-        request.scanSubFolders = true;
-        request.columns = {true, true, true};
-        StringSink expected;
-        tavrin::ListFolder(request, expected);
-        QVERIFY(expected.text.find("\\011") != std::string::npos);
-        QCOMPARE(readFile(answer_), QByteArray::fromStdString(expected.text));
+        const QByteArray expected = tavrinList(
+            {"--show", "both", "--recursive", "--full-path", "--size", "--date", tree.root()});
+        QVERIFY(expected.contains("\\011"));
+        QCOMPARE(readFile(dialogs_->path), expected);
         QCOMPARE(entries(QString::fromStdString(out.root())), QStringList{"listing.txt"});
+        QCOMPARE(form.findChild<QStatusBar*>("tavStatusBar")->currentMessage(),
+                 QStringLiteral("Listing saved to \"%1\"").arg(dialogs_->path));
     }
 
     // Saving over an existing file replaces it whole and keeps its permissions.
@@ -287,9 +296,9 @@ class SaveTest : public QObject, tavrin::test::WindowFixture {
         QVERIFY2(leftInTemp.isEmpty(), qPrintable(leftInTemp.join(' ')));
     }
 
-    // Where the dialog starts: the last good save, else the listed folder, else
-    // home; never in /proc, /sys or /dev, where the toolkit's dialog may block
-    // reading a file. A failed save does not move it.
+    // Where the dialog starts: the folder of the last good save, else the listed
+    // folder, else home; never in /proc, /sys or /dev, where a reader may block. A
+    // failed save does not move it.
     void dialogStart_data() {
         QTest::addColumn<QString>("lastGoodSave");
         QTest::addColumn<QString>("listedFolder");
@@ -302,7 +311,7 @@ class SaveTest : public QObject, tavrin::test::WindowFixture {
                                        << "/srv/data";
         QTest::newRow("last good save") << "/tmp/x.txt"
                                         << "/srv/data"
-                                        << "/tmp/x.txt";
+                                        << "/tmp";
         QTest::newRow("listing of /proc") << ""
                                           << "/proc"
                                           << "~";
@@ -317,7 +326,10 @@ class SaveTest : public QObject, tavrin::test::WindowFixture {
                                       << "~";
         QTest::newRow("/processes is no /proc") << "/processes/x.txt"
                                                 << ""
-                                                << "/processes/x.txt";
+                                                << "/processes";
+        QTest::newRow("saved in the root") << "/x.txt"
+                                           << ""
+                                           << "/";
     }
 
     void dialogStart() {
@@ -325,7 +337,16 @@ class SaveTest : public QObject, tavrin::test::WindowFixture {
         QFETCH(QString, listedFolder);
         QFETCH(QString, start);
         if (start == QStringLiteral("~")) start = QDir::homePath();
-        QCOMPARE(tavrin::SaveDialogStart({lastGoodSave, listedFolder}), start);
+        QCOMPARE(tavrin::SaveDialogStart({lastGoodSave.toUtf8(), listedFolder.toUtf8()}),
+                 start.toUtf8());
+    }
+
+    // A folder whose name is not UTF-8 is found again by its bytes.
+    void dialogStartKeepsBytes() {
+        QCOMPARE(tavrin::SaveDialogStart({{}, QByteArray("/srv/caf\xe9")}),
+                 QByteArray("/srv/caf\xe9"));
+        QCOMPARE(tavrin::SaveDialogStart({QByteArray("/srv/caf\xe9/x.txt"), {}}),
+                 QByteArray("/srv/caf\xe9"));
     }
 
     // Through the view: after a save that failed in /proc the dialog opens where the
@@ -338,23 +359,24 @@ class SaveTest : public QObject, tavrin::test::WindowFixture {
             ->setText(QString::fromStdString(tree.root()));
         QTest::mouseClick(form.findChild<QPushButton*>("tavList"), Qt::LeftButton);
         QTRY_VERIFY(!form.isListing());
-        std::vector<QString> starts;
-        tavrin::SetSaveFileChooser([&](QWidget*, const QString&, const QString& startPath) {
-            starts.push_back(startPath);
-            return answer_;
-        });
         auto* save = form.findChild<QAction*>("saveListingAction");
         QVERIFY(save);
+        auto* commands = form.findChild<tavrin::ListingCommands*>();
         tavrin::test::TestTree out;
         const QString good = QString::fromStdString(out.root()) + QStringLiteral("/good.txt");
-        for (const QString& answer : {QStringLiteral("/proc/tavrin-no-such-file"), good,
-                                      QStringLiteral("/proc/tavrin-no-such-file"), QString()}) {
-            answer_ = answer;
+        for (const QString& answer : {QStringLiteral("/proc/tavrin-no-such-file.txt"), good,
+                                      QStringLiteral("/proc/tavrin-no-such-file.txt"), QString()}) {
+            dialogs_->path = answer;
             save->trigger();
+            QVERIFY(saved(commands));
         }
+        std::vector<QString> starts;
+        for (const auto& seen : dialogs_->seen) starts.push_back(seen.folder);
         const QString root = QString::fromStdString(tree.root());
-        QCOMPARE(starts, (std::vector<QString>{root, root, good, good}));
+        const QString goodFolder = QString::fromStdString(out.root());
+        QCOMPARE(starts, (std::vector<QString>{root, root, goodFolder, goodFolder}));
         QCOMPARE(readFile(good), QByteArray("a.txt\n"));
+        QCOMPARE(boxCaptions(), (QStringList{"Listing Complete", "Save Failed", "Save Failed"}));
     }
 
     // A full file system (a 64 KiB tmpfs, where this user may mount one).
@@ -390,25 +412,36 @@ class SaveTest : public QObject, tavrin::test::WindowFixture {
         QCOMPARE(inPlaceLeft, QStringList{"listing.txt"});
     }
 
-    // Through the view: the box names the file and the system's reason; a cancelled
-    // dialog writes nothing; an empty view asks nothing.
+    // Through the view: a name the dialog finds unusable gets a box naming the file
+    // and the system's reason, and the dialog stays; a write that fails gets one too;
+    // a cancelled dialog writes nothing; an empty view asks nothing.
     void failureBoxAndCancel() {
         OutputView view;
         tavrin::ListingCommands commands(&view);
         commands.saveListingAs();
-        QVERIFY(asked_.empty());
+        QVERIFY(dialogs_->seen.empty());
         view.appendLine("line");
-        answer_ = QStringLiteral("/nonexistent-folder-of-tavrin/listing.txt");
+        dialogs_->path = QStringLiteral("/nonexistent-folder-of-tavrin/listing.txt");
         commands.saveListingAs();
+        QVERIFY(dialogs_->stayedOpen);
         QCOMPARE(boxes_.size(), std::size_t(1));
-        QCOMPARE(boxes_[0].caption, QStringLiteral("Save Failed"));
+        QCOMPARE(boxes_[0].caption, QStringLiteral("Cannot Save"));
         QCOMPARE(boxes_[0].text,
-                 QStringLiteral("The listing could not be saved to \"%1\".\r\n\r\n%2")
-                     .arg(answer_, QString::fromLocal8Bit(std::strerror(ENOENT))));
-        answer_.clear();
+                 QStringLiteral("\"%1\" cannot be written.\r\n\r\n%2")
+                     .arg(dialogs_->path, QString::fromLocal8Bit(std::strerror(ENOENT))));
+        dialogs_->path = QStringLiteral("/proc/tavrin-no-such-file.txt");
         commands.saveListingAs();
-        QCOMPARE(asked_.size(), std::size_t(2));
-        QCOMPARE(boxes_.size(), std::size_t(1));
+        QVERIFY(saved(&commands));
+        QCOMPARE(boxes_.size(), std::size_t(2));
+        QCOMPARE(boxes_[1].caption, QStringLiteral("Save Failed"));
+        QVERIFY(boxes_[1].text.startsWith(
+            QStringLiteral("The listing could not be saved to \"%1\".\r\n\r\n")
+                .arg(dialogs_->path)));
+        dialogs_->path.clear();
+        commands.saveListingAs();
+        QCOMPARE(dialogs_->seen.size(), std::size_t(3));
+        QCOMPARE(boxes_.size(), std::size_t(2));
+        QVERIFY(!commands.isWorking());
     }
 };
 

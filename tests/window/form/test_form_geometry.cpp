@@ -40,7 +40,19 @@ tavrin::FormGeometry designed() {
     g.listingTop = 115;
     g.minimumClient = QSize(525, 165);
     g.arrangedWidth = 530;
+    g.rowsWidth = 530;
     return g;
+}
+
+// Four option boxes wider than the design's group, as long captions at a large font
+// make them: one row needs a client area 846 wide, two columns fit from 476 on.
+tavrin::FormHints wideOptionHints() {
+    tavrin::FormHints hints = designedHints();
+    hints.optionBoxes = {QSize(200, 20), QSize(170, 20), QSize(260, 20), QSize(180, 20)};
+    hints.optionsGroupFrame = QMargins(2, 18, 2, 2);
+    hints.optionsGroup = QSize(826, 43);  // the boxes, the margins of 6 and the frame
+    hints.optionsTitleWidth = 100;
+    return hints;
 }
 
 }  // namespace
@@ -88,6 +100,7 @@ class FormGeometryTest : public QObject {
         buttonsGeometry.listingTop = 125;
         buttonsGeometry.minimumClient = QSize(570, 175);
         buttonsGeometry.arrangedWidth = 570;
+        buttonsGeometry.rowsWidth = 570;
         QTest::newRow("wider, taller buttons") << buttons << buttonsGeometry;
 
         tavrin::FormHints combo = designedHints();
@@ -104,6 +117,7 @@ class FormGeometryTest : public QObject {
         comboGeometry.optionsGroup = QRect(10, 72, 555, 35);
         comboGeometry.minimumClient = QSize(575, 165);
         comboGeometry.arrangedWidth = 575;
+        comboGeometry.rowsWidth = 575;
         QTest::newRow("a wider drop-down") << combo << comboGeometry;
 
         tavrin::FormHints tall = designedHints();
@@ -143,6 +157,7 @@ class FormGeometryTest : public QObject {
         QCOMPARE(g.listingTop, expected.listingTop);
         QCOMPARE(g.minimumClient, expected.minimumClient);
         QCOMPARE(g.arrangedWidth, expected.arrangedWidth);
+        QCOMPARE(g.rowsWidth, expected.rowsWidth);
     }
 
     // Wider than arranged: the folder box takes the width, the browse button and
@@ -170,6 +185,82 @@ class FormGeometryTest : public QObject {
         QCOMPARE(g.showBox, arranged.showBox);
         QCOMPARE(g.scanBox, arranged.scanBox);
         QCOMPARE(g.optionsGroup, arranged.optionsGroup);
+    }
+
+    // Option boxes wider than the design: the window opens with them in one row;
+    // narrower, they wrap into as many columns as fit, the group growing down and
+    // the listing with it, down to the minimum width; the buttons follow the right
+    // edge beyond the width the rows above need, 30 pixels from it at most.
+    void optionsWrap_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QRect>("group");
+        QTest::addColumn<int>("listingTop");
+        QTest::addColumn<int>("buttonsMoved");
+        QTest::newRow("as arranged: one row") << 846 << 4 << QRect(10, 72, 826, 43) << 123 << 301;
+        QTest::newRow("wider: one row, the group as arranged")
+            << 1000 << 4 << QRect(10, 72, 826, 43) << 123 << 455;
+        QTest::newRow("one pixel narrower: three columns")
+            << 845 << 3 << QRect(10, 72, 825, 65) << 145 << 300;
+        QTest::newRow("three columns, just") << 666 << 3 << QRect(10, 72, 646, 65) << 145 << 121;
+        QTest::newRow("two columns") << 665 << 2 << QRect(10, 72, 645, 65) << 145 << 120;
+        QTest::newRow("the minimum") << 525 << 2 << QRect(10, 72, 505, 65) << 145 << 0;
+        QTest::newRow("below the minimum: as the minimum")
+            << 300 << 2 << QRect(10, 72, 505, 65) << 145 << 0;
+    }
+
+    void optionsWrap() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QFETCH(QRect, group);
+        QFETCH(int, listingTop);
+        QFETCH(int, buttonsMoved);
+        const tavrin::FormGeometry arranged = tavrin::ArrangeForm(wideOptionHints());
+        QCOMPARE(arranged.arrangedWidth, 846);
+        QCOMPARE(arranged.rowsWidth, 545);
+        QCOMPARE(arranged.minimumClient, QSize(525, 195));
+        QCOMPARE(arranged.optionColumns, 4);
+        const tavrin::FormGeometry g = tavrin::FollowWidth(arranged, width);
+        QCOMPARE(g.optionColumns, columns);
+        QCOMPARE(g.optionsGroup, group);
+        QCOMPARE(g.listingTop, listingTop);
+        QCOMPARE(g.copy, arranged.copy.translated(buttonsMoved, 0));
+        QCOMPARE(g.folderBox, arranged.folderBox.adjusted(0, 0, buttonsMoved, 0));
+        QCOMPARE(g.showBox, arranged.showBox);
+    }
+
+    // The boxes inside the group: in one row as designed where they fit, else in a
+    // grid of the columns that fit, each kept inside the group.
+    void optionBoxPlaces_data() {
+        QTest::addColumn<QRect>("inner");
+        QTest::addColumn<int>("groupHeight");
+        QTest::addColumn<QList<QRect>>("places");
+        const QRect oneRow(6, 18, 400, 17);
+        QTest::newRow("one row, as wide as the boxes")
+            << oneRow << 35
+            << QList<QRect>{QRect(6, 15, 100, 20), QRect(106, 15, 50, 20), QRect(156, 15, 150, 20),
+                            QRect(306, 15, 100, 20)};
+        QTest::newRow("one row, wider: the columns in proportion")
+            << QRect(6, 18, 800, 17) << 35
+            << QList<QRect>{QRect(6, 15, 100, 20), QRect(206, 15, 50, 20), QRect(306, 15, 150, 20),
+                            QRect(606, 15, 100, 20)};
+        QTest::newRow("three columns, two rows")
+            << QRect(6, 18, 300, 39) << 57
+            << QList<QRect>{QRect(6, 17, 100, 20), QRect(106, 17, 50, 20), QRect(156, 17, 150, 20),
+                            QRect(6, 37, 100, 20)};
+        QTest::newRow("one column") << QRect(6, 18, 160, 83) << 101
+                                    << QList<QRect>{QRect(6, 17, 100, 20), QRect(6, 39, 50, 20),
+                                                    QRect(6, 61, 150, 20), QRect(6, 81, 100, 20)};
+    }
+
+    void optionBoxPlaces() {
+        QFETCH(QRect, inner);
+        QFETCH(int, groupHeight);
+        QFETCH(QList<QRect>, places);
+        const std::vector<QSize> boxes{QSize(100, 20), QSize(50, 20), QSize(150, 20),
+                                       QSize(100, 20)};
+        const std::vector<QRect> placed = tavrin::PlaceOptionBoxes(boxes, inner, groupHeight);
+        QCOMPARE(QList<QRect>(placed.begin(), placed.end()), places);
     }
 
     void listingPlaces_data() {

@@ -256,8 +256,9 @@ class MainWindowTest : public QObject, tavrin::test::WindowFixture {
 
     // The listing follows the window's size down to its minimum; the folder box
     // widens with the window, the browse button and the four buttons moving with its
-    // right end; every other control keeps its place and size; the status bar stays
-    // at the bottom at full width.
+    // right end; narrower than it opened, the "Additional Options" wrap into more
+    // rows, the listing starting lower; every other control keeps its place and
+    // size; the status bar stays at the bottom at full width.
     void resizeMovesOnlyTheListingAndStatusBar_data() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("larger") << QSize(800, 600);
@@ -285,8 +286,17 @@ class MainWindowTest : public QObject, tavrin::test::WindowFixture {
             control<QWidget>("tavDirectoryEdit1Button"), control<QWidget>("tavList"),
             control<QWidget>("tavCopy"), control<QWidget>("tavAbout"), control<QWidget>("tavQuit")};
         const int extra = std::max(0, expected.width() - startWidth);
+        auto* group = control<QGroupBox>("tavCheckGroup2");
+        const bool narrower = expected.width() < startWidth;
         for (const auto& [widget, rect] : before) {
             if (folderBox->isAncestorOf(widget)) continue;  // the box's own parts
+            if (narrower && (widget == group || group->isAncestorOf(widget))) {
+                // Wrapped: no wider than the window leaves, no lower than it was.
+                const QRect now = tavrin::test::ClientRect(form_.get(), widget);
+                QVERIFY2(now.right() < expected.width(), qPrintable(widget->objectName()));
+                if (widget == group) QVERIFY(now.height() >= rect.height());
+                continue;
+            }
             QRect wanted = rect;
             if (widget == folderBox) wanted.setWidth(rect.width() + extra);
             if (std::find(moving.begin(), moving.end(), widget) != moving.end())
@@ -295,8 +305,9 @@ class MainWindowTest : public QObject, tavrin::test::WindowFixture {
         }
         const QRect bar = tavrin::test::ClientRect(form_.get(), statusBar());
         QCOMPARE(bar, QRect(0, expected.height() - bar.height(), expected.width(), bar.height()));
-        // The listing spans the width and reaches the status bar's top row.
+        // The listing spans the width from below the options to the status bar's top row.
         const QRect listing = tavrin::test::ClientRect(form_.get(), memo);
+        QCOMPARE(listing.top(), tavrin::test::ClientRect(form_.get(), group).bottom() + 9);
         QCOMPARE(listing.left(), 0);
         QCOMPARE(listing.width(), expected.width());
         QCOMPARE(listing.bottom(), bar.top());
@@ -324,7 +335,8 @@ class MainWindowTest : public QObject, tavrin::test::WindowFixture {
     }
 
     // Typing deselects the item; neither Return nor leaving the box matches the
-    // typed text against the items or inserts it.
+    // typed text against the items or inserts it. (Return lists, as List does:
+    // here with no folder chosen.)
     void dropDownTypedText_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("pressReturn");
@@ -351,7 +363,7 @@ class MainWindowTest : public QObject, tavrin::test::WindowFixture {
         QCOMPARE(combo()->currentIndex(), -1);
         QCOMPARE(combo()->currentText(), typed);
         QCOMPARE(combo()->count(), 3);
-        QVERIFY(boxes_.empty());
+        QCOMPARE(boxCaptions(), pressReturn ? QStringList{"Choose A Folder"} : QStringList{});
     }
 
     void dropDownTypingKeepsCaret() {

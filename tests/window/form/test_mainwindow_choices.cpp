@@ -160,6 +160,11 @@ f sub/deep.txt 1
         QTest::newRow("nothing matches") << "*.gif" << true << QStringList{};
         // A folder whose name matches is still no file.
         QTest::newRow("folder names do not count") << "album*" << true << QStringList{};
+        // An item's name before the patterns: entries of that kind.
+        QTest::newRow("folders by pattern")
+            << "Folders: album*" << true << QStringList{"Album.jpg/"};
+        QTest::newRow("both kinds by pattern") << "files and folders: *.png; album*" << true
+                                               << QStringList{"Album.jpg/", "c.png", "inner.PNG"};
     }
 
     void typedPatterns() {
@@ -173,6 +178,43 @@ f sub/deep.txt 1
         QCOMPARE(listedLines(), expected);
         QCOMPARE(boxes_.size(), std::size_t(1));
         QCOMPARE(boxes_[0].caption, QStringLiteral("Listing Complete"));
+    }
+
+    // Typed text that is an entry's real name finds it, also when the name holds
+    // what patterns take as special; as a pattern it still matches what it matches.
+    void typedRealName_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("brackets") << "bracket[1].png"
+                                  << QStringList{"bracket1.png", "bracket[1].png"};
+        QTest::newRow("brackets, other case")
+            << "BRACKET[1].PNG" << QStringList{"bracket1.png", "bracket[1].png"};
+        QTest::newRow("brackets and a blank")
+            << "[draft] plan.txt" << QStringList{"[draft] plan.txt"};
+        QTest::newRow("a star") << "what*.txt" << QStringList{"what*.txt", "whatever.txt"};
+    }
+
+    void typedRealName() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, expected);
+        tavrin::test::TestTree tree(
+            "f bracket[1].png 1\nf bracket1.png 1\nf bracket2.png 1\nf what*.txt 1\n"
+            "f whatever.txt 1\nf d.txt 1\n");
+        tree.file("[draft] plan.txt", 1);  // a blank: the description cannot spell it
+        sortBox()->setChecked(true);
+        typeIntoShow(typed);
+        listFolder(QString::fromStdString(tree.root()));
+        QCOMPARE(listedLines(), expected);
+    }
+
+    // Enter in "Show:" lists, as List does.
+    void enterInShowLists() {
+        folderBox()->setText(root());
+        typeIntoShow(QStringLiteral("*.png"));
+        QTest::keyClick(showBox(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!form_->isListing() && !boxes_.empty(), 20000);
+        QCOMPARE(listedLines(), QStringList{"c.png"});
+        QCOMPARE(boxCaptions(), QStringList{"Listing Complete"});
     }
 
     // Typed text with nothing to go by: a box says what to do; the listing stays.
@@ -200,6 +242,13 @@ f sub/deep.txt 1
         QCOMPARE(listedLines(), before);
     }
 
+    // Emptied, "Show:" says in grey what may be typed.
+    void showBoxPlaceholder() {
+        typeIntoShow(QString());
+        QCOMPARE(showBox()->lineEdit()->placeholderText(),
+                 QStringLiteral("Name patterns: *.jpg; *.png or Folders: album*"));
+    }
+
     // The hint of "Show:" says what may be typed; it goes when the mouse leaves.
     void showBoxHint() {
         QStatusBar* bar = control<QStatusBar>("tavStatusBar");
@@ -207,8 +256,8 @@ f sub/deep.txt 1
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), showBox()->mapToGlobal(QPointF(5, 5)));
         QApplication::sendEvent(showBox(), &enter);
         const QString hint = bar->currentMessage();
-        QCOMPARE(hint,
-                 QStringLiteral("Choose what to list, or type name patterns such as *.jpg; *.png"));
+        QCOMPARE(hint, QStringLiteral("Choose what to list, or type name patterns such as *.jpg; "
+                                      "*.png, or for folders Folders: album*"));
         QCOMPARE(showBox()->toolTip(), hint);
         QCOMPARE(showBox()->accessibleDescription(), hint);
         QEvent leave(QEvent::Leave);

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -94,6 +95,10 @@ class MainWindowLayoutTest : public QObject, tavrin::test::WindowFixture {
             if (name == QStringLiteral("tavMemo1")) {
                 QVERIFY2(widget->height() >= widget->minimumSizeHint().height(),
                          qPrintable(describe(name, widget)));
+            } else if (name == QStringLiteral("tavCheckGroup2")) {
+                // Its size hint is its boxes in one row; narrower, they wrap (below).
+                QVERIFY2(widget->height() >= widget->sizeHint().height(),
+                         qPrintable(describe(name, widget)));
             } else {
                 QVERIFY2(widget->width() >= widget->sizeHint().width() &&
                              widget->height() >= widget->sizeHint().height(),
@@ -115,7 +120,8 @@ class MainWindowLayoutTest : public QObject, tavrin::test::WindowFixture {
                      qPrintable(name + QStringLiteral(" reaches the status bar")));
         }
 
-        // The check boxes: under the caption, inside the frame, side by side, whole.
+        // The check boxes: under the caption, inside the frame, whole, in reading
+        // order (left to right, then row after row), none over another.
         auto* group = form->findChild<QGroupBox*>("tavCheckGroup2");
         const QList<QCheckBox*> items = group->findChildren<QCheckBox*>();
         QCOMPARE(items.size(), 4);
@@ -126,10 +132,16 @@ class MainWindowLayoutTest : public QObject, tavrin::test::WindowFixture {
             QVERIFY2(item->width() >= item->sizeHint().width() &&
                          item->height() >= item->sizeHint().height(),
                      qPrintable(describe(item->text(), item)));
-            if (i > 0)
+            if (i == 0) continue;
+            const QRect previous = items[i - 1]->geometry();
+            QVERIFY2(previous.right() < item->geometry().left() ||
+                         previous.bottom() < item->geometry().top(),
+                     qPrintable(items[i - 1]->text() + QStringLiteral(" is not before ") +
+                                item->text()));
+            for (qsizetype j = 0; j < i; ++j)
                 QVERIFY2(
-                    items[i - 1]->geometry().right() < item->geometry().left(),
-                    qPrintable(items[i - 1]->text() + QStringLiteral(" overlaps ") + item->text()));
+                    !items[j]->geometry().intersects(item->geometry()),
+                    qPrintable(items[j]->text() + QStringLiteral(" overlaps ") + item->text()));
         }
 
         // The minimum size keeps all this: the window is never below it.
@@ -177,6 +189,48 @@ class MainWindowLayoutTest : public QObject, tavrin::test::WindowFixture {
             QTRY_COMPARE(form_->size(), size.expandedTo(form_->minimumSize()));
         }
         checkArrangement();
+    }
+
+    // Large text on a small screen, in every language the build has a catalogue
+    // for: the window fits the screen's width, its frame included, every control
+    // whole; the "Additional Options" wrap where one row would not fit, and the
+    // buttons end near the right edge. 960 is a 1920-pixel screen at
+    // QT_SCALE_FACTOR=2.
+    void fitsSmallScreens_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("screenWidth");
+        QStringList languages{QStringLiteral("en")};
+        for (const QString& file :
+             QDir(catalogueFolder()).entryList({QStringLiteral("tavrin-utility_*.qm")})) {
+            languages << file.mid(int(qstrlen("tavrin-utility_"))).chopped(int(qstrlen(".qm")));
+        }
+        QVERIFY(languages.contains(QStringLiteral("de")));
+        for (const QString& language : languages) {
+            for (const int width : {1024, 960})
+                QTest::addRow("%s, DejaVu Sans 14, %d pixels", qPrintable(language), width)
+                    << language << width;
+        }
+    }
+
+    void fitsSmallScreens() {
+        QFETCH(QString, language);
+        QFETCH(int, screenWidth);
+        QString missing;
+        if (!useFont({QStringLiteral("DejaVu Sans"), 14}, &missing)) QSKIP(qPrintable(missing));
+        QVERIFY2(useLanguage(language), qPrintable(language));
+        showForm();
+        // A window manager's frame: a few pixels a side.
+        constexpr int kFrame = 2 * 5;
+        QVERIFY2(
+            form_->minimumWidth() + kFrame <= screenWidth,
+            qPrintable(QStringLiteral("the window needs %1 pixels").arg(form_->minimumWidth())));
+        form_->resize(screenWidth - kFrame, 600 - 40);
+        QTRY_COMPARE(form_->width(), screenWidth - kFrame);
+        checkArrangement();
+        const QRect copy =
+            tavrin::test::ClientRect(form_.get(), form_->findChild<QWidget*>("tavCopy"));
+        QVERIFY2(form_->width() - 1 - copy.right() <= 30,
+                 qPrintable(QString::number(copy.right())));
     }
 
     // At the toolkit's default font the window opens at its designed size, only as

@@ -216,6 +216,13 @@ class FolderBytesTest : public QObject, public tavrin::test::WindowFixture {
             << QByteArray("\xe2\x80\xae\xff") << 1 << "q" << QByteArray("\xe2\x80\xaeq\xff");
         QTest::newRow("astral character kept whole") << QByteArray("\xf0\x9f\x98\x80\xff") << 2
                                                      << "!" << QByteArray("\xf0\x9f\x98\x80!\xff");
+        // A tag character (U+E0001) is shown as a mark and a unit that draws nothing.
+        QTest::newRow("typed after a marked tag character")
+            << QByteArray("a\xf3\xa0\x80\x81z") << 3 << "x" << QByteArray("a\xf3\xa0\x80\x81xz");
+        QTest::newRow("marked tag character deleted whole")
+            << QByteArray("a\xf3\xa0\x80\x81z") << 3 << "\b" << QByteArray("az");
+        QTest::newRow("zero width space kept")
+            << QByteArray("a\xe2\x80\x8bz") << 2 << "x" << QByteArray("a\xe2\x80\x8bxz");
     }
 
     void editsKeepTheBytesAround() {
@@ -232,6 +239,33 @@ class FolderBytesTest : public QObject, public tavrin::test::WindowFixture {
             QTest::keyClicks(folderBox(), typed);
         QCOMPARE(folderBox()->folderBytes(), after);
         QCOMPARE(folderBox()->text(), tavrin::ShownBytes(after).text());
+    }
+
+    // A character shown as a mark and a hidden unit goes whole when either unit is
+    // edited away; a surrogate pair is taken back from the text.
+    void markedCharacterEditedWhole_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray tag("a\xf3\xa0\x80\x81z");  // U+E0001 between a and z
+        QTest::newRow("the hidden unit deleted")
+            << tag << QStringLiteral(u"a\u25C7z") << QByteArray("az");
+        QTest::newRow("the mark deleted") << tag << QStringLiteral(u"a\u034Fz") << QByteArray("az");
+        QTest::newRow("both deleted") << tag << QStringLiteral("az") << QByteArray("az");
+        QTest::newRow("typed over the mark")
+            << tag << QStringLiteral(u"ab\u034Fz") << QByteArray("abz");
+        QTest::newRow("typed between the two")
+            << tag << QStringLiteral(u"a\u25C7b\u034Fz") << QByteArray("abz");
+        QTest::newRow("a pair's half replaced")
+            << QByteArray("a\xf0\x9f\x98\x80z") << QStringLiteral(u"a\U0001F601z")
+            << QByteArray("a\xf0\x9f\x98\x81z");
+    }
+
+    void markedCharacterEditedWhole() {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, edited);
+        QFETCH(QByteArray, after);
+        QCOMPARE(tavrin::ShownBytes(before).edited(edited).bytes(), after);
     }
 
     void pastedDirectionControlIsMarked() {

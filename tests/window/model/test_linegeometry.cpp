@@ -1,7 +1,8 @@
 // Positions and how a line is shown, without any widget: character offsets and
 // positions over a store round trip (a line break one character, a surrogate pair
 // never split, out-of-range offsets clamped), the word around a place, the display
-// text of a line with its columns mapped both ways, the column stops a listing's
+// text of a line with its columns mapped both ways (characters that draw nothing
+// marked, combining marks kept to a few a character), the column stops a listing's
 // fields line up at, and the field widths summed from the font's table.
 #include <QTest>
 #include <array>
@@ -10,6 +11,7 @@
 
 #include "window/model/LineGeometry.h"
 #include "window/model/LineStore.h"
+#include "window/model/ShownBytes.h"
 
 namespace {
 
@@ -28,6 +30,17 @@ tavrin::LineStore sampleLines() {
 
 constexpr char16_t kIsolate = 0x2068;
 constexpr char16_t kPop = 0x2069;
+
+// `fields` (TAB-separated) as MakeDisplayLine lays them out, between their isolates.
+QString isolated(const QString& fields) {
+    QString text = QChar(kIsolate);
+    for (const QChar c : fields) {
+        if (c == u'\t') text += QChar(kPop);
+        text += c;
+        if (c == u'\t') text += QChar(kIsolate);
+    }
+    return text + QChar(kPop);
+}
 
 }  // namespace
 
@@ -148,6 +161,79 @@ class LineGeometryTest : public QObject {
         // Around the TAB: the end of field 0, then its pop, the TAB, the next isolate.
         QCOMPARE(shown.toColumn(shown.toDisplay(2) + 1), qsizetype(2));  // on the pop
         QCOMPARE(shown.toColumn(shown.toDisplay(2) + 2), qsizetype(3));  // on the isolate
+    }
+
+    // Characters that draw nothing (Unicode's format characters but those that draw a
+    // sign) get the direction controls' mark, one unit for one: one outside the BMP
+    // the mark and a grapheme joiner, which draws nothing and keeps the two one
+    // character. Of the combining marks that stack on a character (non-spacing and
+    // enclosing), three show; the others draw nothing. The folder box shows the
+    // same text for the same bytes.
+    void invisiblesAndPiledMarks_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("shown");  // "%" stands for the mark, "+" for the joiner
+        QTest::addColumn<bool>("inBox");     // the folder box shows the same
+        const auto row = [](const char* name, const char16_t* line, const char16_t* shown,
+                            bool inBox = true) {
+            QTest::newRow(name) << QStringView(line).toString() << QStringView(shown).toString()
+                                << inBox;
+        };
+        row("zero width space", u"zw\u200Bsp", u"zw%sp");
+        row("zero width non-joiner", u"a\u200Cb", u"a%b");
+        row("zero width joiner", u"a\u200Db", u"a%b");
+        row("word joiner", u"a\u2060b", u"a%b");
+        row("invisible times", u"a\u2062b", u"a%b");
+        row("byte order mark", u"\uFEFFab", u"%ab");
+        row("Arabic letter mark", u"a\u061Cb", u"a%b");
+        row("soft hyphen", u"soft\u00ADhyphen", u"soft%hyphen");
+        row("Mongolian vowel separator", u"a\u180Eb", u"a%b");
+        row("interlinear annotation", u"\uFFF9a\uFFFAb\uFFFB", u"%a%b%");
+        row("deprecated format", u"a\u206Ab", u"a%b");
+        row("direction controls as before", u"a\u202Eb\u2066", u"a%b%");
+        row("language tag", u"a\U000E0001b", u"a%+b");
+        row("musical beam", u"a\U0001D173b", u"a%+b");
+        row("Arabic number sign draws",
+            u"\u0600"
+            u"12",
+            u"\u0600"
+            u"12");
+        row("end of ayah draws",
+            u"\u06DD"
+            u"1",
+            u"\u06DD"
+            u"1");
+        row("Kaithi number sign draws",
+            u"\U000110BD"
+            u"1",
+            u"\U000110BD"
+            u"1");
+        row("three accents stay", u"e\u0301\u0302\u0303", u"e\u0301\u0302\u0303");
+        row("nine accents", u"e\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301x",
+            u"e\u0301\u0301\u0301++++++x", false);
+        row("each character its own", u"e\u0300\u0301\u0302\u0303a\u0300\u0301\u0302\u0303",
+            u"e\u0300\u0301\u0302+a\u0300\u0301\u0302+", false);
+        row("each field its own", u"\u0300\u0301\u0302\u0303\t\u0300\u0301\u0302\u0303",
+            u"\u0300\u0301\u0302+\t\u0300\u0301\u0302+", false);
+        row("enclosing marks count", u"1\u20DD\u20DD\u20DD\u20DD", u"1\u20DD\u20DD\u20DD+", false);
+        row("marks outside the BMP", u"a\U0001D167\U0001D167\U0001D167\U0001D167b",
+            u"a\U0001D167\U0001D167\U0001D167++b", false);
+        row("spacing marks do not stack", u"\u0915\u0903\u0903\u0903\u0903\u0903",
+            u"\u0915\u0903\u0903\u0903\u0903\u0903");
+        row("marks on a marked character", u"\u200B\u0301\u0301\u0301\u0301",
+            u"%\u0301\u0301\u0301+", false);
+    }
+
+    void invisiblesAndPiledMarks() {
+        QFETCH(QString, line);
+        QFETCH(QString, shown);
+        QFETCH(bool, inBox);
+        shown.replace(QLatin1Char('%'), QChar(0x25C7)).replace(QLatin1Char('+'), QChar(0x034F));
+        const tavrin::DisplayLine display = tavrin::MakeDisplayLine(line);
+        QCOMPARE(display.text, isolated(shown));
+        QCOMPARE(display.length, line.size());
+        for (qsizetype column = 0; column <= line.size(); ++column)
+            QCOMPARE(display.toColumn(display.toDisplay(column)), column);
+        if (inBox) QCOMPARE(tavrin::ShownBytes(line.toUtf8()).text(), shown);
     }
 
     // Stops only move right, each after the widest field before it and the gap.

@@ -1,42 +1,100 @@
 // Finding text in a listing's lines, checked against the plain way (decode every
-// line, QString::indexOf, go on after each match's end): forward, backward, counted,
-// at the first and last line, across chunk borders, with lines that run together in
-// their bytes, with Unicode case folding and bytes that are not UTF-8.
+// line, find the text, or its folding in the line's folding character by character,
+// go on after each match's end): forward, backward, counted, at the first and last
+// line, across chunk borders, with lines that run together in their bytes, with
+// Unicode's full case folding (lengths that change, parts of a folding) and bytes
+// that are not UTF-8; on long runs also against QString::indexOf; and the table of
+// cases the lister's name patterns run too.
 #include <QTest>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "lister/names/CaseFold.h"
+#include "tests/support/CaseFoldCases.h"
 #include "window/model/LineStore.h"
 #include "window/model/ListingSearch.h"
 
 using tavrin::LineStore;
 using tavrin::ListingSearch;
+using tavrin::TextMatch;
 using tavrin::TextPosition;
 
 namespace {
 
 using Lines = std::vector<std::string>;
-using Matches = std::vector<TextPosition>;
+using Matches = std::vector<TextMatch>;
 
-Matches plainMatches(const Lines& lines, const QString& text, bool matchCase) {
+// QString::indexOf: exact, or by Qt's own (simple) case folding.
+Matches qtMatches(const Lines& lines, const QString& text, bool matchCase) {
     Matches matches;
     const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const QString line = QString::fromUtf8(lines[i]);
         for (qsizetype at = line.indexOf(text, 0, cs); at >= 0;
              at = line.indexOf(text, at + text.size(), cs))
-            matches.push_back({qsizetype(i), at});
+            matches.push_back({{qsizetype(i), at}, text.size()});
     }
     return matches;
 }
 
+// The full folding, one code point at a time: the line's characters (their
+// columns and widths) and, for each code point of its folding, the character it
+// comes from; the text's folding is looked for in it, and a match takes in the
+// whole characters it touches.
+Matches foldedMatches(const Lines& lines, const QString& text) {
+    std::u32string wanted;
+    for (const char32_t point : text.toUcs4()) {
+        const tavrin::FoldedChar folded = tavrin::FoldCodePoint(point);
+        wanted.append(folded.points.data(), folded.length);
+    }
+    Matches matches;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::vector<qsizetype> column, width;
+        std::vector<std::size_t> owner, firstOf;
+        std::u32string folded;
+        qsizetype at = 0;
+        for (const char32_t point : QString::fromUtf8(lines[i]).toUcs4()) {
+            const tavrin::FoldedChar f = tavrin::FoldCodePoint(point);
+            firstOf.push_back(folded.size());
+            for (std::size_t k = 0; k < f.length; ++k) owner.push_back(column.size());
+            folded.append(f.points.data(), f.length);
+            column.push_back(at);
+            width.push_back(point >= 0x10000 ? 2 : 1);
+            at += width.back();
+        }
+        firstOf.push_back(folded.size());
+        for (std::size_t from = 0;;) {
+            const std::size_t found = folded.find(wanted, from);
+            if (found == std::u32string::npos) break;
+            const std::size_t first = owner[found], last = owner[found + wanted.size() - 1];
+            matches.push_back(
+                {{qsizetype(i), column[first]}, column[last] + width[last] - column[first]});
+            from = firstOf[last + 1];
+        }
+    }
+    return matches;
+}
+
+Matches plainMatches(const Lines& lines, const QString& text, bool matchCase) {
+    return matchCase ? qtMatches(lines, text, true) : foldedMatches(lines, text);
+}
+
 QString describe(const Matches& matches) {
     QStringList parts;
-    for (const TextPosition& p : matches)
-        parts << QStringLiteral("%1:%2").arg(p.line).arg(p.column);
+    for (const TextMatch& m : matches)
+        parts << QStringLiteral("%1:%2+%3").arg(m.start.line).arg(m.start.column).arg(m.length);
     return parts.join(QLatin1Char(' '));
+}
+
+// The matches of one line, as matchesInLine gives them.
+Matches ofLine(const Matches& matches, qsizetype line) {
+    Matches of;
+    for (const TextMatch& m : matches) {
+        if (m.start.line == line) of.push_back({{0, m.start.column}, m.length});
+    }
+    return of;
 }
 
 }  // namespace
@@ -80,6 +138,26 @@ class ListingSearchTest : public QObject {
             << Lines{"bad\xff.txt", "good.txt"} << "\ufffd" << false << 1;
         QTest::newRow("astral letters")
             << Lines{"\xf0\x9f\x98\x80 x \xf0\x9f\x98\x80", "x"} << "\U0001F600" << true << 2;
+        // Full folding: lengths that change, parts of a folding, whole characters.
+        QTest::newRow("double s finds sharp s")
+            << Lines{"Hauptstra\xc3\x9f" "e 5", "STRASSE", "strase"} << "STRASSE" << false << 2;
+        QTest::newRow("sharp s finds double s") << Lines{"STRASSE",
+                                                         "stra\xc3\x9f"
+                                                         "e",
+                                                         "strasse"}
+                                                << "stra\u00dfe" << false << 3;
+        QTest::newRow("letters find a ligature")
+            << Lines{"\xef\xac\x81le.txt", "FILE", "profile"} << "fi" << false << 3;
+        QTest::newRow("a ligature finds letters in ASCII lines")
+            << Lines{"fi", "FI", "f i", "\xef\xac\x81"} << "\ufb01" << false << 3;
+        QTest::newRow("a part of a folding takes the whole character")
+            << Lines{"\xc3\x9f\xc3\x9f", "sss"} << "s" << false << 5;
+        QTest::newRow("a folding across characters")
+            << Lines{"s\xc3\x9f", "\xc3\x9fs", "ss"} << "sss" << false << 2;
+        QTest::newRow("columns after foldings that grow")
+            << Lines{"\xc3\x9f" "a \xc3\x9f" "A", "\xce\x90-a"} << "a" << false << 3;
+        QTest::newRow("astral letters fold")
+            << Lines{"\xf0\x90\x90\x80\xf0\x90\x90\xa8x"} << "\U00010428" << false << 2;
         QTest::newRow("no match") << mixed << "omega" << false << 0;
         QTest::newRow("text longer than every line") << Lines{"ab", "cd"} << "abcd" << false << 0;
     }
@@ -103,7 +181,7 @@ class ListingSearchTest : public QObject {
             TextPosition from;
             while (const auto match = search.findForward(store, from, count)) {
                 forward.push_back(*match);
-                from = {match->line, match->column + search.length()};
+                from = match->end();
             }
             QCOMPARE(describe(forward), describe(plain));
 
@@ -112,23 +190,28 @@ class ListingSearchTest : public QObject {
             before.column += 1;  // past the end: a match at the very end counts
             while (const auto match = search.findBackward(store, before, 0)) {
                 backward.insert(backward.begin(), *match);
-                before = *match;
+                before = match->start;
             }
             QCOMPARE(describe(backward), describe(plain));
 
             QCOMPARE(search.count(store, 0, count), qsizetype(plain.size()));
             for (qsizetype line = 0; line < count; ++line) {
                 qsizetype inLine = 0;
-                for (const TextPosition& p : plain) inLine += p.line == line ? 1 : 0;
+                for (const TextMatch& p : plain) inLine += p.start.line == line ? 1 : 0;
                 QCOMPARE(search.count(store, line, line + 1), inLine);
                 QCOMPARE(search.countInLine(store, line, std::numeric_limits<qsizetype>::max()),
                          inLine);
+                QCOMPARE(describe(search.matchesInLine(store.lineText(line))),
+                         describe(ofLine(plain, line)));
             }
             // A match is found from its own place, not from one past it.
-            for (const TextPosition& p : plain) {
-                QCOMPARE(search.findForward(store, p, count).value_or(TextPosition{-1, -1}), p);
-                const auto after = search.findForward(store, {p.line, p.column + 1}, count);
-                QVERIFY(!after || *after > p);
+            for (const TextMatch& p : plain) {
+                QCOMPARE(
+                    describe({search.findForward(store, p.start, count).value_or(TextMatch{})}),
+                    describe({p}));
+                const auto after =
+                    search.findForward(store, {p.start.line, p.start.column + 1}, count);
+                QVERIFY(!after || after->start > p.start);
             }
         }
     }
@@ -163,7 +246,9 @@ class ListingSearchTest : public QObject {
         }
         for (const QString& text : texts) {
             for (const bool matchCase : {false, true}) {
+                // Without characters that fold to several, Qt's folding is the same.
                 const Matches plain = plainMatches(lines, text, matchCase);
+                QCOMPARE(describe(plain), describe(qtMatches(lines, text, matchCase)));
                 const ListingSearch search(text, matchCase);
                 for (const qsizetype chunkBytes : {LineStore::kDefaultChunkBytes, qsizetype(64)}) {
                     LineStore store(chunkBytes);
@@ -172,7 +257,7 @@ class ListingSearchTest : public QObject {
                     TextPosition from;
                     while (const auto match = search.findForward(store, from, store.lineCount())) {
                         forward.push_back(*match);
-                        from = {match->line, match->column + search.length()};
+                        from = match->end();
                     }
                     const QByteArray what = text.toUtf8() + (matchCase ? " (match case)" : "");
                     QVERIFY2(describe(forward) == describe(plain), what.constData());
@@ -188,17 +273,38 @@ class ListingSearchTest : public QObject {
         LineStore store(16);
         for (int i = 0; i < 100; ++i) store.append(i % 10 == 9 ? "needle here" : "hay");
         const ListingSearch search(QStringLiteral("NEEDLE"), false);
-        const TextPosition none{-1, -1};
+        const TextMatch none{{-1, -1}, 0};
+        const auto at = [](qsizetype line) { return TextMatch{{line, 0}, 6}; };
         QCOMPARE(search.findForward(store, {0, 0}, 9).value_or(none), none);
-        QCOMPARE(search.findForward(store, {0, 0}, 10).value_or(none), TextPosition({9, 0}));
-        QCOMPARE(search.findForward(store, {9, 1}, 100).value_or(none), TextPosition({19, 0}));
+        QCOMPARE(search.findForward(store, {0, 0}, 10).value_or(none), at(9));
+        QCOMPARE(search.findForward(store, {9, 1}, 100).value_or(none), at(19));
         QCOMPARE(search.findBackward(store, {99, 0}, 90).value_or(none), none);
-        QCOMPARE(search.findBackward(store, {99, 0}, 89).value_or(none), TextPosition({89, 0}));
+        QCOMPARE(search.findBackward(store, {99, 0}, 89).value_or(none), at(89));
         QCOMPARE(search.count(store, 10, 50), qsizetype(4));
         QCOMPARE(search.countInLine(store, 9, 0), qsizetype(0));
         const ListingSearch empty(QString(), false);
         QVERIFY(!empty.findForward(store, {0, 0}, 100));
         QCOMPARE(empty.count(store, 0, 100), qsizetype(0));
+        QVERIFY(empty.matchesInLine(QStringLiteral("hay")).empty());
+    }
+
+    // The table the lister's name patterns run too: a name as a line, the typed text
+    // found in it (or not), and the whole matched text, whatever its length.
+    void sameCasesAsNamePatterns() {
+        for (const tavrin::test::CaseFoldCase& c : tavrin::test::CaseFoldCases()) {
+            LineStore store;
+            store.append(c.name);
+            const ListingSearch search(QString::fromUtf8(c.text), false);
+            const auto match = search.findForward(store, {0, 0}, 1);
+            QVERIFY2(match.has_value() == !c.matched.empty(), c.label);
+            if (!match) continue;
+            QVERIFY2(store.lineText(0).mid(match->start.column, match->length) ==
+                         QString::fromUtf8(c.matched),
+                     c.label);
+            // "Match case" finds only the letters as they are in the name.
+            QVERIFY2(ListingSearch(QString::fromUtf8(c.matched), true).count(store, 0, 1) > 0,
+                     c.label);
+        }
     }
 };
 

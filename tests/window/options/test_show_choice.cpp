@@ -1,6 +1,8 @@
 // What "Show:" asks for, from what the drop-down holds: a chosen item as itself,
 // typed text naming an item in any case as that item, other text as ";"-separated
-// name patterns of the files to list, and blank text as nothing to list.
+// name patterns of the files to list, or of the kind an item's name and ":" before
+// them names, each pattern also matching the name it spells; blank text as nothing
+// to list.
 #include <QTest>
 #include <optional>
 #include <string>
@@ -45,6 +47,21 @@ class ShowChoiceTest : public QObject {
         QTest::newRow("letters beyond ASCII as UTF-8 bytes")
             << -1 << QString::fromUtf8("caf\u00e9*") << true << 0
             << Patterns{std::string("caf\xc3\xa9*")};
+        // An item's name and ":" before the patterns: they choose entries of that kind.
+        QTest::newRow("folders by pattern")
+            << -1 << "Folders: album*" << true << 1 << Patterns{"album*"};
+        QTest::newRow("both kinds by patterns, any case, no blank")
+            << -1 << "files and folders:*.txt; *.md" << true << 2 << Patterns{"*.txt", "*.md"};
+        QTest::newRow("files by pattern")
+            << -1 << " FILES : *.jpg" << true << 0 << Patterns{"*.jpg"};
+        QTest::newRow("an item's name and nothing after it")
+            << -1 << "Folders:  " << true << 1 << Patterns{};
+        QTest::newRow("no item before the colon: all one pattern")
+            << -1 << "a:b; c" << true << 0 << Patterns{"a:b", "c"};
+        QTest::newRow("an escaped colon is the pattern's")
+            << -1 << "Folders\\: x" << true << 0 << Patterns{"Folders\\: x"};
+        QTest::newRow("the first colon divides")
+            << -1 << "Folders: a:b" << true << 1 << Patterns{"a:b"};
         QTest::newRow("blank text") << -1 << "   " << false << 0 << Patterns{};
         QTest::newRow("separators only") << -1 << " ; ;" << false << 0 << Patterns{};
         QTest::newRow("nothing at all") << -1 << "" << false << 0 << Patterns{};
@@ -62,8 +79,25 @@ class ShowChoiceTest : public QObject {
         if (!choice) return;
         QCOMPARE(choice->show, show);
         std::vector<tavrin::NamePattern> expected;
-        for (const std::string& glob : patterns) expected.push_back({glob, true});
+        // Each typed pattern also matches the name it spells.
+        for (const std::string& glob : patterns) expected.push_back({glob, true, true});
         QVERIFY(choice->namePatterns == expected);
+    }
+
+    // Typed patterns match in either case as --iname does: by full case folding.
+    void patternsFoldAsIname() {
+        const auto choice = tavrin::ReadShowChoice(
+            -1, QString::fromUtf8("\xce\xbf\xce\xb4\xce\xbf\xcf\x82*; STRASSE; fi*"), kItems);
+        QVERIFY(choice.has_value());
+        const auto matches = [&](const char* name) {
+            return tavrin::MatchesAny(choice->namePatterns, name, false);
+        };
+        QVERIFY(matches("\xce\x9f\xce\x94\xce\x9f\xce\xa3.txt"));  // ΟΔΟΣ.txt
+        QVERIFY(
+            matches("stra\xc3\x9f"
+                    "e"));                       // straße
+        QVERIFY(matches("\xef\xac\x81le.txt"));  // ﬁle.txt
+        QVERIFY(!matches("strase"));
     }
 
     // The items are matched as shown, in the user's language.
@@ -71,6 +105,11 @@ class ShowChoiceTest : public QObject {
         const QStringList german{"Dateien", "Ordner", "Dateien und Ordner"};
         QCOMPARE(tavrin::ReadShowChoice(-1, "ORDNER", german)->show, tavrin::kShowFolders);
         QCOMPARE(tavrin::ReadShowChoice(-1, "Folders", german)->namePatterns.size(), 1u);
+        const std::optional<tavrin::ShowChoice> folders =
+            tavrin::ReadShowChoice(-1, "Ordner: album*", german);
+        QCOMPARE(folders->show, tavrin::kShowFolders);
+        QCOMPARE(folders->namePatterns.size(), 1u);
+        QCOMPARE(tavrin::ReadShowChoice(-1, "Folders: album*", german)->show, tavrin::kShowFiles);
     }
 };
 

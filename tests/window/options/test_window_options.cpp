@@ -185,9 +185,9 @@ class WindowOptionsTest : public QObject {
         QCOMPARE(request.show, tavrin::kShowFiles);
         QCOMPARE(request.namePatterns.size(), std::size_t(1));
         QVERIFY(request.scanSubFolders);
-        QVERIFY(!request.columns.fullPath);
-        QVERIFY(request.columns.size);
-        QVERIFY(!request.columns.date);
+        QVERIFY(!tavrin::HasColumn(request.columns, tavrin::Column::kPath));
+        QVERIFY(tavrin::HasColumn(request.columns, tavrin::Column::kSize));
+        QVERIFY(!tavrin::HasColumn(request.columns, tavrin::Column::kModified));
         QVERIFY(request.sortByName);
     }
 };

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ class Receiver final : public tavrin::ListingReceiver {
         opened.push_back(typed + " -> " + QByteArray::fromStdString(folder));
         lines.clear();
     }
+    void listingCleared() override {
+        ++cleared;
+        lines.clear();
+    }
     void takeLines(tavrin::LineStore&& batch) override {
         if (failAfter >= 0 && qsizetype(lines.size()) + batch.lineCount() > failAfter)
             throw std::bad_alloc();
@@ -40,6 +45,7 @@ class Receiver final : public tavrin::ListingReceiver {
     qsizetype lineCount() const override { return qsizetype(lines.size()); }
 
     std::vector<QByteArray> opened;
+    int cleared = 0;  // times told that the listing ended before its folder was found
     std::vector<std::string> lines;
     qsizetype failAfter = -1;
 };
@@ -127,7 +133,8 @@ class ListingSessionTest : public QObject {
             << 3LL << -1LL << -1 << ENOENT << ListingEnding::How::kNotFound
             << QStringLiteral("Unknown Folder")
             << QStringLiteral(
-                   "Unable to locate the selected directory!\r\n\r\nPlease choose again.")
+                   "Unable to locate the selected directory!\r\n'/fake': No such file or "
+                   "directory\r\n\r\nPlease choose again.")
             << false;
         QTest::newRow("the walk fails")
             << -1LL << 1234LL << -1 << 0 << ListingEnding::How::kFailed << QString()
@@ -197,6 +204,62 @@ class ListingSessionTest : public QObject {
         QCOMPARE(session_->outcomeText(), QStringLiteral("Listing stopped: 100 entries"));
         session_->stop();  // nothing runs: nothing more is told
         QCOMPARE(endings_.size(), std::size_t(1));
+        gate->release();
+    }
+
+    // A listing that ends before its folder is found, other than by not finding it,
+    // clears what the receiver showed (the previous folder's lines) and says that
+    // nothing was listed; one whose folder is not there leaves it.
+    void endsBeforeTheFolderIsFound_data() {
+        QTest::addColumn<QString>("how");  // stop, throw, memory, absent
+        QTest::addColumn<int>("cleared");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("stopped while the folder test waits")
+            << "stop" << 1
+            << "The listing was stopped while the folder was being opened: nothing was listed."
+            << "Listing stopped while the folder was being opened: nothing listed";
+        QTest::newRow("the folder test fails")
+            << "throw" << 1 << "the share went away\r\n\r\nNothing was listed."
+            << "Listing failed: nothing listed";
+        QTest::newRow("memory runs out in the folder test")
+            << "memory" << 1 << "Nothing was listed because memory ran out."
+            << "Listing failed: nothing listed";
+        QTest::newRow("no folder there")
+            << "absent" << 0
+            << "Unable to locate the selected directory!\r\n'/fake': No such file or "
+               "directory\r\n\r\nPlease choose again."
+            << "";
+    }
+
+    void endsBeforeTheFolderIsFound() {
+        QFETCH(QString, how);
+        QFETCH(int, cleared);
+        QFETCH(QString, text);
+        QFETCH(QString, status);
+        receiver_.lines = {"old line"};
+        auto gate = std::make_shared<tavrin::test::Gate>();
+        session_->setEnumerationFactory(
+            [] { return std::make_unique<GeneratedFolderEnumeration>(3, -1); });
+        session_->setFolderResolver([gate, how](const std::string& typed) -> tavrin::StartFolder {
+            if (how == QStringLiteral("stop")) gate->pass();
+            if (how == QStringLiteral("throw")) throw std::runtime_error("the share went away");
+            if (how == QStringLiteral("memory")) throw std::bad_alloc();
+            if (how == QStringLiteral("absent")) return {{}, ENOENT};
+            return found(typed);
+        });
+        start(request());
+        if (how == QStringLiteral("stop")) {
+            QTRY_COMPARE(gate->waiters(), 1);
+            session_->stop();
+        }
+        waitForTheEnd();
+        QCOMPARE(endings_.size(), std::size_t(1));
+        QCOMPARE(endings_[0].text, text);
+        QCOMPARE(receiver_.cleared, cleared);
+        QVERIFY(receiver_.opened.empty());
+        QCOMPARE(receiver_.lines.empty(), cleared == 1);
+        QCOMPARE(session_->outcomeText(), status);
         gate->release();
     }
 

@@ -102,50 +102,104 @@ class ListingSummaryTest : public QObject, tavrin::test::WindowFixture {
         QCOMPARE(status(), QStringLiteral("1 entry listed"));
     }
 
-    // An empty listing says why, in one line, from what was asked.
+    // An empty listing says why, in one line, from what was asked: the kind, the
+    // sub-folders and the name patterns typed into "Show:", in the window's language.
     void emptyListingSaysWhy_data() {
         QTest::addColumn<QString>("tree");
-        QTest::addColumn<int>("show");
+        QTest::addColumn<int>("show");       // the item chosen, or -1: `typed` is typed
+        QTest::addColumn<QString>("typed");  // into "Show:"
         QTest::addColumn<bool>("scan");
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("reason");
         QTest::newRow("folders only, files asked")
             << "d a\nd b\nf a/x.txt 1\n"
-            << 0 << false
+            << 0 << "" << false << "en"
             << "The folder holds no files: choose \"Folders\" or \"Files and Folders\" in "
                "\"Show:\", or \"Scan Sub-folders\".";
         QTest::newRow("no file anywhere, files asked with sub-folders")
             << "d a\nd a/b\n"
-            << 0 << true
+            << 0 << "" << true << "en"
             << "Neither the folder nor its sub-folders hold any files: choose \"Folders\" or "
                "\"Files and Folders\" in \"Show:\".";
         QTest::newRow("files only, folders asked")
             << "f x.txt 1\n"
-            << 1 << true
+            << 1 << "" << true << "en"
             << "The folder holds no sub-folders: choose \"Files\" or \"Files and Folders\" in "
                "\"Show:\".";
-        QTest::newRow("empty folder") << "" << 2 << true
+        QTest::newRow("empty folder") << "" << 2 << "" << true << "en"
                                       << "The folder is empty (names starting with \".\" are "
                                          "not listed).";
         QTest::newRow("hidden entries only")
             << "f .hidden 1\nd .git\nf .git/config 1\n"
-            << 2 << true << "The folder is empty (names starting with \".\" are not listed).";
+            << 2 << "" << true << "en"
+            << "The folder is empty (names starting with \".\" are not listed).";
         // Nothing chosen in "Show:" lists nothing at all: the "Unknown Selection" box
         // comes instead (the window's choice tests).
+
+        // Patterns: the names they were held against, never "empty" for a folder
+        // that is not, and the kind they do match there.
+        const QString texts = QStringLiteral("f a.txt 1\nf b.txt 1\nf c.txt 1\n");
+        QTest::newRow("a pattern, files of another kind")
+            << texts << -1 << "zzz*" << false << "en"
+            << "No file name in the folder matches zzz*.";
+        QTest::newRow("a name with brackets that no file has")
+            << texts << -1 << "bracket[1].png" << true << "en"
+            << "No file name in the folder or its sub-folders matches bracket[1].png.";
+        QTest::newRow("two patterns") << texts << -1 << "*.png;*.jpg" << false << "en"
+                                      << "No file name in the folder matches *.png; *.jpg.";
+        QString elevenAndAlbum = QStringLiteral("d album.png\nf album.png/cover.jpg 1\n");
+        for (int i = 0; i < 11; ++i) elevenAndAlbum += QStringLiteral("f track%1.ogg 1\n").arg(i);
+        QTest::newRow("files asked, a folder matches")
+            << elevenAndAlbum << -1 << "album*" << true << "en"
+            << "No file name in the folder or its sub-folders matches album*. Some folder names "
+               "there match: type \"Folders: album*\" in \"Show:\" to list those folders.";
+        QTest::newRow("in German")
+            << elevenAndAlbum << -1 << "album*" << false << "de"
+            << "Kein Dateiname im Ordner passt zu album*. Dort passen jedoch Ordnernamen: Geben "
+               "Sie unter \u201eAnzeigen:\u201c \u201eOrdner: album*\u201c ein, um diese Ordner "
+               "aufzulisten.";
+        QTest::newRow("in German, two patterns")
+            << texts << -1 << "*.png;*.jpg" << true << "de"
+            << "Kein Dateiname im Ordner oder seinen Unterordnern passt zu *.png; *.jpg.";
+        QTest::newRow("folders asked by pattern, files match")
+            << texts << -1 << "Folders: *.txt" << false << "en"
+            << "No folder name in the folder matches *.txt. Some file names there match: type "
+               "\"Files: *.txt\" in \"Show:\" to list those files.";
+        QTest::newRow("both kinds asked by pattern")
+            << texts << -1 << "files and folders: zzz*" << true << "en"
+            << "No name in the folder or its sub-folders matches zzz*.";
+        QTest::newRow("an empty folder is empty, patterns or not")
+            << "" << -1 << "*.png" << true << "en"
+            << "The folder is empty (names starting with \".\" are not listed).";
     }
 
     void emptyListingSaysWhy() {
         QFETCH(QString, tree);
         QFETCH(int, show);
+        QFETCH(QString, typed);
         QFETCH(bool, scan);
+        QFETCH(QString, language);
         QFETCH(QString, reason);
+        closeWindow();
+        QVERIFY2(useLanguage(language), qPrintable(language));
+        openWindow();
         tavrin::test::TestTree folder(tree.toStdString());
         showBox()->setCurrentIndex(show);
+        if (show < 0) showBox()->setEditText(typed);
         scanBox()->setChecked(scan);
         list(QString::fromStdString(folder.root()));
         QCOMPARE(listing()->lineCount(), 0);
         QCOMPARE(boxes_.size(), std::size_t(1));
-        QCOMPARE(boxes_[0].text, kComplete + QStringLiteral("\r\n0 entries listed\r\n") + reason);
-        QCOMPARE(status(), QStringLiteral("0 entries listed"));
+        const QString count = language == QStringLiteral("de")
+                                  ? QStringLiteral("0 Einträge aufgelistet")
+                                  : QStringLiteral("0 entries listed");
+        QVERIFY2(boxes_[0].text.endsWith(QStringLiteral("\r\n") + count + QStringLiteral("\r\n") +
+                                         reason),
+                 qPrintable(boxes_[0].text));
+        if (language == QStringLiteral("en"))
+            QCOMPARE(boxes_[0].text,
+                     kComplete + QStringLiteral("\r\n0 entries listed\r\n") + reason);
+        QCOMPARE(status(), count);
     }
 
     // Folders the walk cannot read are counted in the status bar and named in the box,
@@ -252,7 +306,7 @@ class ListingSummaryTest : public QObject, tavrin::test::WindowFixture {
         request.folder = folder.isEmpty() ? tree.root() : tree.path(folder.toStdString());
         request.show = show;
         request.scanSubFolders = folder.isEmpty();
-        request.columns.size = sizes;
+        tavrin::SwitchColumn(request.columns, tavrin::Column::kSize, sizes);
         QCOMPARE(summarizeUnprivileged(request),
                  QString(expected)
                      .replace(QStringLiteral("$FIRST5"), first.join(QStringLiteral("\r\n")))

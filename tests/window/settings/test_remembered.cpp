@@ -27,6 +27,7 @@
 #include "window/input/FileSystemQueries.h"
 #include "window/input/FolderBox.h"
 #include "window/input/FolderBrowser.h"
+#include "window/session/HomeFolders.h"
 #include "window/settings/RememberedSettings.h"
 #include "window/view/FindBar.h"
 #include "window/view/OutputView.h"
@@ -106,9 +107,7 @@ class RememberedTest : public QObject {
   private slots:
     void init() {
         config_ = std::make_unique<QTemporaryDir>();
-        // The toolkit reads XDG_CONFIG_HOME once a process; the real program's
-        // folder is checked end to end.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config_->path());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_->path()));
         boxes_.clear();
         tavrin::SetMessageBoxHandler([this](const tavrin::MessageBoxRequest& request) {
             boxes_.push_back(request);
@@ -163,7 +162,7 @@ class RememberedTest : public QObject {
         auto restored = newWindow();
         tavrin::RestoreWindowSettings(*restored);
         QCOMPARE(stateOf(*restored), stateOf(*plain));
-        QCOMPARE(restored->size(), QSize(530, 400));
+        QCOMPARE(restored->size(), plain->size());  // as it opens (test_mainwindow)
         QVERIFY(!QFile::exists(settingsFile()));
     }
 
@@ -228,7 +227,7 @@ class RememberedTest : public QObject {
         const QByteArray oldHome = qgetenv("HOME");
         qputenv("HOME", homePath);
         expected.replace("@", homePath);
-        QCOMPARE(ExpandHome(typed), expected);
+        QCOMPARE(tavrin::ExpandHome(typed), expected);
         if (expected.startsWith(homePath)) {
             auto form = newWindow();
             form->findChild<FolderBox*>("tavDirectoryEdit1")->setFolderBytes(typed);
@@ -269,7 +268,7 @@ class RememberedTest : public QObject {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
         QCOMPARE(menu->objectName(), QStringLiteral("tavRecentFolders"));
-        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions().size(), 4);  // then a line and "Clear Recent Folders"
         QCOMPARE(menu->actions()[0]->text(), QString::fromStdString(tree.path("second")));
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
@@ -302,7 +301,7 @@ class RememberedTest : public QObject {
         box->setFocus();
         QTest::keyClicks(box, QStringLiteral("/fake/ca"));
         QCOMPARE(box->text(), QStringLiteral("/fake/ca"));  // typed while the read hangs
-        QTRY_COMPARE(fake->heldCount(), 1);
+        QTRY_COMPARE(fake->heldCount(), 2);  // of "/" and of "/fake/": a read a folder
         fake->releaseHeld();
         auto* completer = box->completer();
         QTRY_VERIFY(completer->popup()->isVisible());

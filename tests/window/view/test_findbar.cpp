@@ -1,9 +1,10 @@
 // Find in the listing, through the window's keys: Ctrl+F opens the bar with the
 // focus in its text, typing finds, Enter and F3 go on, Shift+Enter and Shift+F3 go
-// back, both going round the ends; the count says "n of N" or "No matches"; the
+// back, both going round the ends; the count says "n of N matches" or "No matches"; the
 // match is selected (Ctrl+C copies it) and shown; Esc closes the bar and gives the
-// focus back to the listing. Also: letters beyond A-Z match by case folding, the
-// visible matches are marked, and a running listing can be searched.
+// focus back to the listing. Also: letters beyond A-Z match by case folding (the
+// whole matched text selected, whatever its length), the visible matches are
+// marked, and a running listing can be searched.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -69,7 +70,7 @@ class FindBarTest : public QObject, tavrin::test::WindowFixture {
         waitIdle();
         QCOMPARE(memo()->selectionStart(), tavrin::TextPosition({0, 0}));
         QCOMPARE(memo()->selectedText(), QStringLiteral("Needle"));
-        QCOMPARE(count(), QStringLiteral("1 of 3"));
+        QCOMPARE(count(), QStringLiteral("1 of 3 matches"));
 
         struct Step {
             Qt::Key key;
@@ -78,11 +79,11 @@ class FindBarTest : public QObject, tavrin::test::WindowFixture {
             const char* count;
         };
         const Step steps[] = {
-            {Qt::Key_Return, Qt::NoModifier, 31000, "2 of 3"},
-            {Qt::Key_F3, Qt::NoModifier, 59999, "3 of 3"},
-            {Qt::Key_F3, Qt::NoModifier, 0, "1 of 3"},         // round the end
-            {Qt::Key_F3, Qt::ShiftModifier, 59999, "3 of 3"},  // round the start
-            {Qt::Key_Return, Qt::ShiftModifier, 31000, "2 of 3"},
+            {Qt::Key_Return, Qt::NoModifier, 31000, "2 of 3 matches"},
+            {Qt::Key_F3, Qt::NoModifier, 59999, "3 of 3 matches"},
+            {Qt::Key_F3, Qt::NoModifier, 0, "1 of 3 matches"},         // round the end
+            {Qt::Key_F3, Qt::ShiftModifier, 59999, "3 of 3 matches"},  // round the start
+            {Qt::Key_Return, Qt::ShiftModifier, 31000, "2 of 3 matches"},
         };
         for (const Step& step : steps) {
             key(step.key, step.modifiers);
@@ -102,7 +103,7 @@ class FindBarTest : public QObject, tavrin::test::WindowFixture {
 
         control<QCheckBox>("findMatchCase")->setChecked(true);
         waitIdle();
-        QCOMPARE(count(), QStringLiteral("1 of 1"));
+        QCOMPARE(count(), QStringLiteral("1 of 1 match"));
         findText()->setText(QStringLiteral("straw"));
         waitIdle();
         QCOMPARE(count(), QStringLiteral("No matches"));
@@ -115,16 +116,73 @@ class FindBarTest : public QObject, tavrin::test::WindowFixture {
         QVERIFY(boxes_.empty());
     }
 
+    // The count is of matches in the text, which it says: a name found in its own
+    // line's full path too counts twice.
+    void countsMatchesNotLines() {
+        fill({"photo.jpg\t/home/photo.jpg", "notes.txt\t/home/notes.txt"});
+        key(Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(findText(), QStringLiteral("photo"));
+        waitIdle();
+        QCOMPARE(count(), QStringLiteral("1 of 2 matches"));
+        key(Qt::Key_Return);
+        waitIdle();
+        QCOMPARE(count(), QStringLiteral("2 of 2 matches"));
+        QCOMPARE(memo()->selectionStart(), tavrin::TextPosition({0, 16}));  // in the path
+    }
+
     void lettersBeyondAsciiFold() {
         fill({"plain.txt", "\xc3\x89T\xc3\x89 \xce\x9f\xce\x94\xce\x9f\xce\xa3.txt", "Kelvin.txt"});
         key(Qt::Key_F, Qt::ControlModifier);
         findText()->setText(QStringLiteral("\u00e9t\u00e9 \u03bf\u03b4\u03bf\u03c2"));
         waitIdle();
         QCOMPARE(memo()->selectedText(), QStringLiteral("\u00c9T\u00c9 \u039f\u0394\u039f\u03a3"));
-        QCOMPARE(count(), QStringLiteral("1 of 1"));
+        QCOMPARE(count(), QStringLiteral("1 of 1 match"));
         findText()->setText(QStringLiteral("\u212aELVIN"));  // the Kelvin sign
         waitIdle();
         QCOMPARE(memo()->selectedText(), QStringLiteral("Kelvin"));
+    }
+
+    // Full case folding: the whole matched text is selected (and copied), also where
+    // its length differs from the typed text's, and the count goes by the same rule.
+    void matchesOfAnotherLength() {
+        fill(
+            {"Hauptstra\xc3\x9f"
+             "e 5\t/x\t1",
+             "\xef\xac\x81le.txt\t/y\t2", "STRASSE\t/z\t3"});
+        key(Qt::Key_F, Qt::ControlModifier);
+        struct Step {
+            const char* typed;
+            tavrin::TextPosition start;
+            const char* selected;
+            const char* count;
+        };
+        const Step steps[] = {
+            {"STRASSE", {0, 5}, "stra\u00dfe", "1 of 2 matches"},
+            {"stra\u00dfe", {0, 5}, "stra\u00dfe", "1 of 2 matches"},
+            {"FI", {1, 0}, "\ufb01", "1 of 1 match"},
+            {"\ufb01LE.TXT", {1, 0}, "\ufb01le.txt", "1 of 1 match"},
+        };
+        for (const Step& step : steps) {
+            memo()->setSelection({}, {});
+            findText()->setText(QString::fromUtf8(step.typed));
+            waitIdle();
+            QCOMPARE(memo()->selectionStart(), step.start);
+            QCOMPARE(memo()->selectedText(), QString::fromUtf8(step.selected));
+            QCOMPARE(count(), QString::fromUtf8(step.count));
+        }
+        memo()->setSelection({}, {});
+        findText()->setText(QStringLiteral("STRASSE"));
+        waitIdle();
+        key(Qt::Key_F3);
+        waitIdle();
+        QCOMPARE(memo()->selectedText(), QStringLiteral("STRASSE"));
+        QCOMPARE(count(), QStringLiteral("2 of 2 matches"));
+        key(Qt::Key_F3, Qt::ShiftModifier);
+        waitIdle();
+        QCOMPARE(memo()->selectedText(), QStringLiteral("stra\u00dfe"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+        key(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("stra\u00dfe"));
     }
 
     // The matches on screen are marked while the bar is open, and only then.
@@ -142,7 +200,7 @@ class FindBarTest : public QObject, tavrin::test::WindowFixture {
         key(Qt::Key_F, Qt::ControlModifier);
         QTest::keyClicks(findText(), QStringLiteral("match"));
         waitIdle();
-        QCOMPARE(count(), QStringLiteral("1 of 3"));
+        QCOMPARE(count(), QStringLiteral("1 of 3 matches"));
         QVERIFY(marked() > 0);
         key(Qt::Key_Escape);
         QCOMPARE(marked(), 0);
@@ -185,7 +243,7 @@ class FindBarTest : public QObject, tavrin::test::WindowFixture {
         key(Qt::Key_F, Qt::ControlModifier);
         QTest::keyClicks(findText(), QStringLiteral("file777.TXT"));
         QTRY_COMPARE(memo()->selectedText(), QStringLiteral("file777.txt"));
-        QTRY_COMPARE(count(), QStringLiteral("1 of 1"));
+        QTRY_COMPARE(count(), QStringLiteral("1 of 1 match"));
         findText()->setText(QStringLiteral("9.txt"));
         QTRY_VERIFY(count().contains(QStringLiteral(" of ")));
         QCOMPARE(memo()->selectedText(), QStringLiteral("9.txt"));
@@ -200,7 +258,8 @@ class FindBarTest : public QObject, tavrin::test::WindowFixture {
         QTRY_VERIFY(!form_->isListing());
         // Every tenth line matches: in the end, every line is counted.
         QTRY_VERIFY2(
-            count().endsWith(QStringLiteral(" of ") + QLocale().toString(memo()->lineCount() / 10)),
+            count().endsWith(QStringLiteral(" of ") + QLocale().toString(memo()->lineCount() / 10) +
+                             QStringLiteral(" matches")),
             qPrintable(count() + QStringLiteral(" at %1 lines").arg(memo()->lineCount())));
         QCOMPARE(boxCaptions(), QStringList{QStringLiteral("Listing Stopped")});
     }

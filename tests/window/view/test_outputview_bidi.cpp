@@ -1,10 +1,12 @@
 // Names in right-to-left scripts, and names holding bidirectional controls, never
 // move the columns of a line: each TAB-separated field stays in its own place, left
 // to right in column order, on screen; the controls show as visible marks while the
-// stored bytes (and what Copy takes) keep them.
+// stored bytes (and what Copy takes) keep them. So do the characters that draw
+// nothing, and a pile of combining marks stays within its own line.
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QImage>
+#include <QStringList>
 #include <QTest>
 #include <algorithm>
 #include <limits>
@@ -15,14 +17,49 @@
 
 namespace {
 
-int darkPixels(const QImage& image, int fromX, int toX) {
+int darkPixels(const QImage& image, int fromX, int toX, int fromY = 0, int toY = 1 << 30) {
     int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = std::max(0, fromY); y < std::min(image.height(), toY); ++y) {
         for (int x = std::max(0, fromX); x < std::min(image.width(), toX); ++x) {
             if (qGray(image.pixel(x, y)) < 128) ++count;
         }
     }
     return count;
+}
+
+// A view of `lines` (black on white) in a shown window, and its viewport painted.
+struct Painted {
+    QWidget window;
+    OutputView* view = nullptr;
+    QImage image;
+};
+
+std::unique_ptr<Painted> paint(const QStringList& lines) {
+    auto painted = std::make_unique<Painted>();
+    painted->view = new OutputView(&painted->window);
+    QPalette palette = painted->view->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    painted->view->setPalette(palette);
+    painted->view->setGeometry(0, 0, 400, 160);
+    painted->window.resize(400, 160);
+    for (const QString& line : lines) {
+        const QByteArray bytes = line.toUtf8();
+        painted->view->appendLine({bytes.constData(), std::size_t(bytes.size())});
+    }
+    painted->window.show();
+    if (!QTest::qWaitForWindowExposed(&painted->window)) return nullptr;
+    QCoreApplication::processEvents();
+    painted->image = painted->view->viewport()->grab().toImage();
+    return painted;
+}
+
+// The right edge of the ink in `image`, -1 when there is none.
+int inkRight(const QImage& image) {
+    for (int x = image.width() - 1; x >= 0; --x) {
+        if (darkPixels(image, x, x + 1) > 0) return x;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -118,6 +155,47 @@ class BidiTest : public QObject {
         // The stored line, and what Copy takes, keep every byte.
         QCOMPARE(view->lineText(0), line);
         QCOMPARE(view->text("\n"), bytes + '\n');
+    }
+
+    // A character that draws nothing is painted as a mark: "zw<U+200B>sp" is wider
+    // on screen than "zwsp", by the width of the mark a direction control gets.
+    void invisibleCharactersPaintAMark_data() {
+        QTest::addColumn<QString>("invisible");
+        QTest::newRow("zero width space") << QStringLiteral(u"\u200B");
+        QTest::newRow("zero width joiner") << QStringLiteral(u"\u200D");
+        QTest::newRow("word joiner") << QStringLiteral(u"\u2060");
+        QTest::newRow("byte order mark") << QStringLiteral(u"\uFEFF");
+        QTest::newRow("soft hyphen") << QStringLiteral(u"\u00AD");
+        QTest::newRow("language tag") << QStringLiteral(u"\U000E0001");
+    }
+
+    void invisibleCharactersPaintAMark() {
+        QFETCH(QString, invisible);
+        const auto plain = paint({QStringLiteral("zwsp")});
+        const auto hidden = paint({QStringLiteral("zw") + invisible + QStringLiteral("sp")});
+        const auto control = paint({QStringLiteral(u"zw\u200Esp")});
+        QVERIFY(plain && hidden && control);
+        QVERIFY2(inkRight(hidden->image) > inkRight(plain->image),
+                 qPrintable(QStringLiteral("ink ends at %1 as without it (%2)")
+                                .arg(inkRight(hidden->image))
+                                .arg(inkRight(plain->image))));
+        QCOMPARE(inkRight(hidden->image), inkRight(control->image));
+        QCOMPARE(hidden->view->lineText(0),
+                 QStringLiteral("zw") + invisible + QStringLiteral("sp"));
+    }
+
+    // Nine accents on one letter paint nothing above the letter's own line; the
+    // line keeps them all (Copy takes them).
+    void combiningMarksStayInTheirLine() {
+        const QString piled = QStringLiteral("e") + QString(9, QChar(0x0301)) + QStringLiteral("x");
+        const auto painted = paint({QStringLiteral(" "), piled});
+        QVERIFY(painted);
+        const int top = painted->view->characterRect({1, 0}).top();
+        QVERIFY(top > 0);
+        QVERIFY(darkPixels(painted->image, 0, painted->image.width(), top, top + 100) > 0);
+        QCOMPARE(darkPixels(painted->image, 0, painted->image.width(), 0, top), 0);
+        QCOMPARE(painted->view->lineText(1), piled);
+        QCOMPARE(painted->view->text("\n"), " \n" + piled.toUtf8() + '\n');
     }
 };
 
