@@ -219,13 +219,15 @@ bool AheadReader::finish(Open& open) {
         subFolders.emplace_back(reader.nameAt(place));
         bytes += subFolders.back().size() + 32;
     }
-    for (const FolderChunk& chunk : read.chunks) bytes += chunk.bytes();
 
     bool wanted;
     {
         std::lock_guard lock(queue_.mutex_);
         folder->read.reset();
         if (folder->state != AheadState::kReading) return false;
+        // Counted under the lock: the writer may be taking made chunks meanwhile
+        // (those it took count as the empty ones it left in their place).
+        for (const FolderChunk& chunk : read.chunks) bytes += chunk.bytes();
         // Its children, one per sub-folder as queued, lose those gone.
         std::vector<std::shared_ptr<AheadFolder>>& queued = folder->children;
         std::size_t kept = 0;
