@@ -1,7 +1,8 @@
 // One folder handed to read-ahead, and the states it goes through. Internal to
 // read-ahead (AheadQueue); the writer sees only tickets and TakenFolder values.
 //
-// Each state is set only by AheadFolder::moveTo, under the read-ahead lock:
+// Each state is set only by AheadFolder::moveTo, under the read-ahead lock (but for
+// the writer's take of a folder its reader finished, which nobody else changes):
 //
 // | state       | set by                                 | who owns the folder's fields then    |
 // |-------------|----------------------------------------|--------------------------------------|
@@ -30,6 +31,7 @@
 
 #include <limits.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -71,7 +73,11 @@ struct AheadFolder {
     WalkPosition order;  // its place in walking order
     int depth = 0;       // of the folder itself; 1 is the start folder
 
-    AheadState state = AheadState::kQueued;
+    // Changed under the lock only; atomic so that the writer may look at it without
+    // the lock: a folder its reader finished (kRead, kNotToEnter, kLeft) is changed
+    // by the writer alone from then on (see AheadQueue::take), and everything its
+    // reader set is seen once this is.
+    std::atomic<AheadState> state = AheadState::kQueued;
     FolderIdentity identity;              // kRead, kNotToEnter
     std::vector<FolderChunk> chunks;      // kRead
     int error = 0;                        // kRead

@@ -64,6 +64,7 @@ AheadQueue::~AheadQueue() {
     if (ownReader_) ownReader_->abandonOwn();
     queue_.clear();
     discardedFolders_.clear();
+    writerTaken_.clear();
 }
 
 void AheadQueue::endWorkers() {
@@ -81,6 +82,7 @@ void AheadQueue::endWorkers() {
     for (const Queued& queued : queue_) queued.folder->parentHandle.reset();
     queue_.clear();
     discardedFolders_.clear();
+    writerTaken_.clear();
 }
 
 bool AheadQueue::quitting() const {
@@ -176,6 +178,17 @@ std::vector<AheadTicket> AheadQueue::queueChildren(const std::string& folderPath
 
 TakenFolder AheadQueue::take(AheadTicket ticket, EntryEnumeration& enumeration) {
     const std::shared_ptr<AheadFolder> folder = std::move(ticket.folder_);
+    const AheadState now = folder->state;
+    if (now == AheadState::kRead || now == AheadState::kNotToEnter || now == AheadState::kLeft) {
+        // Finished by its reader, which no longer looks at it: taken without the lock.
+        TakenFolder taken = folder->take();
+        try {
+            writerTaken_.push_back(folder);
+        } catch (const std::bad_alloc&) {
+            // Freed here then.
+        }
+        return taken;
+    }
     AheadReader& mine = ownReader(enumeration);
     for (;;) {
         std::shared_ptr<SharedRead> read;
@@ -184,6 +197,7 @@ TakenFolder AheadQueue::take(AheadTicket ticket, EntryEnumeration& enumeration) 
         bool own = false;
         {
             std::unique_lock lock(mutex_);
+            wake(flushWriterLocked());  // before the writer may sleep below
             const bool quit = quitting();
             if (folder->state == AheadState::kQueued && !quit) {
                 folder->moveTo(AheadState::kReading);  // read below, by the writer
@@ -248,6 +262,7 @@ bool AheadQueue::nextChunk(TakenFolder& taken, FolderChunk& out, EntryEnumeratio
         bool finish = false;
         {
             std::unique_lock lock(mutex_);
+            wake(flushWriterLocked());  // before the writer may sleep below
             const bool quit = quitting();
             if (folder->state != AheadState::kReading || quit) {
                 // Read to the end, or given up: a read given up with no stop to
@@ -290,27 +305,55 @@ bool AheadQueue::nextChunk(TakenFolder& taken, FolderChunk& out, EntryEnumeratio
     }
 }
 
+namespace {
+
+// Folders the writer releases before it hands them over (see writerTaken_): few
+// against the folders read-ahead may hold (ReadAheadSettings::maxFolders).
+constexpr std::size_t kReleaseBatch = 32;
+
+}  // namespace
+
 void AheadQueue::release(TakenFolder& folder) {
     if (folder.outcome != TakenFolder::Outcome::kRead) return;
+    ++writerReleased_.folders;
+    writerReleased_.bytes += std::exchange(folder.bytes, 0);
+    if (folder.chunks.capacity() != 0) {
+        try {
+            writerChunks_.push_back(std::move(folder.chunks));
+        } catch (const std::bad_alloc&) {
+            // Freed by the writer then.
+        }
+    }
+    if (writerReleased_.folders < kReleaseBatch && writerTaken_.size() < kReleaseBatch) return;
     std::size_t workers;
     {
         std::lock_guard lock(mutex_);
-        budget_.forget(std::exchange(folder.bytes, 0));
-        discardLocked(folder.chunks);
-        workers = 0;
-        if (roomWanted_ && budget_.folders <= settings_.maxFolders / 4 * 3 &&
-            budget_.bytes <= settings_.maxBytes / 4 * 3) {
-            roomWanted_ = false;
-            workers = wakeableLocked(queue_.size());
-        }
+        workers = flushWriterLocked();
     }
     wake(workers);
+}
+
+std::size_t AheadQueue::flushWriterLocked() {
+    budget_.folders -= writerReleased_.folders;
+    budget_.bytes -= writerReleased_.bytes;
+    writerReleased_ = {};
+    for (std::shared_ptr<AheadFolder>& folder : writerTaken_) discardLocked(std::move(folder));
+    writerTaken_.clear();
+    for (std::vector<FolderChunk>& chunks : writerChunks_) discardLocked(chunks);
+    writerChunks_.clear();
+    if (roomWanted_ && budget_.folders <= settings_.maxFolders / 4 * 3 &&
+        budget_.bytes <= settings_.maxBytes / 4 * 3) {
+        roomWanted_ = false;
+        return wakeableLocked(queue_.size());
+    }
+    return 0;
 }
 
 void AheadQueue::drop(TakenFolder& folder) {
     bool abandon = false;
     {
         std::lock_guard lock(mutex_);
+        flushWriterLocked();  // the wake-ups below wake every worker anyway
         if (folder.outcome == TakenFolder::Outcome::kRead) {
             budget_.forget(std::exchange(folder.bytes, 0));
             discardLocked(folder.chunks);

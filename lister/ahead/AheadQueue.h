@@ -110,6 +110,17 @@ class AheadQueue {
     std::vector<std::shared_ptr<AheadFolder>> discardedFolders_;
     std::vector<std::vector<FolderChunk>> discardedChunks_;
     std::vector<std::vector<FolderChunk>> spareChunks_;
+    // The writer's own, without the lock: what it took and released since it last
+    // held the lock, handed over (and out of the budget) the next time it does, or
+    // after kReleaseBatch folders. On a warm walk without stats the lock, which
+    // every worker takes for every folder, would otherwise cost the writer more
+    // than the folders' lines.
+    std::vector<std::shared_ptr<AheadFolder>> writerTaken_;
+    std::vector<std::vector<FolderChunk>> writerChunks_;
+    AheadBudget writerReleased_;
+    // Takes the writer's batch into the shared lists and the budget; the workers
+    // to wake for the room it gives.
+    std::size_t flushWriterLocked();
     std::size_t running_ = 0;  // workers holding a task
     std::size_t idle_ = 0;     // workers waiting for one
     // A worker went to sleep for want of room: woken once the writer has released

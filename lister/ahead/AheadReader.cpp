@@ -174,13 +174,17 @@ bool AheadReader::readNames(Open& open, HandleGuard& guard) {
     // Then the entries' details and lines, a chunk at a time; idle workers help with
     // a big folder's chunks, and the writer takes them as they are made. Every
     // chunk is finished (also when stopping) before the handle can close.
-    const bool sharing = read.chunks.size() > 1 && queue_.active();
-    return queue_.queueFound(*folder, children, sharing ? read_ : nullptr);
+    read.shared = read.chunks.size() > 1 && queue_.active();
+    // A folder with nothing to hand over is not looked at by anyone else until it
+    // is read: no lock for it now (one a folder counts on a warm walk without
+    // stats). Should it be no longer wanted, finish finds out.
+    if (children.empty() && !read.shared) return !queue_.quitting();
+    return queue_.queueFound(*folder, children, read.shared ? read_ : nullptr);
 }
 
 void AheadReader::makeChunks() {
     SharedRead& read = *read_;
-    if (read.chunks.size() == 1 || !queue_.active()) {
+    if (!read.shared) {
         // Nobody else sees this folder's entries: no lock needed for them.
         for (std::size_t chunk = 0; chunk < read.chunks.size(); ++chunk) {
             makeChunk(read, chunk, false);
@@ -202,7 +206,7 @@ bool AheadReader::finish(Open& open) {
     SharedRead& read = *read_;
     FolderReader& reader = read.reader;
     const std::shared_ptr<AheadFolder>& folder = open.folder;
-    {
+    if (read.shared) {
         std::unique_lock lock(queue_.mutex_);
         queue_.chunkDone_.wait(lock, [&] { return read.done == read.chunks.size(); });
     }

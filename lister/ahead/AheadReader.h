@@ -28,6 +28,7 @@ struct SharedRead {
     std::vector<FolderChunk> chunks;  // one per chunk of the reader, made in place
     WalkPosition order;               // the folder's walking position
     FolderIdentity identity;
+    bool shared = false;  // its chunks are shared out (several, and workers run)
 
     // Guarded by the read-ahead lock:
     std::vector<unsigned char> ready;  // per chunk: made (the writer may take it)
