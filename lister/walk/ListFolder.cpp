@@ -153,9 +153,13 @@ class Walker {
         // a warm folder's names are too little work to hand over there, and the
         // hand-over would only take the writer's processor. Workers start once
         // reads are seen to wait. With more processors the names are read in
-        // parallel too, the writer keeping one of them.
+        // parallel too, the writer keeping one of them, by at most
+        // kNameWorkersAtFirst workers: a warm folder's names take a few
+        // microseconds, and past four workers they spend more time waiting on
+        // each other for the queue's lock than reading (measured on 8 and 15
+        // processors: -j 16 took 1.3 times as long as 4 workers).
         const int cores = UsableCores();  // those given (taskset, cpusets), not the machine's
-        const int forNames = cores > 2 ? cores - 1 : 0;
+        const int forNames = cores > 2 ? std::min(cores - 1, kNameWorkersAtFirst) : 0;
         settings.runningAtFirst = limits_.runningAtFirst > 0 ? limits_.runningAtFirst
                                   : rules_->details() == EntryDetails::kKindOnly ? forNames
                                                                                  : cores;
