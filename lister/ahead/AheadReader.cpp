@@ -16,13 +16,16 @@ constexpr std::size_t kKeptReaderEntries = 4096;
 }  // namespace
 
 AheadReader::AheadReader(AheadQueue& queue, EntryEnumeration& enumeration)
-    : queue_(queue), enumeration_(enumeration), timer_(queue.pacing_) {}
+    : queue_(queue),
+      enumeration_(enumeration),
+      readTimer_(queue.pacing_),
+      chunkTimer_(queue.pacing_) {}
 
 bool AheadReader::read(const std::shared_ptr<AheadFolder>& folder, bool leaveOpen) {
     AheadState outcome = AheadState::kLeft;
     Open open;
     open.folder = folder;
-    timer_.begin();
+    readTimer_.begin();
     try {
         if (folder->parentHandle) {
             open.handle =
@@ -48,7 +51,7 @@ bool AheadReader::read(const std::shared_ptr<AheadFolder>& folder, bool leaveOpe
                 if (finish(open)) outcome = AheadState::kRead;
             }
         } else {
-            queue_.paced(timer_.end(1));
+            queue_.paced(readTimer_.end(1));
         }
     } catch (const std::exception&) {
         outcome = AheadState::kLeft;
@@ -145,7 +148,7 @@ bool AheadReader::readNames(Open& open, HandleGuard& guard) {
             return !queue_.quitting() && reader.entriesRead() < kMaxReadAheadEntries;
         });
     if (reader.cut()) return false;
-    queue_.paced(timer_.end(2 + reader.entriesRead() / 16));  // open, read, and the names
+    queue_.paced(readTimer_.end(2 + reader.entriesRead() / 16));  // open, read, and the names
     reader.order();
     const std::vector<std::uint32_t>& subFolderAt = reader.subFolders();
     open.kept = keepFor(open.handle, !subFolderAt.empty());
@@ -259,7 +262,7 @@ bool AheadReader::finish(Open& open) {
 }
 
 void AheadReader::makeChunk(SharedRead& read, std::size_t chunk, bool shared) {
-    timer_.begin();
+    chunkTimer_.begin();
     // Its stats, counted before it is done: then the reader may let go of `read`.
     const std::size_t entries = read.reader.entriesRead();
     const std::size_t requests =
@@ -290,7 +293,7 @@ void AheadReader::makeChunk(SharedRead& read, std::size_t chunk, bool shared) {
         read.ready[chunk] = 1;
         ++read.done;
     }
-    if (queue_.rules_.details() != EntryDetails::kKindOnly) queue_.paced(timer_.end(requests));
+    if (queue_.rules_.details() != EntryDetails::kKindOnly) queue_.paced(chunkTimer_.end(requests));
 }
 
 }  // namespace tavrin::detail

@@ -102,7 +102,11 @@ class AheadReader {
 
     AheadQueue& queue_;
     EntryEnumeration& enumeration_;
-    TaskTimer timer_;
+    // Folder reads and chunks timed apart: on a share that caches, a folder's read
+    // waits for the share and its chunk does not, and one timer for both, which
+    // measures whole only the task after a slow one, measured only the quick chunks.
+    TaskTimer readTimer_;
+    TaskTimer chunkTimer_;
     std::shared_ptr<SharedRead> read_;  // this thread's folder being read
     std::vector<FolderChunk> spare_;    // chunks with room, for the next folder
     std::string path_;                  // the folder's path, its room kept

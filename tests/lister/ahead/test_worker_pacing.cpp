@@ -169,5 +169,36 @@ TEST(TaskTimer, MeasuresTheFirstTaskEverySixteenthAndEachAfterASlowOne) {
     EXPECT_EQ(pacing.told(slowUnmeasured), 0) << "a slow task not measured says nothing";
 }
 
+// A share that caches: each folder's read waits for the share, its one chunk is
+// answered from the kernel's cache. Timed by one timer, which measures whole only
+// the task after a slow one, only the quick chunks would be measured and the waits
+// would say nothing; a timer for each kind of task sees every wait after the first.
+TEST(TaskTimer, WaitingReadsBetweenQuickChunksLetMoreWorkWithATimerForEach) {
+    for (const bool timerForEach : {false, true}) {
+        SCOPED_TRACE(timerForEach ? "a timer for each kind" : "one timer");
+        FakeThread thread;
+        WorkerPacing pacing(
+            2, [&thread] { return thread.now; }, [&thread] { return thread.usage; });
+        pacing.start(8);
+        TaskTimer reads(pacing);
+        TaskTimer chunks(pacing);
+        TaskTimer& chunkTimer = timerForEach ? chunks : reads;
+        const auto task = [&](TaskTimer& timer, const Tasks& kind) {
+            timer.begin();
+            thread.run(kind);
+            pacing.apply(pacing.told(timer.end(kind.requests)));
+        };
+        for (int folder = 0; folder < 40; ++folder) {
+            task(reads, {kWaits, 3, 1});
+            task(chunkTimer, {kQuick, 1, 1});
+        }
+        if (timerForEach) {
+            EXPECT_EQ(pacing.allowed(), 8u);
+        } else {
+            EXPECT_EQ(pacing.allowed(), 2u);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrin::detail
