@@ -14,6 +14,16 @@ bool laterInWalk(const Queued& a, const Queued& b) {
     return b.order < a.order;
 }
 
+// A folder whose lines the writer takes chunk by chunk (see nextChunk).
+TakenFolder Coming(const std::shared_ptr<AheadFolder>& folder, const FolderIdentity& identity) {
+    TakenFolder coming;
+    coming.outcome = TakenFolder::Outcome::kLines;
+    coming.identity = identity;
+    coming.order = folder->order;
+    coming.coming = folder;
+    return coming;
+}
+
 }  // namespace
 
 AheadQueue::AheadQueue(const ReadAheadSettings& settings, const WalkRules& rules,
@@ -63,7 +73,7 @@ AheadQueue::~AheadQueue() {
     // handles close with the enumerations that opened them, which go next.
     if (ownReader_) ownReader_->abandonOwn();
     queue_.clear();
-    discardedFolders_.clear();
+    discards_.clearFolders();
     writerTaken_.clear();
 }
 
@@ -81,7 +91,7 @@ void AheadQueue::endWorkers() {
     std::lock_guard lock(mutex_);
     for (const Queued& queued : queue_) queued.folder->parentHandle.reset();
     queue_.clear();
-    discardedFolders_.clear();
+    discards_.clearFolders();
     writerTaken_.clear();
 }
 
@@ -206,17 +216,12 @@ TakenFolder AheadQueue::take(AheadTicket ticket, EntryEnumeration& enumeration) 
                 // Read, found not to enter, given up, or no longer to wait for: a
                 // reader still at it throws its results away.
                 TakenFolder taken = folder->take();
-                discardLocked(folder);
+                discards_.folder(folder);
                 return taken;
             } else if (folder->read) {
                 // Its names are read and its entries being examined: its lines are
                 // taken chunk by chunk, as they are made.
-                TakenFolder coming;
-                coming.outcome = TakenFolder::Outcome::kLines;
-                coming.identity = folder->read->identity;
-                coming.order = folder->order;
-                coming.coming = folder;
-                return coming;
+                return Coming(folder, folder->read->identity);
             } else if (helpLocked(read, chunk, other) || other) {
                 if (other) other->moveTo(AheadState::kReading);
             } else {
@@ -228,12 +233,7 @@ TakenFolder AheadQueue::take(AheadTicket ticket, EntryEnumeration& enumeration) 
         }
         if (own && mine.readOwn(folder)) {
             // Read here, its chunks still being made: taken as they come.
-            TakenFolder coming;
-            coming.outcome = TakenFolder::Outcome::kLines;
-            coming.identity = mine.ownIdentity();
-            coming.order = folder->order;
-            coming.coming = folder;
-            return coming;
+            return Coming(folder, mine.ownIdentity());
         }
         if (read) {
             mine.makeChunk(*read, chunk, true);
@@ -271,7 +271,7 @@ bool AheadQueue::nextChunk(TakenFolder& taken, FolderChunk& out, EntryEnumeratio
                 const std::size_t given = taken.given;
                 taken = folder->take();
                 taken.given = given;
-                discardLocked(folder);
+                discards_.folder(folder);
                 if (failed) throw std::bad_alloc();
                 return false;
             }
@@ -337,9 +337,9 @@ std::size_t AheadQueue::flushWriterLocked() {
     budget_.folders -= writerReleased_.folders;
     budget_.bytes -= writerReleased_.bytes;
     writerReleased_ = {};
-    for (std::shared_ptr<AheadFolder>& folder : writerTaken_) discardLocked(std::move(folder));
+    for (std::shared_ptr<AheadFolder>& folder : writerTaken_) discards_.folder(std::move(folder));
     writerTaken_.clear();
-    for (std::vector<FolderChunk>& chunks : writerChunks_) discardLocked(chunks);
+    for (std::vector<FolderChunk>& chunks : writerChunks_) discards_.chunks(chunks);
     writerChunks_.clear();
     if (roomWanted_ && budget_.folders <= settings_.maxFolders / 4 * 3 &&
         budget_.bytes <= settings_.maxBytes / 4 * 3) {
@@ -356,7 +356,7 @@ void AheadQueue::drop(TakenFolder& folder) {
         flushWriterLocked();  // the wake-ups below wake every worker anyway
         if (folder.outcome == TakenFolder::Outcome::kRead) {
             budget_.forget(std::exchange(folder.bytes, 0));
-            discardLocked(folder.chunks);
+            discards_.chunks(folder.chunks);
         }
         if (folder.outcome == TakenFolder::Outcome::kLines &&
             folder.coming->state == AheadState::kReading) {
@@ -375,48 +375,6 @@ void AheadQueue::drop(TakenFolder& folder) {
     if (abandon) ownReader_->abandonOwn();
     folder.subFolders.clear();
     workAvailable_.notify_all();
-}
-
-namespace {
-
-// Runs of chunks kept for their room: at most this many, of at most this many
-// chunks, each of at most this many bytes (the common small folder; a big one's
-// room is given back).
-constexpr std::size_t kSpareRuns = 32;
-constexpr std::size_t kSpareRunChunks = 4;
-constexpr std::size_t kSpareChunkBytes = 16 << 10;
-
-}  // namespace
-
-void AheadQueue::discardLocked(std::shared_ptr<AheadFolder> folder) {
-    try {
-        discardedFolders_.push_back(std::move(folder));
-    } catch (const std::bad_alloc&) {
-        // Freed right here then.
-    }
-}
-
-void AheadQueue::discardLocked(std::vector<FolderChunk>& chunks) {
-    if (chunks.capacity() == 0) return;
-    try {
-        bool keep = spareChunks_.size() < kSpareRuns && chunks.size() <= kSpareRunChunks;
-        for (const FolderChunk& chunk : chunks)
-            keep = keep && chunk.lines.bytes() <= kSpareChunkBytes;
-        (keep ? spareChunks_ : discardedChunks_).push_back(std::move(chunks));
-    } catch (const std::bad_alloc&) {
-        // Freed by the writer then.
-    }
-}
-
-void AheadQueue::collectLocked(std::vector<std::shared_ptr<AheadFolder>>& folders,
-                               std::vector<std::vector<FolderChunk>>& chunks, AheadReader& reader) {
-    // Swapped, so that both sides keep the room of their lists.
-    folders.swap(discardedFolders_);
-    chunks.swap(discardedChunks_);
-    if (!spareChunks_.empty() && reader.wantsSpare()) {
-        reader.takeSpare(std::move(spareChunks_.back()));
-        spareChunks_.pop_back();
-    }
 }
 
 bool AheadQueue::takeChunkLocked(std::shared_ptr<SharedRead>& read, std::size_t& chunk) {
@@ -449,7 +407,9 @@ void AheadQueue::work(EntryEnumeration& enumeration) {
         {
             std::unique_lock lock(mutex_);
             if (std::exchange(ran, false)) --running_;  // counted here to lock once a task
-            collectLocked(folders, chunks, reader);
+            std::vector<FolderChunk> spare =
+                discards_.collect(folders, chunks, reader.wantsSpare());
+            if (!spare.empty()) reader.takeSpare(std::move(spare));
             ++idle_;
             while (!quitting() && !workForWorkerLocked()) {
                 if (!queue_.empty() && !roomLocked()) roomWanted_ = true;

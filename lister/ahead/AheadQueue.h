@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "lister/ahead/AheadDiscards.h"
 #include "lister/ahead/AheadFolder.h"
 #include "lister/ahead/AheadReader.h"
 #include "lister/ahead/ReadAhead.h"
@@ -72,16 +73,6 @@ class AheadQueue {
     // How many sleeping workers to wake for `tasks` new tasks; wake wakes them.
     std::size_t wakeableLocked(std::size_t tasks) const;
     void wake(std::size_t workers);
-    // What the writer is done with goes here, under the lock it holds anyway, and
-    // a worker frees it, or keeps a run of chunks for its room (spareChunks_): the
-    // workers allocated it, and the writer, which every line waits for, would
-    // otherwise wait on the allocator's one lock for each piece it frees.
-    void discardLocked(std::shared_ptr<AheadFolder> folder);
-    void discardLocked(std::vector<FolderChunk>& chunks);
-    // Takes what was discarded into `folders` and `chunks` (both empty), to be
-    // freed after the lock is let go of, and a spare run of chunks for `reader`.
-    void collectLocked(std::vector<std::shared_ptr<AheadFolder>>& folders,
-                       std::vector<std::vector<FolderChunk>>& chunks, AheadReader& reader);
     // Whether work should end now: a stop was requested, or the workers end.
     bool quitting() const;
     bool roomLocked() const;
@@ -107,9 +98,7 @@ class AheadQueue {
     std::vector<Queued> queue_;
     std::vector<std::shared_ptr<SharedRead>> reads_;  // folders with chunks nobody took yet
     AheadBudget budget_;
-    std::vector<std::shared_ptr<AheadFolder>> discardedFolders_;
-    std::vector<std::vector<FolderChunk>> discardedChunks_;
-    std::vector<std::vector<FolderChunk>> spareChunks_;
+    AheadDiscards discards_;
     // The writer's own, without the lock: what it took and released since it last
     // held the lock, handed over (and out of the budget) the next time it does, or
     // after kReleaseBatch folders. On a warm walk without stats the lock, which
