@@ -160,9 +160,12 @@ class Walker {
         // processors: -j 16 took 1.3 times as long as 4 workers).
         const int cores = UsableCores();  // those given (taskset, cpusets), not the machine's
         const int forNames = cores > 2 ? std::min(cores - 1, kNameWorkersAtFirst) : 0;
+        // On one processor a worker can only take turns with the writer, so the
+        // writer starts alone there too, whatever the columns.
         settings.runningAtFirst = limits_.runningAtFirst > 0 ? limits_.runningAtFirst
                                   : rules_->details() == EntryDetails::kKindOnly ? forNames
-                                                                                 : cores;
+                                  : cores > 1                                    ? cores
+                                                                                 : 0;
         // Workers, and handles kept for opening sub-folders by name, only within
         // what the descriptor limit leaves after the writer's own handles and a
         // margin for the caller: the writer can give up its own handles when

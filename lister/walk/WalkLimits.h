@@ -44,9 +44,9 @@ struct WalkLimits {
     // runs out while workers read ahead, the walk goes on as with 1 (see ListFolder).
     int threads = 0;
     // Workers that may work at once when the walk starts: 0 is the number of
-    // processors the walk may run on (its affinity: taskset, cpusets), and when no
-    // entry needs examining (neither size nor date is asked for) one fewer, at most
-    // kNameWorkersAtFirst, or none on one or two processors. More may work (up to all of them) while the walk
+    // processors the walk may run on (its affinity: taskset, cpusets), none on one
+    // processor, and when no entry needs examining (neither size nor date is asked
+    // for) one fewer, at most kNameWorkersAtFirst, or none on one or two processors. More may work (up to all of them) while the walk
     // sees its requests wait on the file system, and fewer again once they no
     // longer do: on a warm disk workers beyond the processors would only take turns.
     int runningAtFirst = 0;
