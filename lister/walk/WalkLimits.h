@@ -46,9 +46,10 @@ struct WalkLimits {
     // Workers that may work at once when the walk starts: 0 is the number of
     // processors the walk may run on (its affinity: taskset, cpusets), none on one
     // processor, and when no entry needs examining (neither size nor date is asked
-    // for) one fewer, at most kNameWorkersAtFirst, or none on one or two processors. More may work (up to all of them) while the walk
-    // sees its requests wait on the file system, and fewer again once they no
-    // longer do: on a warm disk workers beyond the processors would only take turns.
+    // for) one fewer, at most kNameWorkersAtFirst, or none on one or two
+    // processors. More may work (up to all of them) while the walk sees its
+    // requests wait on the file system, and fewer again once they no longer do: on
+    // a warm disk workers beyond the processors would only take turns.
     int runningAtFirst = 0;
 };
 
