@@ -16,32 +16,11 @@
 #                         that is not generated here is skipped)
 set -euo pipefail
 
-src=$(cd "$(dirname "$0")/.." && pwd)
-build=${TAVRIN_BENCH_BUILD:-$src/build/release}
-cache=${TAVRIN_BENCH_DIR:-/tmp/tavrin-bench}
-runs=${TAVRIN_BENCH_RUNS:-5}
-entries=${TAVRIN_BENCH_ENTRIES:-1000000}
+name=run-sort-bench
+# shellcheck source=bench/tree-bench-lib.sh
+source "$(dirname "$0")/tree-bench-lib.sh"
 locales=${TAVRIN_BENCH_LOCALES:-"C.UTF-8 fi_FI.UTF-8"}
 target=1.3
-
-die() { echo "run-sort-bench: $*" >&2; exit 2; }
-
-[[ -f $build/CMakeCache.txt ]] || die "$build is not a configured build folder"
-# The benchmark programs are built only when asked.
-cmake "$build" -DTAVRIN_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target tavrin-list bench_gen_tree -- -j2 >/dev/null || die "building failed"
-lister=("$build/cli/tavrin-list" --show both --recursive --full-path --size --date)
-tree=$cache/tree-$entries-seed42
-[[ -d $tree ]] || { mkdir -p "$cache"; "$build/bench/bench_gen_tree" "$tree" "$entries" 42 >/dev/null; }
-
-times_file=$(mktemp)
-trap 'rm -f "$times_file"' EXIT
-# timed COMMAND...: one run, output to /dev/null; prints "wall cpu"
-timed() {
-    /usr/bin/time -o "$times_file" -f '%e %U %S' "$@" >/dev/null 2>/dev/null || true
-    LC_ALL=C awk '{ printf "%s %.2f\n", $1, $2 + $3 }' < <(tail -1 "$times_file")
-}
-median() { sort -g | LC_ALL=C awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "# sorted against unsorted, warm ${entries}-entry tree, all columns, default threads"
 echo "# $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); the machine may be shared: medians of $runs interleaved runs"

@@ -97,6 +97,8 @@ const char* headingOf(HelpGroup group) {
             return _("Columns and format:");
         case HelpGroup::kChoosingEntries:
             return _("Choosing entries:");
+        case HelpGroup::kOrder:
+            return _("Order:");
         case HelpGroup::kWalking:
             return _("Walking:");
         case HelpGroup::kOutput:
@@ -115,7 +117,7 @@ void appendOptions(std::string& out) {
     column = std::min(column, kMaxTextColumn);
     for (const HelpGroup group :
          {HelpGroup::kWhatToList, HelpGroup::kColumnsAndFormat, HelpGroup::kChoosingEntries,
-          HelpGroup::kWalking, HelpGroup::kOutput, HelpGroup::kOther}) {
+          HelpGroup::kOrder, HelpGroup::kWalking, HelpGroup::kOutput, HelpGroup::kOther}) {
         out += '\n';
         if (const char* heading = headingOf(group)) out += std::string(heading) + "\n";
         for (const OptionSpec& spec : table) {
@@ -141,8 +143,17 @@ constexpr Example kExamples[] = {
      N_("everything below Documents, for a spreadsheet")},
     {N_("tavrin-list --show folders -r --max-depth 2 /srv/share"),
      N_("the folders two levels deep")},
-    {N_("tavrin-list -r --full-path --size /var/log | sort -t$'\\t' -k3,3n | tail"),
-     N_("the largest files (name, path, size)")},
+    {N_("tavrin-list -r --file-size=+100M --sort=size --full-path --size /var/log"),
+     N_("the files of 100 MB and more, each folder's largest first (name, path, size)")},
+    {N_("tavrin-list -r --changed-within 7d --sort=time --full-path ~/Documents"),
+     N_("what changed below Documents this week, newest first in each folder")},
+    {N_("tavrin-list -r --columns name,path,size,modified --human-readable \\\n"
+        "  --time-style=iso8601 --format=csv --header --bom --csv-safe \\\n"
+        "  ~/Documents > docs.csv"),
+     N_("everything below Documents for a spreadsheet, Excel included, with readable sizes "
+        "and dates")},
+    {N_("tavrin-list --show folders --columns name,items --format=json /srv/share"),
+     N_("each folder of the share and how many entries it holds, as JSON Lines")},
     {N_("tavrin-list -r --sort --iname '*.jpg' --iname '*.png' --size ~/Pictures"),
      N_("every photo below Pictures, each folder sorted, with sizes")},
     {N_("tavrin-list -r --show both --exclude build --exclude '*.o' ."),
@@ -164,9 +175,11 @@ std::string HelpText() {
     appendOptions(out);
     out += '\n';
     appendWrapped(out,
-                  _("FOLDERs are listed one after another, each walked on its own. The columns "
-                    "follow the name in the fixed order full path, size, date, whatever the "
-                    "order of the options. Numbers are plain decimal digits (010 is ten)."),
+                  _("FOLDERs are listed one after another, each walked on its own. Without "
+                    "--columns the columns follow the name in the fixed order full path, size, "
+                    "date, whatever the order of the options; with it --full-path, --size and "
+                    "--date add theirs at its end where it lacks them. A value that cannot be "
+                    "had is written '?'. Numbers are plain decimal digits (010 is ten)."),
                   0, 0);
     out += '\n';
     appendWrapped(out,

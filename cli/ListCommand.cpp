@@ -1,5 +1,6 @@
 #include "cli/ListCommand.h"
 
+#include <langinfo.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -141,6 +142,9 @@ int run(int argc, const char* const* argv, int outFd, int errFd, const char* tim
     }
     ListingRequest& request = options.request;
     request.timeSeparator = timeSeparator != nullptr && *timeSeparator ? timeSeparator : ":";
+    // Of the readable sizes, as ls writes them in the locale.
+    const char* const point = nl_langinfo(RADIXCHAR);
+    request.decimalPoint = point != nullptr && *point != '\0' ? point : ".";
 
     // Opened first: a list that cannot be opened ends the run before it begins.
     std::optional<FolderList> list;

@@ -22,6 +22,8 @@ void Say(int errFd, std::string_view text) noexcept {
     // One write where it fits, so that messages of two processes do not interleave.
     if (prefix + text.size() + 1 <= sizeof line) {
         std::memcpy(line, kProgram, sizeof kProgram - 1);
+        // The line is written by its length and ended by '\n', not a C string.
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
         std::memcpy(line + sizeof kProgram - 1, ": ", 2);
         std::memcpy(line + prefix, text.data(), text.size());
         line[prefix + text.size()] = '\n';

@@ -66,6 +66,14 @@ UsageError refused(std::span<const OptionSpec> table, bool missingArgument, int 
 void checkTogether(const CommandOptions& options) {
     if (options.request.maxDepth != 0 && !options.request.scanSubFolders)
         throw UsageError{Format(_("option '%s' requires '%s'"), "--max-depth", "--recursive"), {}};
+    const OutputFormat format = options.request.format;
+    if (options.request.nulSeparated && format != OutputFormat::kTsv)
+        throw UsageError{Format(_("option '%s' requires '%s'"), "--null", "--format=tsv"), {}};
+    for (const auto& [on, name] : {std::pair{options.request.byteOrderMark, "--bom"},
+                                   std::pair{options.request.csvSafe, "--csv-safe"}}) {
+        if (on && format != OutputFormat::kCsv)
+            throw UsageError{Format(_("option '%s' requires '%s'"), name, "--format=csv"), {}};
+    }
     if (options.folderList && !options.folders.empty()) {
         const auto count = static_cast<unsigned long>(options.folders.size());
         throw UsageError{Format(ngettext("cannot combine '%s' with %lu folder argument",
@@ -73,6 +81,23 @@ void checkTogether(const CommandOptions& options) {
                                 "--files0-from", count),
                          {}};
     }
+}
+
+// The request's columns, of --columns and today's three switches (see
+// CommandOptions::columnList).
+void resolveColumns(CommandOptions& options) {
+    if (!options.columnList) {
+        options.request.columns = ColumnsOf(options.switches);
+        return;
+    }
+    std::vector<Column> columns = *options.columnList;
+    const std::pair<bool, Column> switched[] = {{options.switches.fullPath, Column::kPath},
+                                                {options.switches.size, Column::kSize},
+                                                {options.switches.date, Column::kModified}};
+    for (const auto& [on, column] : switched) {
+        if (on && !HasColumn(columns, column)) columns.push_back(column);
+    }
+    options.request.columns = std::move(columns);
 }
 
 }  // namespace
@@ -109,7 +134,8 @@ CommandOptions ParseCommandLine(int argc, const char* const* argv) {
             getopt_long(argc, arguments.data(), shortOptions.c_str(), longOptions.data(), &index);
         if (value == -1) break;
         if (value == '?' || value == ':') {
-            const char* word = optind > 0 && optind <= argc ? arguments[optind - 1] : "";
+            const char* word =
+                optind > 0 && optind <= argc ? arguments[static_cast<std::size_t>(optind - 1)] : "";
             throw refused(table, value == ':', optopt, word);
         }
         const OptionSpec* spec =
@@ -117,8 +143,15 @@ CommandOptions ParseCommandLine(int argc, const char* const* argv) {
         spec->apply(options, optarg);
         if (options.action != CommandOptions::Action::kList) return options;
     }
-    for (int i = optind; i < argc; ++i) options.folders.emplace_back(arguments[i]);
+    for (int i = optind; i < argc; ++i) {
+        options.folders.emplace_back(arguments[static_cast<std::size_t>(i)]);
+    }
     checkTogether(options);
+    resolveColumns(options);
+    // "--type d" means folders without "--show folders" too; an explicit --show
+    // still has its say.
+    if (options.request.filter.types != 0 && !options.showChosen)
+        options.request.show = kShowFilesAndFolders;
     if (options.folders.empty() && !options.folderList) options.folders.emplace_back(".");
     return options;
 }

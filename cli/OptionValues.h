@@ -3,9 +3,15 @@
 // accepts when the text is none of them.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "lister/request/Columns.h"
+#include "lister/request/EntryFilter.h"
 
 namespace tavrin {
 
@@ -17,6 +23,13 @@ namespace tavrin {
 // A number in plain decimal digits from `min` to `max` (leading zeros allowed:
 // 010 is ten); C's radix prefixes (0x3), signs, blanks and exponents are not taken.
 int DecimalNumber(const char* value, const char* longName, int min, int max);
+
+// The filters' values (lister/request/EntryFilter.h): a size bound, a duration or
+// date, a kind's bit, an extension without its dot.
+SizeBound SizeBoundValue(const char* value, const char* longName);
+TimeBound TimeBoundValue(const char* value, const char* longName);
+std::uint32_t EntryTypeValue(const char* value, const char* longName);
+std::string ExtensionValue(const char* value, const char* longName);
 
 // The value of `choices` whose word is `value`, exactly.
 template <class T>
@@ -31,5 +44,14 @@ T Choose(const char* value, const char* longName,
     }
     InvalidArgument(value, longName, words);
 }
+
+// The columns `value` names, separated by commas, in its order: each one of
+// `offered`, none twice.
+std::vector<Column> ColumnList(const char* value, const char* longName,
+                               std::span<const Column> offered);
+
+// The time style `value` names (TimeStyleByName): a fixed style's name or
+// "+FORMAT".
+TimeStyle TimeStyleValue(const char* value, const char* longName);
 
 }  // namespace tavrin

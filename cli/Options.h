@@ -27,6 +27,14 @@ struct CommandOptions {
     std::vector<std::string> folders;
     // --files0-from FILE: the file naming the folders ("-": standard input).
     std::optional<std::string> folderList;
+    // --show was given: without it, --type lists files and folders alike.
+    bool showChosen = false;
+    // --columns LIST as given (none: the name alone), and today's --full-path,
+    // --size and --date. Once every option is read, the request's columns are the
+    // list with each switched column not in it added at its end, in the order
+    // path, size, modified (without a list: today's line, the name first).
+    std::optional<std::vector<Column>> columnList;
+    ListingColumns switches;
 };
 
 // How an option takes its argument.
@@ -41,6 +49,7 @@ enum class HelpGroup {
     kWhatToList,
     kColumnsAndFormat,
     kChoosingEntries,
+    kOrder,
     kWalking,
     kOutput,
     kOther,

@@ -6,7 +6,9 @@
 
 #include <libintl.h>
 
-#define _(text) ::gettext(text)
+// _ is GNU gettext's convention, the name xgettext looks for; neither the C
+// library nor the compiler uses it.
+#define _(text) ::gettext(text)  // NOLINT(bugprone-reserved-identifier)
 #define N_(text) text
 
 namespace tavrin {

@@ -22,11 +22,12 @@ group_packages() {
     # ask for) and its translation tools (Qt6LinguistTools, lupdate, lrelease) and
     # Qt's own translations; xcb for answering old X11 text requests from UTF-8;
     # GNU gettext's tools for tavrin-list's catalogues (xgettext, msgfmt, msgmerge);
+    # po4a, which builds the German man pages from their catalogues;
     # Unicode's CaseFolding.txt (unicode-data), from which the case folding table
     # of --iname, the typed patterns and the find bar is made at build time.
     echo cmake ninja-build g++ pkgconf \
       qt6-base-dev libgl-dev libxcb1-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
-      gettext unicode-data ;;
+      gettext po4a unicode-data ;;
   test)
     # GoogleTest; Xvfb and X tools for the end-to-end window tests; validators of
     # the desktop entry, the AppStream metadata and the man pages (groff, mandoc);
@@ -75,7 +76,8 @@ else
   [[ $# -gt 0 ]] || set -- build
   for group in "$@"; do
     list=$(group_packages "$group") || exit 2
-    read -r -a names <<<"$list"
+    # A group may take in another, one line each: read every line's names.
+    read -r -d '' -a names <<<"$list" || true
     packages+=("${names[@]}")
     [[ $group == test ]] && test_locales=true
   done

@@ -16,7 +16,12 @@ for context in ET.parse(sys.argv[1]).getroot().iter("context"):
     name = context.findtext("name")
     for message in context.iter("message"):
         translation = message.find("translation")
-        if translation is None or translation.get("type") == "unfinished" or not (translation.text or "").strip():
+        # A counted text gives each of the language's forms.
+        forms = [translation] if translation is not None else []
+        if message.get("numerus") == "yes" and translation is not None:
+            forms = translation.findall("numerusform")
+        if (translation is None or translation.get("type") == "unfinished" or not forms
+                or any(not (form.text or "").strip() for form in forms)):
             print(f"  {name}: {message.findtext('source')!r}")
 PY
 )

@@ -51,21 +51,19 @@
         <source>No matches</source>
         <translation>Keine Treffer</translation>
     </message>
-    <message>
-        <source>1 match</source>
-        <translation>1 Treffer</translation>
+    <message numerus="yes">
+        <source>%1 of %Ln matches</source>
+        <translation>
+            <numerusform>%1 von %Ln Treffer</numerusform>
+            <numerusform>%1 von %Ln Treffern</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 matches</source>
-        <translation>%1 Treffer</translation>
-    </message>
-    <message>
-        <source>1 of 1 match</source>
-        <translation>1 von 1 Treffer</translation>
-    </message>
-    <message>
-        <source>%1 of %2 matches</source>
-        <translation>%1 von %2 Treffern</translation>
+    <message numerus="yes">
+        <source>%Ln matches</source>
+        <translation>
+            <numerusform>%Ln Treffer</numerusform>
+            <numerusform>%Ln Treffer</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -160,30 +158,6 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
 <context>
     <name>ListingSummary</name>
     <message>
-        <source>1 entry listed</source>
-        <translation>1 Eintrag aufgelistet</translation>
-    </message>
-    <message>
-        <source>%1 entries listed</source>
-        <translation>%1 Einträge aufgelistet</translation>
-    </message>
-    <message>
-        <source>Listing stopped: 1 entry</source>
-        <translation>Auflistung abgebrochen: 1 Eintrag</translation>
-    </message>
-    <message>
-        <source>Listing stopped: %1 entries</source>
-        <translation>Auflistung abgebrochen: %1 Einträge</translation>
-    </message>
-    <message>
-        <source>, 1 folder could not be read</source>
-        <translation>, 1 Ordner konnte nicht gelesen werden</translation>
-    </message>
-    <message>
-        <source>, %1 folders could not be read</source>
-        <translation>, %1 Ordner konnten nicht gelesen werden</translation>
-    </message>
-    <message>
         <source>No kind of entry is chosen in &quot;Show:&quot;: choose &quot;Files&quot;, &quot;Folders&quot; or &quot;Files and Folders&quot;.</source>
         <translation>Unter „Anzeigen:“ ist keine Art von Einträgen gewählt: Wählen Sie „Dateien“, „Ordner“ oder „Dateien und Ordner“.</translation>
     </message>
@@ -214,18 +188,6 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
     <message>
         <source>&apos;%1&apos;: %2</source>
         <translation>„%1“: %2</translation>
-    </message>
-    <message>
-        <source>…and %1 more</source>
-        <translation>… und %1 weitere</translation>
-    </message>
-    <message>
-        <source>, 1 entry could not be accessed</source>
-        <translation>, 1 Eintrag war nicht zugänglich</translation>
-    </message>
-    <message>
-        <source>, %1 entries could not be accessed</source>
-        <translation>, %1 Einträge waren nicht zugänglich</translation>
     </message>
     <message>
         <source>Entries that could not be accessed:</source>
@@ -262,6 +224,41 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
     <message>
         <source>Some file names there match: type &quot;Files: %1&quot; in &quot;Show:&quot; to list those files.</source>
         <translation>Dort passen jedoch Dateinamen: Geben Sie unter „Anzeigen:“ „Dateien: %1“ ein, um diese Dateien aufzulisten.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln entries listed</source>
+        <translation>
+            <numerusform>%Ln Eintrag aufgelistet</numerusform>
+            <numerusform>%Ln Einträge aufgelistet</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Listing stopped: %Ln entries</source>
+        <translation>
+            <numerusform>Auflistung abgebrochen: %Ln Eintrag</numerusform>
+            <numerusform>Auflistung abgebrochen: %Ln Einträge</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %Ln folders could not be read</source>
+        <translation>
+            <numerusform>, %Ln Ordner konnte nicht gelesen werden</numerusform>
+            <numerusform>, %Ln Ordner konnten nicht gelesen werden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %Ln entries could not be accessed</source>
+        <translation>
+            <numerusform>, %Ln Eintrag war nicht zugänglich</numerusform>
+            <numerusform>, %Ln Einträge waren nicht zugänglich</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>…and %Ln more</source>
+        <translation>
+            <numerusform>… und %Ln weiterer</numerusform>
+            <numerusform>… und %Ln weitere</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -476,16 +473,15 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
         <translation>Es gibt nichts zu kopieren.</translation>
     </message>
     <message>
-        <source>1 entry copied to the clipboard</source>
-        <translation>1 Eintrag in die Zwischenablage kopiert</translation>
-    </message>
-    <message>
-        <source>%1 entries copied to the clipboard</source>
-        <translation>%1 Einträge in die Zwischenablage kopiert</translation>
-    </message>
-    <message>
         <source>%1 (now reading %2)</source>
         <translation>%1 (wird gelesen: %2)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln entries copied to the clipboard</source>
+        <translation>
+            <numerusform>%Ln Eintrag in die Zwischenablage kopiert</numerusform>
+            <numerusform>%Ln Einträge in die Zwischenablage kopiert</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -768,10 +764,6 @@ erreichbar war, 2 bei einem Aufruffehler.</translation>
         <translation>Wird geöffnet …</translation>
     </message>
     <message>
-        <source>Listing… %1 entries</source>
-        <translation>Auflistung läuft … %1 Einträge</translation>
-    </message>
-    <message>
         <source>the current folder cannot be found</source>
         <translation>der aktuelle Ordner ist nicht auffindbar</translation>
     </message>
@@ -809,6 +801,13 @@ Please choose again.</source>
 <byte value="xd"/>
 Bitte wählen Sie erneut.</translation>
     </message>
+    <message numerus="yes">
+        <source>Listing… %Ln entries</source>
+        <translation>
+            <numerusform>Auflistung läuft … %Ln Eintrag</numerusform>
+            <numerusform>Auflistung läuft … %Ln Einträge</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>tavrin::SaveDialog</name>
@@ -843,10 +842,6 @@ Bitte wählen Sie erneut.</translation>
     <message>
         <source>This folder cannot be read: %1</source>
         <translation>Dieser Ordner kann nicht gelesen werden: %1</translation>
-    </message>
-    <message>
-        <source>%1 more entries are not shown.</source>
-        <translation>%1 weitere Einträge werden nicht angezeigt.</translation>
     </message>
     <message>
         <source>Checking &quot;%1&quot;…</source>
@@ -891,6 +886,13 @@ Ersetzen?</translation>
     <message>
         <source>&amp;Protect cells from being read as formulas (a &apos; before =, +, - and @)</source>
         <translation>&amp;Zellen nicht als Formeln lesen lassen (ein &apos; vor =, +, - und @)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln more entries are not shown.</source>
+        <translation>
+            <numerusform>%Ln weiterer Eintrag wird nicht angezeigt.</numerusform>
+            <numerusform>%Ln weitere Einträge werden nicht angezeigt.</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

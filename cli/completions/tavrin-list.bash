@@ -22,11 +22,33 @@ _tavrin_list() {
         --sort)
             # Its value only ever follows "=": "--sort FOLDER" is a folder.
             if ((joined)); then
-                mapfile -t COMPREPLY < <(compgen -W 'name none' -- "$cur")
+                mapfile -t COMPREPLY < <(compgen -W 'name size time extension none' -- "$cur")
                 return
             fi
             ;;
-        --max-depth | -j | --threads | --name | --iname | --exclude)
+        --type)
+            mapfile -t COMPREPLY < <(compgen -W 'f d l p s b c' -- "$cur")
+            return
+            ;;
+        --columns)
+            # Names separated by commas: the one after the last comma is completed.
+            local done=
+            [[ $cur == *,* ]] && done=${cur%,*},
+            mapfile -t COMPREPLY < <(compgen -P "$done" -W 'name path size modified created
+                accessed extension type permissions owner group target items' -- "${cur##*,}")
+            compopt -o nospace 2>/dev/null
+            return
+            ;;
+        --format)
+            mapfile -t COMPREPLY < <(compgen -W 'tsv csv json html' -- "$cur")
+            return
+            ;;
+        --time-style)
+            mapfile -t COMPREPLY < <(compgen -W 'default long-iso full-iso iso8601 +' -- "$cur")
+            return
+            ;;
+        --max-depth | -j | --threads | --name | --iname | --exclude | --extension | --file-size | \
+            --changed-within | --changed-before)
             return # a number or a pattern: nothing to offer
             ;;
         --files0-from)
@@ -41,9 +63,12 @@ _tavrin_list() {
         [[ ${COMP_WORDS[i]} == -- ]] && options=0
     done
     if ((options)) && [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '--show --recursive -r --full-path --size --date
-            --hidden --max-depth --one-file-system -x --no-follow -P --sort --name --iname
-            --exclude --files0-from --null -0 --threads -j --help --version -V' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W '--show --recursive -r --columns --full-path --size
+            --date --header --time-style --human-readable --si --format --bom --csv-safe
+            --hidden --max-depth --one-file-system -x --no-follow -P --sort --reverse
+            --folders-first --name --iname --exclude --type --extension --file-size
+            --changed-within --changed-before --files0-from --null -0 --threads -j --help
+            --version -V' -- "$cur")
         return
     fi
     # Only folders are listed.

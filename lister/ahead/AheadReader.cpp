@@ -294,7 +294,7 @@ void AheadReader::makeChunk(SharedRead& read, std::size_t chunk, bool shared) {
         read.ready[chunk] = 1;
         ++read.done;
     }
-    if (queue_.rules_.details() != EntryDetails::kKindOnly) queue_.paced(chunkTimer_.end(requests));
+    if (queue_.rules_.examines()) queue_.paced(chunkTimer_.end(requests));
 }
 
 }  // namespace tavrin::detail

@@ -25,8 +25,9 @@ void WorkerPacing::start(std::size_t workers) {
 }
 
 WorkerPacing::Clock::duration WorkerPacing::slowAfter(std::size_t requests) {
-    using namespace std::chrono_literals;
-    return 200us + 20us * static_cast<long>(requests);
+    // (No 200us literals: cppcheck 2.10 cannot read them and would skip this file.)
+    using std::chrono::microseconds;
+    return microseconds(200) + microseconds(20) * static_cast<long>(requests);
 }
 
 int WorkerPacing::told(const TaskReport& task) {

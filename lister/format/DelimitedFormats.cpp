@@ -7,85 +7,62 @@
 namespace tavrin {
 namespace {
 
-// The text of a field whose bytes need no escaping in any format (digits, the date).
-void AppendValue(std::string& out, Column column, const FolderEntry& entry,
-                 std::string_view timeSeparator) {
-    if (column == Column::kSize) {
-        if (entry.isFolder()) {
-            out.push_back('-');
-            return;
-        }
-        char digits[24];
-        auto [last, ec] = std::to_chars(digits, digits + sizeof digits, entry.size);
-        (void)ec;
-        out.append(digits, last);
-    } else if (column == Column::kModified) {
-        AppendDateText(out, entry.lastWrite, timeSeparator);
-    } else if (column == Column::kItems && !entry.isFolder()) {
-        out.push_back('-');
-    } else {
-        out.push_back('?');
-    }
-}
-
-// One field's text: names and paths through `text` (escaping or not), the rest as
-// values.
-template <typename Text>
-void AppendField(std::string& out, Column column, std::string_view folderText,
-                 const FolderEntry& entry, std::string_view timeSeparator, Text text) {
-    switch (column) {
-        case Column::kName:
-            text(out, entry.name);
-            if (entry.isFolder()) out.push_back('/');
-            return;
-        case Column::kPath:
-            out.append(folderText);
-            text(out, entry.name);
-            return;
-        default:
-            AppendValue(out, column, entry, timeSeparator);
-            return;
-    }
-}
-
+// Reserves enough room for the usual record in one go: name, path, size and date.
 void ReserveRecord(std::string& out, std::string_view folderText, const FolderEntry& entry) {
-    // Enough room for the usual record in one go: name, path, size and date.
     out.reserve(out.size() + 2 * entry.name.size() + folderText.size() + 48);
 }
 
-// The header line: the columns' names, each followed by `after` but the last,
-// which `last` follows.
-std::string HeaderLine(const std::vector<Column>& columns, std::string_view after,
-                       std::string_view last) {
-    std::string line;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        line.append(ColumnName(columns[i]));
-        line.append(i + 1 < columns.size() ? after : last);
+// The fields of a TSV record, through `Bytes` (escaping or raw), `delimiter` before
+// (TAB) or after (NUL) each.
+template <bool kEscaped>
+struct Delimited {
+    static void bytes(std::string& out, std::string_view raw) {
+        if constexpr (kEscaped) {
+            AppendEscaped(out, raw);
+        } else {
+            out.append(raw);
+        }
     }
-    return line;
-}
+    void open(std::string&) const {}
+    void close(std::string&) const {}
+    void start(std::string& out, std::size_t index, Column, ValueKind) const {
+        if (kEscaped && index > 0) out.push_back('\t');
+    }
+    void end(std::string& out, Column) const {
+        if (!kEscaped) out.push_back('\0');
+    }
+    void name(std::string& out, const FolderEntry& entry) const {
+        bytes(out, entry.name);
+        if (entry.isFolder()) out.push_back('/');
+    }
+    void path(std::string& out, std::string_view folderText, const FolderEntry& entry) const {
+        out.append(folderText);
+        bytes(out, entry.name);
+    }
+    void text(std::string& out, Column, std::string_view raw) const { bytes(out, raw); }
+    template <typename Write>
+    void word(std::string& out, ValueKind, Write write) const {
+        write(out);
+    }
+    void none(std::string& out) const { out.push_back('-'); }
+    void unknown(std::string& out) const { out.push_back('?'); }
+};
 
 }  // namespace
 
-DelimitedFormat::DelimitedFormat(const ListingRequest& request)
-    : columns_(request.columns.empty() ? std::vector<Column>{Column::kName} : request.columns),
-      timeSeparator_(request.timeSeparator),
-      header_(request.header),
-      fullPath_(HasColumn(columns_, Column::kPath)) {}
-
-void DelimitedFormat::appendLateValue(std::string& out, Column, const LateValue& value) const {
+void AppendPlainLateValue(std::string& out, const LateValue& value) {
     if (!value.known) {
         out.push_back('?');
         return;
     }
     char digits[24];
-    auto [last, ec] = std::to_chars(digits, digits + sizeof digits, value.number);
+    const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, value.number);
     (void)ec;
     out.append(digits, last);
 }
 
 std::string TabSeparatedFormat::documentStart(std::string_view) const {
-    return header_ ? HeaderLine(columns_, "\t", "\n") : std::string();
+    return header_ ? namesJoined("\t") + "\n" : std::string();
 }
 
 void TabSeparatedFormat::makeFolderText(std::string_view folderFullPath, std::string& text) const {
@@ -96,20 +73,20 @@ void TabSeparatedFormat::makeFolderText(std::string_view folderFullPath, std::st
 }
 
 void TabSeparatedFormat::appendRecord(std::string& out, std::string_view folderText,
-                                      const FolderEntry& entry, std::vector<LateSlot>*) const {
+                                      const FolderEntry& entry, std::vector<LateSlot>* late) const {
     ReserveRecord(out, folderText, entry);
-    const auto escaped = [](std::string& to, std::string_view raw) { AppendEscaped(to, raw); };
-    bool first = true;
-    for (const Column column : columns_) {
-        if (!first) out.push_back('\t');
-        first = false;
-        AppendField(out, column, folderText, entry, timeSeparator_, escaped);
-    }
+    appendFields(out, folderText, entry, late, Delimited<true>{});
+}
+
+void TabSeparatedFormat::appendLateValue(std::string& out, Column, const LateValue& value) const {
+    AppendPlainLateValue(out, value);
 }
 
 std::string NulSeparatedFormat::documentStart(std::string_view) const {
-    return header_ ? HeaderLine(columns_, std::string_view("\0", 1), std::string_view("\0", 1))
-                   : std::string();
+    if (!header_) return {};
+    std::string names = namesJoined(std::string_view("\0", 1));
+    names.push_back('\0');
+    return names;
 }
 
 void NulSeparatedFormat::makeFolderText(std::string_view folderFullPath, std::string& text) const {
@@ -120,13 +97,13 @@ void NulSeparatedFormat::makeFolderText(std::string_view folderFullPath, std::st
 }
 
 void NulSeparatedFormat::appendRecord(std::string& out, std::string_view folderText,
-                                      const FolderEntry& entry, std::vector<LateSlot>*) const {
+                                      const FolderEntry& entry, std::vector<LateSlot>* late) const {
     ReserveRecord(out, folderText, entry);
-    const auto raw = [](std::string& to, std::string_view bytes) { to.append(bytes); };
-    for (const Column column : columns_) {
-        AppendField(out, column, folderText, entry, timeSeparator_, raw);
-        out.push_back('\0');
-    }
+    appendFields(out, folderText, entry, late, Delimited<false>{});
+}
+
+void NulSeparatedFormat::appendLateValue(std::string& out, Column, const LateValue& value) const {
+    AppendPlainLateValue(out, value);
 }
 
 }  // namespace tavrin

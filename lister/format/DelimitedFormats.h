@@ -3,49 +3,40 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "lister/format/RecordFormat.h"
+#include "lister/format/ColumnFormat.h"
 
 namespace tavrin {
 
-// What both share: the columns, the time separator, and whether the full path is
-// among the columns (then each folder's text is its path and "/").
-class DelimitedFormat : public RecordFormat {
-  public:
-    void appendLateValue(std::string& out, Column column, const LateValue& value) const override;
-
-  protected:
-    explicit DelimitedFormat(const ListingRequest& request);
-
-    std::vector<Column> columns_;
-    std::string timeSeparator_;
-    bool header_;
-    bool fullPath_;
-};
-
 // LineStyle::kText: each field escaped (AppendEscaped), TAB between two fields,
 // nothing after the last, so that a record is one line of text.
-class TabSeparatedFormat final : public DelimitedFormat {
+class TabSeparatedFormat final : public ColumnFormat {
   public:
-    explicit TabSeparatedFormat(const ListingRequest& request) : DelimitedFormat(request) {}
+    explicit TabSeparatedFormat(const ListingRequest& request) : ColumnFormat(request) {}
     std::string documentStart(std::string_view title) const override;
     void makeFolderText(std::string_view folderFullPath, std::string& text) const override;
     void appendRecord(std::string& out, std::string_view folderText, const FolderEntry& entry,
                       std::vector<LateSlot>* late) const override;
+    void appendLateValue(std::string& out, Column column, const LateValue& value) const override;
 };
 
 // LineStyle::kNulSeparated: each field raw, bytes as stored, followed by a NUL:
-// always one field per column, for scripts that split on NUL.
-class NulSeparatedFormat final : public DelimitedFormat {
+// always one field per column, for scripts that split on NUL. The header, when
+// asked for, is one more record of the columns' names.
+class NulSeparatedFormat final : public ColumnFormat {
   public:
-    explicit NulSeparatedFormat(const ListingRequest& request) : DelimitedFormat(request) {}
+    explicit NulSeparatedFormat(const ListingRequest& request) : ColumnFormat(request) {}
     std::string documentStart(std::string_view title) const override;
     std::string_view lineEnd() const override { return {}; }
     void makeFolderText(std::string_view folderFullPath, std::string& text) const override;
     void appendRecord(std::string& out, std::string_view folderText, const FolderEntry& entry,
                       std::vector<LateSlot>* late) const override;
+    void appendLateValue(std::string& out, Column column, const LateValue& value) const override;
 };
+
+// The text of a late value in the delimited formats (TSV, CSV, HTML): its digits,
+// or "?".
+void AppendPlainLateValue(std::string& out, const LateValue& value);
 
 }  // namespace tavrin

@@ -24,8 +24,9 @@ void AppendEscaped(std::string& out, std::string_view text) {
             kHighs)
             break;
     }
-    const auto byteAt = [&text](std::size_t i) {
-        return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+    const auto byteAt = [&text](std::size_t i) -> unsigned char {
+        return i < text.size() ? static_cast<unsigned char>(text[i])
+                               : static_cast<unsigned char>(0);
     };
     std::size_t start = 0;
     for (std::size_t i = first; i < text.size(); ++i) {

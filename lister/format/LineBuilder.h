@@ -25,8 +25,10 @@ class LineBuilder {
 
     // Appends the record of `entry` in that folder (see AppendListingLine, which is
     // this builder for one entry).
-    void append(std::string& out, const FolderEntry& entry) const {
-        format_->appendRecord(out, folderText_, entry);
+    // With `late`, a late column of a folder waits (see RecordFormat::appendRecord).
+    void append(std::string& out, const FolderEntry& entry,
+                std::vector<LateSlot>* late = nullptr) const {
+        format_->appendRecord(out, folderText_, entry, late);
     }
 
     // Bytes the folder's text takes in each record (0 without the full-path column).

@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -45,6 +47,119 @@ int openDirectoryAt(int at, const char* name, FolderIdentity& identity) {
 
 // The failures of following a link that mean it leads nowhere.
 bool leadsNowhere(int error) { return error == ENOENT || error == ELOOP || error == ENOTDIR; }
+
+// What statx is asked for, for `details` (the kind always).
+unsigned maskFor(EntryDetails details) {
+    unsigned mask = STATX_TYPE;
+    if (Has(details, EntryDetails::kSize)) mask |= STATX_SIZE;
+    if (Has(details, EntryDetails::kModified)) mask |= STATX_MTIME;
+    if (Has(details, EntryDetails::kAccessed)) mask |= STATX_ATIME;
+    if (Has(details, EntryDetails::kCreated)) mask |= STATX_BTIME;
+    if (Has(details, EntryDetails::kMode)) mask |= STATX_MODE;
+    if (Has(details, EntryDetails::kOwner)) mask |= STATX_UID;
+    if (Has(details, EntryDetails::kGroup)) mask |= STATX_GID;
+    return mask;
+}
+
+// Set once statx is found missing (an old kernel, a sandbox refusing it): fstatat
+// from then on, which has every detail but the birth time.
+std::atomic<bool> noStatx{false};
+
+// One statx of `name` in `fd` (following a link or not): 0, or the errno.
+int statAt(int fd, const char* name, bool follow, unsigned mask, struct statx& sx) {
+    const int flags = AT_STATX_SYNC_AS_STAT | (follow ? 0 : AT_SYMLINK_NOFOLLOW);
+    if (!noStatx.load(std::memory_order_relaxed)) {
+        if (statx(fd, name, flags, mask, &sx) == 0) return 0;
+        if (errno != ENOSYS && errno != EPERM) return errno;
+        noStatx.store(true, std::memory_order_relaxed);
+    }
+    struct stat st {};
+    if (fstatat(fd, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    sx = {};
+    sx.stx_mask = STATX_BASIC_STATS;
+    sx.stx_mode = static_cast<std::uint16_t>(st.st_mode);
+    sx.stx_size = static_cast<std::uint64_t>(st.st_size);
+    sx.stx_uid = st.st_uid;
+    sx.stx_gid = st.st_gid;
+    sx.stx_mtime = {st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec), 0};
+    sx.stx_atime = {st.st_atim.tv_sec, static_cast<std::uint32_t>(st.st_atim.tv_nsec), 0};
+    return 0;
+}
+
+FileTime timeOf(const struct statx_timestamp& t) {
+    return {static_cast<std::int64_t>(t.tv_sec), t.tv_nsec};
+}
+
+// The details `details` asks for, from `sx`; what it does not hold goes to missing.
+void setDetails(FolderEntry& entry, const struct statx& sx, EntryDetails details, bool setKind) {
+    if (setKind) entry.attributes = S_ISDIR(sx.stx_mode) ? kFolderAttribute : 0;
+    entry.mode = (sx.stx_mask & STATX_MODE) != 0 ? sx.stx_mode : (sx.stx_mode & S_IFMT);
+    const auto take = [&](EntryDetails detail, unsigned bit, auto set) {
+        if (!Has(details, detail)) return;
+        if ((sx.stx_mask & bit) != 0) {
+            set();
+        } else {
+            entry.missing |= detail;
+        }
+    };
+    take(EntryDetails::kSize, STATX_SIZE,
+         [&] { entry.size = static_cast<std::int64_t>(sx.stx_size); });
+    take(EntryDetails::kModified, STATX_MTIME, [&] { entry.modified = timeOf(sx.stx_mtime); });
+    take(EntryDetails::kAccessed, STATX_ATIME, [&] { entry.accessed = timeOf(sx.stx_atime); });
+    take(EntryDetails::kCreated, STATX_BTIME, [&] { entry.created = timeOf(sx.stx_btime); });
+    take(EntryDetails::kMode, STATX_MODE, [] {});
+    take(EntryDetails::kOwner, STATX_UID, [&] { entry.owner = sx.stx_uid; });
+    take(EntryDetails::kGroup, STATX_GID, [&] { entry.group = sx.stx_gid; });
+}
+
+// The kind bits of `type` (a d_type), 0 where the folder does not record it.
+std::uint32_t kindOf(unsigned char type) {
+    switch (type) {
+        case DT_REG:
+            return S_IFREG;
+        case DT_DIR:
+            return S_IFDIR;
+        case DT_LNK:
+            return S_IFLNK;
+        case DT_FIFO:
+            return S_IFIFO;
+        case DT_SOCK:
+            return S_IFSOCK;
+        case DT_CHR:
+            return S_IFCHR;
+        case DT_BLK:
+            return S_IFBLK;
+        default:
+            return 0;
+    }
+}
+
+// Reads the target of the link `name` in `fd` into entry.target (kTarget missing
+// when it cannot be read); `room` is kept for its capacity.
+void readTarget(int fd, const char* name, FolderEntry& entry, std::string& room) {
+    // A link holds at most PATH_MAX - 1 bytes on Linux; a longer one is read again
+    // with more room, in case a file system allows it.
+    std::size_t size = PATH_MAX;
+    for (;;) {
+        room.resize(size);
+        const ssize_t n = readlinkat(fd, name, room.data(), room.size());
+        if (n < 0) {
+            entry.missing |= EntryDetails::kTarget;
+            entry.target.clear();
+            return;
+        }
+        if (static_cast<std::size_t>(n) < room.size()) {
+            entry.target.assign(room.data(), static_cast<std::size_t>(n));
+            return;
+        }
+        size *= 2;
+    }
+}
+
+// The details of an entry that could not be examined: every one asked is missing.
+void missAll(FolderEntry& entry, EntryDetails details) {
+    entry.missing |= details & (kExaminedDetails | EntryDetails::kTarget);
+}
 
 }  // namespace
 
@@ -95,45 +210,53 @@ bool PosixEnumeration::fill(int& error) {
     }
 }
 
-void PosixEnumeration::setDetails(FolderEntry& entry, const struct stat& st, EntryDetails details) {
-    entry.size = static_cast<std::int64_t>(st.st_size);
-    if (details == EntryDetails::kSizeAndTime) {
-        entry.lastWrite = times_.convert(static_cast<std::int64_t>(st.st_mtim.tv_sec));
-    }
-}
-
-// Examines `name` in `fd` following links: 0, the errno of the entry that could
-// not be examined, or kEntryGone. With `setKind` the stat decides whether it is a folder; else, and
-// when nothing could be examined, the kind already in `entry` stays.
+// Examines `name` in `fd` following links (unless made not to): 0, the errno of
+// the entry that could not be examined, or kEntryGone. With `setKind` the stat
+// decides whether it is a folder; else, and when nothing could be examined, the
+// kind already in `entry` stays.
 int PosixEnumeration::examineAt(int fd, const char* name, bool setKind, FolderEntry& entry,
                                 EntryDetails details) {
-    struct stat st {};
+    const unsigned mask = maskFor(details);
+    const bool wantsTarget = Has(details, EntryDetails::kTarget);
+    struct statx sx {};
     if (!followLinks_) {
         // The entry itself, a link included.
-        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            return errno == ENOENT ? kEntryGone : errno;
+        if (const int error = statAt(fd, name, false, mask, sx); error != 0) {
+            if (error == ENOENT) return kEntryGone;
+            missAll(entry, details);
+            return error;
         }
-        if (setKind) entry.attributes = S_ISDIR(st.st_mode) ? kFolderAttribute : 0;
-        setDetails(entry, st, details);
+        setDetails(entry, sx, details, setKind);
+        entry.link = S_ISLNK(sx.stx_mode);
+        if (wantsTarget && entry.link) readTarget(fd, name, entry, target_);
         return 0;
     }
-    if (fstatat(fd, name, &st, 0) == 0) {
-        if (setKind) entry.attributes = S_ISDIR(st.st_mode) ? kFolderAttribute : 0;
-        setDetails(entry, st, details);
+    if (wantsTarget && !entry.link && (entry.mode & S_IFMT) == 0) {
+        // A kind the folder does not record: whether it is a link (whose target
+        // is asked for) only a stat of the entry itself tells.
+        struct statx own {};
+        if (statAt(fd, name, false, STATX_TYPE, own) == 0) entry.link = S_ISLNK(own.stx_mode);
+    }
+    const int statError = statAt(fd, name, true, mask, sx);
+    if (statError == 0) {
+        setDetails(entry, sx, details, setKind);
+        if (wantsTarget && entry.link) readTarget(fd, name, entry, target_);
         return 0;
     }
-    const int statError = errno;
-    // A link that leads nowhere is a file with the link's own size and time. A
-    // link (or anything) that cannot be followed for another reason, such as a
-    // folder on its way without search permission, is listed the same way but
-    // told with the entry: it may well be a folder that was not walked.
-    const bool examined = fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!examined && errno == ENOENT) return kEntryGone;  // gone since it was read
-    if (examined) {
-        if (setKind) entry.attributes = S_ISDIR(st.st_mode) ? kFolderAttribute : 0;
-        setDetails(entry, st, details);
+    // A link that leads nowhere is a file with the link's own details. A link (or
+    // anything) that cannot be followed for another reason, such as a folder on its
+    // way without search permission, is listed the same way but told with the
+    // entry: it may well be a folder that was not walked.
+    const int ownError = statAt(fd, name, false, mask, sx);
+    if (ownError == ENOENT) return kEntryGone;  // gone since it was read
+    if (ownError != 0) {
+        missAll(entry, details);
+        return statError;
     }
-    return examined && leadsNowhere(statError) ? 0 : statError;
+    setDetails(entry, sx, details, setKind);
+    entry.link = S_ISLNK(sx.stx_mode);
+    if (wantsTarget && entry.link) readTarget(fd, name, entry, target_);
+    return leadsNowhere(statError) ? 0 : statError;
 }
 
 bool PosixEnumeration::next(FolderEntry& entry, int& error) {
@@ -155,18 +278,30 @@ bool PosixEnumeration::next(FolderEntry& entry, int& error) {
         entry.name.assign(name);
         entry.attributes = type == DT_DIR ? kFolderAttribute : 0;
         entry.size = 0;
-        entry.lastWrite = LocalTime{};
+        entry.modified = entry.accessed = entry.created = FileTime{};
+        entry.mode = kindOf(type);
+        entry.owner = entry.group = 0;
+        entry.target.clear();
+        entry.missing = EntryDetails::kKindOnly;
+        entry.link = type == DT_LNK;
         entry.examined = false;
+        if (details_ == EntryDetails::kNamesOnly) return true;
 
         // Unfollowed, a link is a file by its type alone.
-        const bool needStat = details_ != EntryDetails::kKindOnly ||
-                              (type == DT_LNK && followLinks_) || type == DT_UNKNOWN;
-        if (!needStat) return true;
+        const bool examines = (details_ & kExaminedDetails) != EntryDetails::kKindOnly;
+        const bool needStat = examines || (type == DT_LNK && followLinks_) || type == DT_UNKNOWN;
+        if (!needStat) {
+            if (entry.link && Has(details_, EntryDetails::kTarget)) {
+                readTarget(fd_, name, entry, target_);
+            }
+            return true;
+        }
         // A stat made only for the kind gives every detail too: kept, so that the
         // entry is not examined a second time (on a share, several requests each).
-        const bool forKind = details_ == EntryDetails::kKindOnly;
+        const bool forKind = !examines;
+        const EntryDetails asked = forKind ? kExaminedDetails : details_;
         const int result =
-            examineAt(fd_, name, true, entry, forKind ? EntryDetails::kSizeAndTime : details_);
+            examineAt(fd_, name, true, entry, asked | (details_ & EntryDetails::kTarget));
         if (result == kEntryGone) continue;
         entry.examined = forKind;
         error = result;
@@ -175,9 +310,17 @@ bool PosixEnumeration::next(FolderEntry& entry, int& error) {
 }
 
 int PosixEnumeration::examine(int handle, FolderEntry& entry, EntryDetails details) {
-    if (details == EntryDetails::kKindOnly) return 0;
+    if (!ExaminesEntries(details)) return 0;
+    if ((details & kExaminedDetails) == EntryDetails::kKindOnly) {
+        // The target alone: only a link has one, and the read told which are.
+        if (entry.link) readTarget(handle, entry.name.c_str(), entry, target_);
+        return 0;
+    }
     entry.size = 0;
-    entry.lastWrite = LocalTime{};
+    entry.modified = entry.accessed = entry.created = FileTime{};
+    entry.owner = entry.group = 0;
+    entry.missing = EntryDetails::kKindOnly;
+    if (Has(details, EntryDetails::kTarget)) entry.target.clear();
     // The kind was settled by the read (sub-folders are walked by it); a stat here
     // only gives the details.
     return examineAt(handle, entry.name.c_str(), false, entry, details);

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "lister/fs/FolderEntry.h"
-#include "lister/time/LocalTimeCache.h"
 
 namespace tavrin {
 
@@ -19,13 +18,6 @@ struct FolderIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
-};
-
-// How much a read of entries must report.
-enum class EntryDetails {
-    kKindOnly,     // name and folder bit; size and time may be left unset
-    kSize,         // also the size (following links); the time may be left unset
-    kSizeAndTime,  // also size and local last-write time (following links)
 };
 
 class EntryEnumeration {
@@ -58,14 +50,18 @@ class EntryEnumeration {
     // The next entry of the current read: true with `entry` filled; false at the end.
     // With an entry, `error` is 0, or the errno of examining that entry (a stat the
     // read needed failed, such as EACCES in a folder without search permission or
-    // on the way a link leads): it is reported by its kind alone, with size 0 and
-    // the epoch as its time. At the end `error` is 0, or the errno of a failed read
+    // on the way a link leads): it is reported by its kind alone, every detail asked
+    // for in `entry.missing`; or, where the entry itself could be examined but not
+    // what a link leads to, as a file with the link's own details. At the end
+    // `error` is 0, or the errno of a failed read
     // of the folder (what was read stands). A link that leads nowhere (ENOENT,
     // ELOOP, ENOTDIR) is no failure: it is reported as a file.
     // "." and ".." are never reported, other names starting with "." only when the
     // read was started with `hidden`; the order is the file system's own.
-    // `entry.examined` tells whether size and time were filled in although the
-    // read asked for kinds only (see FolderEntry); an enumeration may leave it false.
+    // `entry.examined` tells whether the details were filled in although the read
+    // asked for kinds only (see FolderEntry); an enumeration may leave it false.
+    // The kind bits of `entry.mode` and `entry.link` are set where the folder
+    // records the kind (else 0 and false, unless a stat was made for the kind).
     virtual bool next(FolderEntry& entry, int& error) = 0;
 
     // Ends the current read; called once per start, also after a failed start.
@@ -74,11 +70,11 @@ class EntryEnumeration {
     // What examine gives for an entry that is no longer there.
     static constexpr int kEntryGone = -1;
 
-    // Fills in the size and time `details` asks for of `entry`, an entry that a read
-    // of the open folder `handle` started with kKindOnly reported, following links as
-    // next() does; its name and kind stay as they are. Returns 0; or the errno of an
-    // entry that could not be examined (as next() reports it: size 0, the epoch as
-    // its time); or kEntryGone when it went
+    // Fills in the details `details` asks for of `entry`, an entry that a read of the
+    // open folder `handle` started with kKindOnly reported, following links as next()
+    // does; its name and kind stay as they are. Returns 0; or the errno of an entry
+    // that could not be examined (as next() reports it: what could not be had in
+    // `entry.missing`); or kEntryGone when it went
     // away since it was read (next() would not have reported it). Needs no read to
     // run, so several threads may examine entries of one folder at once (each with
     // its own enumeration, see forWorker). Used only with worker threads; an
@@ -112,12 +108,13 @@ class HandleGuard {
     int handle_;
 };
 
-// The real enumeration: openat/getdents64/fstatat on POSIX descriptors.
-// FIFOs, sockets and devices are reported as files and never opened. A link is
-// reported as what it leads to; a broken link as a file with the link's own size
-// and time. Made with `followLinks` false, every link is reported that way: as a
-// file with its own size and time, whatever it leads to (folders are still opened
-// following links: a start folder may be reached through one).
+// The real enumeration: openat/getdents64/statx on POSIX descriptors, one statx
+// per entry examined, asking for what the details need (fstatat where the kernel
+// has no statx: no birth times then). FIFOs, sockets and devices are reported as
+// files and never opened. A link is reported as what it leads to; a broken link as
+// a file with the link's own details. Made with `followLinks` false, every link is
+// reported that way: as a file with its own details, whatever it leads to (folders
+// are still opened following links: a start folder may be reached through one).
 class PosixEnumeration final : public EntryEnumeration {
   public:
     explicit PosixEnumeration(bool followLinks = true);
@@ -136,7 +133,6 @@ class PosixEnumeration final : public EntryEnumeration {
 
   private:
     bool fill(int& error);
-    void setDetails(FolderEntry& entry, const struct stat& st, EntryDetails details);
     int examineAt(int fd, const char* name, bool setKind, FolderEntry& entry, EntryDetails details);
 
     char* buffer_;
@@ -147,7 +143,7 @@ class PosixEnumeration final : public EntryEnumeration {
     EntryDetails details_ = EntryDetails::kKindOnly;
     bool hidden_ = false;
     bool followLinks_ = true;
-    LocalTimeCache times_;
+    std::string target_;  // room for reading a link's target
 };
 
 }  // namespace tavrin

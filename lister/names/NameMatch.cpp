@@ -124,7 +124,8 @@ bool MatchesPattern(const NamePattern& pattern, std::string_view text, bool hidd
     } else {
         const int result = Match(pattern.glob_.c_str(), name, flags);
         if (result == 0) return true;
-        if (result != FNM_NOMATCH) return pattern.glob_ == name;  // a pattern fnmatch could not read
+        if (result != FNM_NOMATCH)
+            return pattern.glob_ == name;  // a pattern fnmatch could not read
     }
     return MatchesOne(pattern.literal_, name, flags);
 }

@@ -63,8 +63,7 @@ void TransformBytes(std::string_view name, std::string& out) {
 
 }  // namespace
 
-NameOrder::NameOrder() {
-    locale_ = duplocale(LC_GLOBAL_LOCALE);
+NameOrder::NameOrder() : locale_(duplocale(LC_GLOBAL_LOCALE)) {
     if (locale_ == nullptr) throw std::bad_alloc();
 #ifdef _NL_LOCALE_NAME
     const char* collation = nl_langinfo_l(_NL_LOCALE_NAME(LC_COLLATE), locale_);

@@ -18,10 +18,13 @@ namespace tavrin::detail {
 class PackedLines {
   public:
     // Appends the record `builder` makes of `entry` as the next line.
-    void add(const LineBuilder& builder, const FolderEntry& entry) {
+    // With `late`, the places of its late values are appended there (see
+    // RecordFormat::appendRecord), as offsets in the line.
+    void add(const LineBuilder& builder, const FolderEntry& entry,
+             std::vector<LateSlot>* late = nullptr) {
         const std::size_t at = bytes_.size();
         bytes_.resize(at + sizeof(std::uint32_t));
-        builder.append(bytes_, entry);  // made in place, then its length before it
+        builder.append(bytes_, entry, late);  // made in place, then its length before it
         const auto size = static_cast<std::uint32_t>(bytes_.size() - at - sizeof(std::uint32_t));
         std::memcpy(bytes_.data() + at, &size, sizeof size);
         ++count_;
@@ -60,21 +63,37 @@ struct EntryFailure {
     std::size_t beforeLine = 0;
 };
 
+// A line of a folder that waits for values known once that folder is read (the
+// late columns, see LineSink).
+struct WaitingLine {
+    std::size_t line = 0;         // its place among its chunk's lines
+    std::string name;             // the folder's name within its folder
+    std::vector<LateSlot> slots;  // where its values go
+    bool walked = false;          // the walk reads the folder (else it is counted apart)
+};
+
 // The lines of a run of a folder's entries and the failures among those entries,
 // both in the folder's order.
 struct FolderChunk {
     PackedLines lines;
     std::vector<EntryFailure> failures;
+    std::vector<WaitingLine> waiting;  // in order; only with late columns
+    // Entries of the run that a folder's count of items counts (Column::kItems:
+    // any kind, not excluded; hidden ones as the read gives them), shown or not.
+    std::uint64_t counted = 0;
 
     // Bytes it holds, counted against what read-ahead may hold.
     std::size_t bytes() const {
         std::size_t total = lines.bytes();
         for (const EntryFailure& failure : failures) total += failure.name.size() + 32;
+        for (const WaitingLine& w : waiting) total += w.name.size() + 48;
         return total;
     }
     void clear() {
         lines.clear();
         failures.clear();
+        waiting.clear();
+        counted = 0;
     }
 };
 

@@ -80,7 +80,7 @@ class FolderReader {
                 const std::function<bool()>& goOn);
     // Whether readAll was ended by its `goOn`.
     bool cut() const { return cut_; }
-    // Puts the entries read in the folder's order (the rules' NameOrder, else the
+    // Puts the entries read in the folder's order (the rules' SortOrder, else the
     // order read) and chooses its sub-folders to walk.
     void order();
     // The chunks of the entries read (at least 1, also for an empty folder).
@@ -128,21 +128,32 @@ class FolderReader {
     struct Held {
         std::uint32_t offset;
         std::uint32_t length;
-        std::uint32_t attributes;
+        std::uint32_t flags;   // kFolderAttribute, the kind bits (kKindBits), kLinkFlag
         std::uint32_t detail;  // index in details_, or kNoDetail
     };
+    static constexpr std::uint32_t kKindBits = 0170000;  // S_IFMT, where mode has them
+    static constexpr std::uint32_t kLinkFlag = 1u << 20;
+    // The details of one entry as the read gave them (a link's target in targets_).
     struct Detail {
         std::int64_t size = 0;
-        LocalTime lastWrite;
+        FileTime modified, accessed, created;
+        std::uint32_t mode = 0, owner = 0, group = 0;
+        EntryDetails missing = EntryDetails::kKindOnly;
+        std::uint32_t targetAt = 0, targetLength = 0;
         int failure = 0;
-        bool known = false;  // size and time are filled in
+        bool known = false;  // the examined details are filled in
     };
     static constexpr std::uint32_t kNoDetail = 0xFFFFFFFF;
+    // Keeps the details of entry_ (read with `failure`) and gives their index.
+    std::uint32_t keepDetails(int failure, bool known);
+    // Puts the kept details `detail` into `entry`.
+    void restoreDetails(const Detail& detail, FolderEntry& entry) const;
     int handle_ = -1;
     Details details_ = Details::kWhileReading;
     std::string names_;
     std::vector<Held> held_;
     std::vector<Detail> detailsOf_;
+    std::string targets_;  // the targets of links read, one after another
     std::vector<std::uint32_t> subFolders_;
     std::vector<unsigned char> gone_;  // per place; written by the thread making its chunk
     bool cut_ = false;

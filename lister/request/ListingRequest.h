@@ -7,6 +7,8 @@
 #include "lister/fs/FolderEntry.h"
 #include "lister/names/NameMatch.h"
 #include "lister/request/Columns.h"
+#include "lister/request/EntryFilter.h"
+#include "lister/request/SortOrder.h"
 
 namespace tavrin {
 
@@ -55,12 +57,15 @@ struct ListingRequest {
                                  // and followed by a NUL, instead of TAB-separated
                                  // escaped text (LineStyle); the line given to the sink
                                  // then ends in its NUL. Other formats ignore it.
-    bool sortByName = false;     // each folder's entries in name order (NameOrder), and
-                                 // its sub-folders walked in that order; else the file
-                                 // system's own order
+    // Each folder's entries in this order, its sub-folders walked in it (see
+    // SortOrder); the default is the file system's own order.
+    SortOrder sort;
     // An entry that `show` admits gets a line only when its name matches one of
     // these (none: every name). Sub-folders are walked whether they match or not.
     std::vector<NamePattern> namePatterns;
+    // An entry gets a line only when this admits it too (its kind, extension, size
+    // and time); like the name patterns it never changes what is walked.
+    EntryFilter filter;
     // Entries whose names match one of these are neither listed nor entered.
     std::vector<NamePattern> excludePatterns;
     bool followLinks = true;  // false: a link is an entry of its own, listed with its

@@ -28,7 +28,8 @@ WorkerThread::WorkerThread(std::function<void()> body, std::size_t stackBytes) {
     auto owned = std::make_unique<std::function<void()>>(std::move(body));
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t bytes =
-        (std::max<std::size_t>(stackBytes, PTHREAD_STACK_MIN) + page - 1) / page * page;
+        (std::max(stackBytes, static_cast<std::size_t>(PTHREAD_STACK_MIN)) + page - 1) / page *
+        page;
     pthread_attr_t attributes;
     const bool haveAttributes = pthread_attr_init(&attributes) == 0;
     const pthread_attr_t* chosen = nullptr;
@@ -37,6 +38,7 @@ WorkerThread::WorkerThread(std::function<void()> body, std::size_t stackBytes) {
         // its own threads mapped after they end (up to 40 MiB), which a walk that
         // goes on with fewer threads, or alone, needs back.
         void* block = mmap(nullptr, bytes + page, PROT_READ | PROT_WRITE,
+                           // cppcheck-suppress invalidFunctionArg ; fd -1: MAP_ANONYMOUS
                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
         if (block == MAP_FAILED) {
             const int error = errno;
@@ -66,7 +68,7 @@ WorkerThread::WorkerThread(std::function<void()> body, std::size_t stackBytes) {
         releaseStack();
         throw std::system_error(error, std::generic_category(), "pthread_create");
     }
-    owned.release();  // the thread's now
+    static_cast<void>(owned.release());  // the thread's now: RunBody deletes it
     joinable_ = true;
 }
 

@@ -46,6 +46,8 @@ LocalTime ToLocalTime(std::int64_t secondsSinceEpoch) {
         result.day = tm.tm_mday;
         result.hour = tm.tm_hour;
         result.minute = tm.tm_min;
+        result.second = tm.tm_sec;
+        result.utcOffset = static_cast<int>(tm.tm_gmtoff);
         return result;
     }
     std::int64_t days = secondsSinceEpoch / 86400;
@@ -57,6 +59,7 @@ LocalTime ToLocalTime(std::int64_t secondsSinceEpoch) {
     CivilFromDays(days, result.year, result.month, result.day);
     result.hour = static_cast<int>(rest / 3600);
     result.minute = static_cast<int>(rest / 60 % 60);
+    result.second = static_cast<int>(rest % 60);
     return result;
 }
 

@@ -8,14 +8,17 @@
 
 namespace tavrin {
 
-// A calendar date and time of day in local time, minute resolution being all the
-// line shows. The year is any year (it is not limited to 1980..2107).
+// A calendar date and time of day in local time, to the second, and the offset
+// from UTC it was made with. The year is any year (it is not limited to
+// 1980..2107).
 struct LocalTime {
     std::int64_t year = 1970;
-    int month = 1;   // 1..12
-    int day = 1;     // 1..31
-    int hour = 0;    // 0..23
-    int minute = 0;  // 0..59
+    int month = 1;      // 1..12
+    int day = 1;        // 1..31
+    int hour = 0;       // 0..23
+    int minute = 0;     // 0..59
+    int second = 0;     // 0..60 (60: a leap second)
+    int utcOffset = 0;  // seconds east of UTC
 };
 
 // Days since 1970-01-01 to a proleptic Gregorian date, for every int64 day count

@@ -9,7 +9,7 @@ namespace {
 
 bool sameTime(const LocalTime& a, const LocalTime& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
-           a.minute == b.minute;
+           a.minute == b.minute && a.second == b.second && a.utcOffset == b.utcOffset;
 }
 
 // Hours far from the present are left to ToLocalTime (no overflow in the arithmetic).
@@ -38,6 +38,8 @@ LocalTime ShiftedUtc(std::int64_t secondsSinceEpoch, std::int64_t offset) {
     CivilFromDays(days, result.year, result.month, result.day);
     result.hour = static_cast<int>(rest / 3600);
     result.minute = static_cast<int>(rest / 60 % 60);
+    result.second = static_cast<int>(rest % 60);
+    result.utcOffset = static_cast<int>(offset);
     return result;
 }
 

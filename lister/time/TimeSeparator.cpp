@@ -79,7 +79,8 @@ std::string readSeparator(locale_t encoding) {
 // `text` in the character set `codeset` as UTF-8; empty when it cannot be converted.
 std::string toUtf8(const std::string& text, const char* codeset) {
     const iconv_t cd = iconv_open("UTF-8", codeset);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    // iconv_open's failure value is (iconv_t)-1, as its manual gives it.
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};  // NOLINT(performance-no-int-to-ptr)
     std::string in = text;
     char out[64];
     char* inPtr = in.data();

@@ -16,6 +16,8 @@
 #include "lister/read/FolderReader.h"
 #include "lister/thread/UsableCores.h"
 #include "lister/walk/FolderStack.h"
+#include "lister/walk/ItemLines.h"
+#include "lister/walk/Resumable.h"
 #include "lister/walk/WalkRules.h"
 #include "lister/walk/WalkedFolders.h"
 
@@ -99,8 +101,12 @@ class Walker {
         }
         rules_.emplace(request_, id);
         reader_.emplace(*rules_);
+        if (rules_->late()) {
+            items_.emplace(sink_, *rules_, enumeration_, limits_.holdMemory,
+                           [this] { return noteStop(); });
+        }
         walked_.tryMarkWalked(id);
-        levels_.push_back({});
+        pushLevel({});
         stack_.push(FolderFrame{handle.release(), id, {}, path_.size(), false});
         tellEntering();
         startReadAhead();
@@ -163,9 +169,9 @@ class Walker {
         // On one processor a worker can only take turns with the writer, so the
         // writer starts alone there too, whatever the columns.
         settings.runningAtFirst = limits_.runningAtFirst > 0 ? limits_.runningAtFirst
-                                  : rules_->details() == EntryDetails::kKindOnly ? forNames
-                                  : cores > 1                                    ? cores
-                                                                                 : 0;
+                                  : !rules_->examines() ? forNames
+                                  : cores > 1           ? cores
+                                                        : 0;
         // Workers, and handles kept for opening sub-folders by name, only within
         // what the descriptor limit leaves after the writer's own handles and a
         // margin for the caller: the writer can give up its own handles when
@@ -192,7 +198,16 @@ class Walker {
         return rules_->mayEnter(id) && walked_.tryMarkWalked(id);
     }
 
+    // With late values, what waits for the folder completes once it was read, or
+    // where it was not.
     void enter(std::size_t parent, Pending next) {
+        if (!items_) return enterFolder(parent, std::move(next));
+        items_->entering(next.name);
+        enterFolder(parent, std::move(next));
+        items_->entered(path_);
+    }
+
+    void enterFolder(std::size_t parent, Pending next) {
         tellEntering();
         std::shared_ptr<detail::KeptHandle> via;  // the parent's handle a worker kept
         detail::WalkPosition order;
@@ -232,7 +247,7 @@ class Walker {
             return;
         }
         if (!tryEnter(id)) return;
-        levels_.push_back(Level{{}, 0, order});
+        pushLevel(Level{{}, 0, order});
         stack_.push(FolderFrame{handle.release(), id, std::move(next.name), path_.size(), false});
         readTop();
     }
@@ -267,8 +282,9 @@ class Walker {
     // A folder read ahead: its lines, made already or (kLines) taken chunk by chunk
     // as they are made, then its sub-folders as pending.
     void enterRead(std::string name, TakenFolder& taken) {
-        levels_.push_back(Level{{}, 0, taken.order});
+        pushLevel(Level{{}, 0, taken.order});
         stack_.push(FolderFrame{-1, taken.identity, std::move(name), path_.size(), true});
+        if (items_) items_->folderStarts();
         if (taken.outcome == TakenFolder::Outcome::kLines) {
             while (!noteStop() && readAhead_->nextChunk(taken, chunk_, enumeration_)) give(chunk_);
             if (taken.outcome != TakenFolder::Outcome::kRead) return;  // stopped
@@ -280,9 +296,16 @@ class Walker {
         }
         readAhead_->release(taken);
         if (!noteStop() && taken.error != 0) report(taken.error);
+        if (items_) items_->folderRead(taken.error, path_);
+    }
+
+    void pushLevel(Level level) {
+        levels_.push_back(std::move(level));
+        if (items_) items_->pushFolder();
     }
 
     void pop() {
+        if (items_) items_->popFolder();
         stack_.pop();
         levels_.pop_back();
     }
@@ -297,6 +320,7 @@ class Walker {
         reader.begin(std::string_view(path_.data(), frame.pathLength),
                      static_cast<int>(stack_.size()));
         int error = 0;
+        if (items_) items_->folderStarts();
         if (rules_->nameOrder() == nullptr) {
             error = reader.startStream(enumeration_, frame.handle);
             reading_ = true;
@@ -330,23 +354,26 @@ class Walker {
         if (readAhead_) {
             // One request per entry examined, else about one per 16 names read.
             const std::size_t count = reader.entriesRead();
-            readAhead_->endOwnRead(
-                2 + (rules_->details() == EntryDetails::kKindOnly ? count / 16 : count));
+            readAhead_->endOwnRead(2 + (!rules_->examines() ? count / 16 : count));
         }
         if (error != 0 && !noteStop()) report(error);
+        if (items_) items_->folderRead(error, std::string_view(path_.data(), frame.pathLength));
     }
 
     // Gives a chunk's lines to the sink and its failures to the observer, each
     // failure before the line of its entry, as long as no stop is requested.
     void give(const FolderChunk& chunk) {
         std::size_t at = 0;
-        if (chunk.failures.empty()) {
+        if (chunk.failures.empty() && chunk.waiting.empty()) {
             // The usual chunk: lines alone.
             for (std::size_t line = 0; line < chunk.lines.count() && !noteStop(); ++line) {
-                sink_.append(chunk.lines.next(at));
+                out(chunk.lines.next(at));
             }
+            if (items_) items_->counted(chunk.counted);
             return;
         }
+        if (items_) items_->counted(chunk.counted);
+        auto waiting = chunk.waiting.begin();
         std::size_t line = 0;
         auto failure = chunk.failures.begin();
         for (;;) {
@@ -355,11 +382,30 @@ class Walker {
                 reportEntry(failure->name, failure->error);
             }
             if (line == chunk.lines.count() || noteStop()) return;
-            sink_.append(chunk.lines.next(at));
+            if (waiting != chunk.waiting.end() && waiting->line == line) {
+                items_->appendWaiting(chunk.lines.next(at), *waiting++);
+            } else {
+                out(chunk.lines.next(at));
+            }
             ++line;
         }
     }
 
+    void out(std::string_view line) {
+        if (items_) {
+            items_->append(line);
+        } else {
+            sink_.append(line);
+        }
+    }
+
+  public:
+    // Completes what still waits and gives out what is held, once the walk ended.
+    void finish() {
+        if (items_) items_->finish();
+    }
+
+  private:
     void tellEntering() {
         if (observer_ != nullptr) observer_->entering(path_.empty() ? "/" : path_);
     }
@@ -397,61 +443,16 @@ class Walker {
     FolderChunk chunk_;                    // the chunk being given, kept for its room
     std::vector<std::string> subFolders_;  // the sub-folders of a streamed chunk
     std::string entryPath_;
+    std::optional<detail::ItemLines> items_;  // with late columns
     bool reading_ = false;
     bool cut_ = false;
-};
-
-// Passes a walk's lines and reports on and counts them; after again(), leaves out as
-// many as were passed on, which a walk of the same request on the same tree gives
-// first again (the same lines and reports at every thread count).
-class Resumable final : public LineSink, public WalkObserver {
-  public:
-    Resumable(LineSink& sink, WalkObserver* observer) : sink_(sink), observer_(observer) {}
-
-    void append(std::string_view line) override {
-        if (skipLines_ > 0) {
-            --skipLines_;
-            return;
-        }
-        sink_.append(line);
-        ++lines_;
-    }
-    void cannotRead(std::string_view folder, int error) override {
-        if (passReport()) observer_->cannotRead(folder, error);
-    }
-    void cannotExamine(std::string_view entry, int error) override {
-        if (passReport()) observer_->cannotExamine(entry, error);
-    }
-    // Progress only: told again when the walk is made again.
-    void entering(std::string_view folder) override {
-        if (observer_ != nullptr) observer_->entering(folder);
-    }
-
-    void again() {
-        skipLines_ = lines_;
-        skipReports_ = reports_;
-    }
-
-  private:
-    bool passReport() {
-        if (skipReports_ > 0) {
-            --skipReports_;
-            return false;
-        }
-        ++reports_;
-        return observer_ != nullptr;
-    }
-
-    LineSink& sink_;
-    WalkObserver* observer_;
-    std::size_t lines_ = 0, reports_ = 0;
-    std::size_t skipLines_ = 0, skipReports_ = 0;
 };
 
 WalkEnd Walk(const ListingRequest& request, LineSink& sink, EntryEnumeration& enumeration,
              const WalkOptions& options, bool* readAheadTried = nullptr) {
     Walker walker(request, sink, enumeration, options, readAheadTried);
     walker.run();
+    walker.finish();
     return walker.cut() ? WalkEnd::kStopped : WalkEnd::kComplete;
 }
 
@@ -468,7 +469,7 @@ WalkEnd ListFolder(const ListingRequest& request, LineSink& sink, const WalkOpti
     // walk ends and starts again on one thread alone, going on after what was given.
     // (A tree that changed meanwhile is listed as a walk over a changing tree
     // always is: each entry as it was when it was read.)
-    Resumable given(sink, options.observer);
+    detail::Resumable given(sink, options.observer);
     WalkOptions threaded = options;
     threaded.observer = &given;
     bool readAheadTried = false;

@@ -54,7 +54,7 @@ struct WalkOptions {
 };
 
 // Lists request.folder: the lines of its admitted entries go to `sink` in
-// enumeration order (name order with request.sortByName), then, when sub-folders
+// enumeration order (request.sort's order, see SortOrder), then, when sub-folders
 // are scanned, each sub-folder in that same order, depth first. An entry is
 // admitted by request.show and request.namePatterns; one matching
 // request.excludePatterns is neither listed nor entered. Links are followed or not

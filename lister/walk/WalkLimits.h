@@ -51,6 +51,10 @@ struct WalkLimits {
     // requests wait on the file system, and fewer again once they no longer do: on
     // a warm disk workers beyond the processors would only take turns.
     int runningAtFirst = 0;
+    // Bytes of lines held in memory while a line waits for a value known later
+    // (the items column; see LineSink): beyond them the held lines go to a
+    // temporary file (HoldStore). 0: kDefaultHoldMemory (64 MiB).
+    std::size_t holdMemory = 0;
 };
 
 // Entries examined by one thread at a time, and the run of lines the writer gives

@@ -1,22 +1,32 @@
 #include "lister/walk/WalkRules.h"
 
+#include "lister/format/ColumnValues.h"
 #include "lister/names/NameMatch.h"
 
 namespace tavrin::detail {
 namespace {
 
-EntryDetails DetailsFor(const std::vector<Column>& columns) {
-    if (HasColumn(columns, Column::kModified)) return EntryDetails::kSizeAndTime;
-    return HasColumn(columns, Column::kSize) ? EntryDetails::kSize : EntryDetails::kKindOnly;
+// What the columns, the order and the filters need of each entry: one statx gives
+// all of it. The name, path, extension and type need nothing beyond the read (a
+// followed link is examined for its kind anyway), items a read of the sub-folder.
+EntryDetails DetailsFor(const ListingRequest& request) {
+    EntryDetails details = EntryDetails::kKindOnly;
+    for (const Column column : request.columns) details |= DetailOf(column);
+    if (request.sort.needsSize() || request.filter.needsSize()) details |= EntryDetails::kSize;
+    if (request.sort.needsTime() || request.filter.needsTime()) details |= EntryDetails::kModified;
+    return details;
 }
 
 }  // namespace
 
 WalkRules::WalkRules(const ListingRequest& request, const FolderIdentity& start)
-    : request_(request), details_(DetailsFor(request.columns)), startDevice_(start.device) {
+    : request_(request), details_(DetailsFor(request)), startDevice_(start.device) {
     request_.folder.clear();  // the walker's business, not a rule
-    if (request.sortByName) order_ = std::make_shared<const NameOrder>();
+    if (request.sort.sorts()) order_ = std::make_shared<const NameOrder>();
     format_ = RecordFormatFor(request);
+    // Durations are measured from here, once for the whole walk.
+    choice_ = std::make_shared<const EntryChoice>(request.filter, Now());
+    for (const Column column : request.columns) late_ = late_ || IsLateColumn(column);
 }
 
 bool WalkRules::scansBelow(int depth) const {
@@ -28,10 +38,12 @@ bool WalkRules::walksSubFolder(std::string_view name, std::uint32_t attributes, 
     return scansBelow(depth) && !excluded(name);
 }
 
-bool WalkRules::shows(const FolderEntry& entry) const {
+bool WalkRules::shows(const FolderEntry& entry, bool examined) const {
     if (!IsShown(request_.show, entry) || excluded(entry.name)) return false;
-    return request_.namePatterns.empty() ||
-           MatchesAny(request_.namePatterns, entry.name, request_.showHidden);
+    if (!request_.namePatterns.empty() &&
+        !MatchesAny(request_.namePatterns, entry.name, request_.showHidden))
+        return false;
+    return choice_->admits(entry, examined);
 }
 
 bool WalkRules::excluded(std::string_view name) const {

@@ -12,6 +12,7 @@
 #include "lister/fs/EntryEnumeration.h"
 #include "lister/names/NameOrder.h"
 #include "lister/request/ListingRequest.h"
+#include "lister/walk/EntryChoice.h"
 
 namespace tavrin::detail {
 
@@ -22,7 +23,12 @@ class WalkRules {
 
     // What each read of a folder must report (see EntryEnumeration::start).
     EntryDetails details() const { return details_; }
+    // Whether entries are examined (a stat each) beyond what the read gives: else a
+    // walk reads names and kinds only.
+    bool examines() const { return (details_ & kExaminedDetails) != EntryDetails::kKindOnly; }
     bool hidden() const { return request_.showHidden; }
+    // Whether a folder's line has values known once it is read (IsLateColumn).
+    bool late() const { return late_; }
 
     // Whether the sub-folders met in a folder at `depth` are walked (1: the start
     // folder). With false for depth 1 no folder but the start folder is read.
@@ -37,20 +43,24 @@ class WalkRules {
     bool mayEnter(const FolderIdentity& identity) const;
 
     // Whether `entry` gets a line: its kind is shown, its name matches a name pattern
-    // (when there are any) and no excluding one. `entry` is examined: its size and
-    // time are filled in as details() asks, so a choice by size or date belongs here
-    // (with details() asking for what it needs); an entry that could not be examined
-    // comes with size 0 and the epoch.
-    bool shows(const FolderEntry& entry) const;
+    // (when there are any) and no excluding one, and the request's filter admits
+    // it. `entry` is examined: its size and time are filled in as details() asks
+    // (which asks for what the filter needs); `examined` is false for an entry that
+    // could not be examined (it comes with size 0 and the epoch).
+    bool shows(const FolderEntry& entry, bool examined) const;
     // Whether an entry `name` that could not be examined is told: not when the
     // request excludes it (it is neither listed nor entered).
     bool tellsFailureOf(std::string_view name) const { return !excluded(name); }
-    // The order of each folder's entries, lines and sub-folders alike; null: the
-    // order read. Made once, with the locale of the walk's start.
+    // The order of each folder's entries, lines and sub-folders alike.
+    const SortOrder& sortOrder() const { return request_.sort; }
+    // The name order sortOrder() breaks its ties by; null when the listing is in
+    // the order read (a folder is then streamed). Made once, with the locale of the
+    // walk's start.
     const NameOrder* nameOrder() const { return order_.get(); }
     // Makes the lines of this walk: the record format of its columns, time
     // separator and style, made once and shared by every builder.
     LineBuilder lineBuilder() const { return LineBuilder(format_); }
+    const RecordFormat& format() const { return *format_; }
 
   private:
     ListingRequest request_;
@@ -58,7 +68,9 @@ class WalkRules {
     bool excluded(std::string_view name) const;
 
     EntryDetails details_;
+    bool late_ = false;
     std::uint64_t startDevice_;
+    std::shared_ptr<const EntryChoice> choice_;   // shared by copies (the read-ahead's)
     std::shared_ptr<const NameOrder> order_;      // shared by copies (the read-ahead's)
     std::shared_ptr<const RecordFormat> format_;  // likewise
 };

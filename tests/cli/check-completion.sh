@@ -37,7 +37,7 @@ expect() {
 # Prints "NAME<TAB>WORDS..." lines for the drivers.
 cases=(
     "option_prefix|--sh|--show"
-    "long_options|--f|--files0-from|--full-path"
+    "long_options|--f|--file-size|--files0-from|--folders-first|--format|--full-path"
     "depth_option|--max|--max-depth"
     "show_values| --show |both|files|folders|none"
     "show_value_prefix|--show f|files|folders"
@@ -45,12 +45,19 @@ cases=(
     "folder_after_switches|-r --size al|alpha/"
     "after_double_dash|-- -|-dash/"
     "sort_option|--so|--sort"
+    "reverse_option|--rev|--reverse"
+    "folders_first_option|--folders|--folders-first"
+    "type_values|--type |b|c|d|f|l|p|s"
+    "changed_options|--chan|--changed-before|--changed-within"
     "pattern_options|--na|--name"
     "no_follow_option|--no-f|--no-follow"
     "folder_list_option|--files0|--files0-from"
     "folder_after_sort|--sort al|alpha/"
     "folder_after_pattern|--name x al|alpha/"
     "file_list|--files0-from af|afile"
+    "columns_first|--columns na|name"
+    "time_styles|--time-style f|full-iso"
+    "formats|--format j|json"
     # -h is no option (ls gives it to --human-readable).
     "no_short_help|-h|"
 )

@@ -37,14 +37,26 @@ std::string Describe(const CommandOptions& o) {
       << " recursive=" << r.scanSubFolders << " columns=";
     for (const tavrin::Column c : r.columns) s << tavrin::ColumnName(c) << ",";
     s << " hidden=" << r.showHidden << " depth=" << r.maxDepth << " xdev=" << r.oneFileSystem
-      << " nul=" << r.nulSeparated << " sort=" << r.sortByName << " follow=" << r.followLinks
-      << " threads=" << o.limits.threads << " list=" << o.folderList.value_or("<none>")
-      << " names=";
+      << " nul=" << r.nulSeparated << " sort=" << tavrin::SortKeyName(r.sort.key)
+      << (r.sort.reverse ? ",reverse" : "") << (r.sort.foldersFirst ? ",folders-first" : "")
+      << " follow=" << r.followLinks << " threads=" << o.limits.threads
+      << " list=" << o.folderList.value_or("<none>") << " names=";
     for (const auto& p : r.namePatterns) s << p.glob() << (p.ignoreCase() ? "/i," : ",");
     s << " excludes=";
     for (const auto& p : r.excludePatterns) s << p.glob() << ",";
+    const auto& f = r.filter;
+    s << " types=" << f.types << " extensions=";
+    for (const auto& e : f.extensions) s << e << ",";
+    s << " sizes=";
+    for (const auto& b : f.sizes) s << static_cast<int>(b.kind) << ":" << b.bytes << ",";
+    if (f.changedWithin) s << " within=" << f.changedWithin->ago << ":" << f.changedWithin->seconds;
+    if (f.changedBefore) s << " before=" << f.changedBefore->ago << ":" << f.changedBefore->seconds;
     s << " folders=";
     for (const auto& f : o.folders) s << f << ",";
+    s << " time=" << tavrin::TimeStyleName(r.timeStyle)
+      << " sizes=" << tavrin::SizeStyleName(r.sizeStyle) << " header=" << r.header
+      << " format=" << tavrin::OutputFormatName(r.format) << " bom=" << r.byteOrderMark
+      << " safe=" << r.csvSafe;
     return s.str();
 }
 
@@ -88,9 +100,22 @@ TEST(OptionTable, RowsAreWhole) {
 // Two values each option with an argument takes, the second unlike the first.
 // A new option with an argument needs its row here.
 const std::map<std::string, std::pair<std::string, std::string>> kSampleValues{
-    {"show", {"both", "folders"}}, {"files0-from", {"a", "b"}}, {"name", {"*.a", "*.b"}},
-    {"iname", {"*.a", "*.b"}},     {"exclude", {"a", "b"}},     {"max-depth", {"2", "3"}},
-    {"threads", {"4", "1"}},       {"sort", {"name", "none"}},
+    {"show", {"both", "folders"}},
+    {"files0-from", {"a", "b"}},
+    {"name", {"*.a", "*.b"}},
+    {"iname", {"*.a", "*.b"}},
+    {"exclude", {"a", "b"}},
+    {"max-depth", {"2", "3"}},
+    {"threads", {"4", "1"}},
+    {"sort", {"name", "size"}},
+    {"type", {"f", "d"}},
+    {"extension", {"txt", "gz"}},
+    {"file-size", {"+1k", "-2m"}},
+    {"changed-within", {"2d", "2024-05-04"}},
+    {"changed-before", {"3h", "2024-05-04 10:00"}},
+    {"columns", {"name,size", "size,name"}},
+    {"time-style", {"full-iso", "+%Y"}},
+    {"format", {"csv", "json"}},
 };
 
 // Of a single-valued option given twice, the last counts (so an alias's choice can
@@ -168,8 +193,94 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"sort_then_folder", {"--sort", "none"}, {"--sort=name", "--", "none"}},
         SameCase{"last_show_wins", {"--show", "both", "--show", "folders"}, {"--show=folders"}},
         SameCase{"last_sort_wins", {"--sort", "--sort=none", "--size"}, {"--size"}},
-        SameCase{"depth_before_recursive", {"--max-depth", "2", "-r"}, {"-r", "--max-depth=2"}}),
+        SameCase{"sort_key_abbreviated_option", {"--so=time"}, {"--sort=time"}},
+        SameCase{"last_key_wins", {"--sort=size", "--sort=extension"}, {"--sort=extension"}},
+        SameCase{"reverse_and_folders_first_stay",
+                 {"--reverse", "--folders-first", "--sort=size"},
+                 {"--sort=size", "--folders-first", "--reverse"}},
+        SameCase{"folders_first_alone", {"--folders-first", "--sort=none"}, {"--folders-first"}},
+        // --type lists folders too unless --show says otherwise.
+        SameCase{"type_shows_both", {"--type", "d"}, {"--type=directory", "--show=both"}},
+        SameCase{"type_with_show",
+                 {"--show=folders", "--type=d"},
+                 {"--type", "folder", "--show", "folders"}},
+        SameCase{"types_add_up", {"--type=f", "--type=l"}, {"--type", "link", "--type", "file"}},
+        SameCase{"extension_dot_taken_off", {"--extension=.txt"}, {"--extension", "txt"}},
+        SameCase{"size_units", {"--file-size=+1KiB"}, {"--file-size=+1024b"}},
+        SameCase{"duration_units", {"--changed-within=1w"}, {"--changed-within", "7d"}},
+        SameCase{"last_time_wins",
+                 {"--changed-before=1h", "--changed-before=60min"},
+                 {"--changed-before=3600s"}},
+        SameCase{"depth_before_recursive", {"--max-depth", "2", "-r"}, {"-r", "--max-depth=2"}},
+        // Today's switches and --columns, in either order, give one list.
+        SameCase{"switches_as_columns",
+                 {"--date", "--full-path", "--size"},
+                 {"--columns=name,path,size,modified"}},
+        SameCase{"switches_added_at_the_end",
+                 {"--size", "--columns=owner,name", "--full-path"},
+                 {"--columns", "owner,name,path,size"}},
+        SameCase{
+            "switch_of_a_column_listed", {"--columns=size,name", "--size"}, {"--col=size,name"}},
+        SameCase{"last_size_style_wins", {"--si", "--human-readable"}, {"--human-readable"}},
+        SameCase{"last_time_style_wins",
+                 {"--time-style=+%H", "--time-style", "iso8601"},
+                 {"--time-style=iso8601"}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// What --columns, --time-style and the size styles make of the request.
+TEST(Parse, ColumnsAndStyles) {
+    using tavrin::Column;
+    const std::pair<std::vector<std::string>, std::vector<Column>> columns[] = {
+        {{}, {Column::kName}},
+        {{"--columns=size"}, {Column::kSize}},
+        {{"--columns=target,type,extension,permissions"},
+         {Column::kTarget, Column::kType, Column::kExtension, Column::kPermissions}},
+        {{"--columns=created,accessed,owner,group,path,modified,name"},
+         {Column::kCreated, Column::kAccessed, Column::kOwner, Column::kGroup, Column::kPath,
+          Column::kModified, Column::kName}},
+        {{"--date", "--columns=modified"}, {Column::kModified}},
+        {{"--columns=items,name"}, {Column::kItems, Column::kName}},
+    };
+    for (const auto& [args, wanted] : columns) {
+        EXPECT_EQ(Parse(args).request.columns, wanted) << ::testing::PrintToString(args);
+    }
+    EXPECT_EQ(Parse({"--time-style=+%H\t%M %N"}).request.timeStyle,
+              (tavrin::TimeStyle{tavrin::TimeStyle::Kind::kFormat, "%H\t%M %N"}));
+    EXPECT_EQ(Parse({"--time-style=long-iso"}).request.timeStyle.kind,
+              tavrin::TimeStyle::Kind::kLongIso);
+    EXPECT_EQ(Parse({"--si"}).request.sizeStyle, tavrin::SizeStyle::kSi);
+    EXPECT_EQ(Parse({}).request.sizeStyle, tavrin::SizeStyle::kBytes);
+    EXPECT_TRUE(Parse({"--header"}).request.header);
+    const CommandOptions csv = Parse({"--format=csv", "--bom", "--csv-safe"});
+    EXPECT_EQ(csv.request.format, tavrin::OutputFormat::kCsv);
+    EXPECT_TRUE(csv.request.byteOrderMark);
+    EXPECT_TRUE(csv.request.csvSafe);
+    EXPECT_EQ(Parse({}).request.format, tavrin::OutputFormat::kTsv);
+}
+
+// Unknown names are told with the names that would do.
+TEST(Parse, UnknownColumnsAndStylesListTheValidOnes) {
+    const std::string columns =
+        " | Valid arguments are: 'name', 'path', 'size', 'modified', 'created', 'accessed', "
+        "'extension', 'type', 'permissions', 'owner', 'group', 'target', 'items'";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--columns=name,sise"}, "invalid argument 'sise' for '--columns'" + columns},
+        {{"--columns=Name"}, "invalid argument 'Name' for '--columns'" + columns},
+        {{"--columns="}, "invalid argument '' for '--columns'" + columns},
+        {{"--columns=name,"}, "invalid argument '' for '--columns'" + columns},
+        {{"--columns=size,name,size"}, "the column 'size' is named twice in '--columns'"},
+        {{"--format=xml"},
+         "invalid argument 'xml' for '--format' | Valid arguments are: 'tsv', 'csv', 'json', "
+         "'html'"},
+        {{"--bom"}, "option '--bom' requires '--format=csv'"},
+        {{"--format=json", "--csv-safe"}, "option '--csv-safe' requires '--format=csv'"},
+        {{"-0", "--format=csv"}, "option '--null' requires '--format=tsv'"},
+        {{"--time-style=iso"},
+         "invalid argument 'iso' for '--time-style' | Valid arguments are: 'default', "
+         "'long-iso', 'full-iso', 'iso8601', '+FORMAT'"},
+    };
+    for (const auto& [args, text] : cases) EXPECT_EQ(UsageText(args), text);
+}
 
 TEST(Parse, FoldersAsTypedAndTheCurrentOneByDefault) {
     EXPECT_EQ(Parse({}).folders, std::vector<std::string>{"."});
@@ -210,6 +321,7 @@ const std::map<HelpGroup, std::string> kHeadings{
     {HelpGroup::kWhatToList, "What to list:"},
     {HelpGroup::kColumnsAndFormat, "Columns and format:"},
     {HelpGroup::kChoosingEntries, "Choosing entries:"},
+    {HelpGroup::kOrder, "Order:"},
     {HelpGroup::kWalking, "Walking:"},
     {HelpGroup::kOutput, "Output:"},
 };

@@ -145,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TavrinList, SeveralFoldersComeOneAfterAnother) {
     TestTree tree(kTree);
-    const std::string a = tree.path("sub"), b = tree.root();
+    const std::string a = tree.path("sub");
+    const std::string& b = tree.root();
     const ProgramResult first = RunList({"--show", "both", "--full-path", a});
     const ProgramResult second = RunList({"--show", "both", "--full-path", b});
     const ProgramResult both = RunList({"--show", "both", "--full-path", a, b});
@@ -161,7 +162,7 @@ d sub 1336122420
 f sub/inner.txt 42 1336122420
 f top.bin 5000000000 1336122479
 )");
-    const std::string r = tree.root();
+    const std::string& r = tree.root();
     const ProgramResult result =
         RunList({"--show", "both", "--recursive", "--full-path", "--size", "--date", r});
     EXPECT_EQ(result.status, 0);
@@ -363,7 +364,7 @@ TEST_P(NulSeparated, FieldsSplitBackIntoTheRealBytes) {
         for (const std::string& c : columns) {
             if (c == "--full-path") row.push_back(folder + "/" + e.name);
             if (c == "--size") row.push_back(e.isFolder ? "-" : std::to_string(e.size));
-            if (c == "--date") row.push_back("2012-05-04 09:07");
+            if (c == "--date") row.emplace_back("2012-05-04 09:07");
         }
         expected.push_back(row);
     }

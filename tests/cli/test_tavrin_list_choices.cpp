@@ -86,6 +86,50 @@ INSTANTIATE_TEST_SUITE_P(
                    "img2.JPG\t$R/Photos/img2.JPG\t2\t2012-05-04 09:07\n"
                    "img10.jpg\t$R/Photos/img10.jpg\t10\t2012-05-04 09:07\n"
                    "notes.txt\t$R/Photos/notes.txt\t3\t2012-05-04 09:07\n"},
+        // Largest first, folders after by name; turned around, folders first.
+        ChoiceCase{"sort_size",
+                   {"--sort=size", "--show", "both", "$R/Photos"},
+                   "img10.jpg\nnotes.txt\nimg2.JPG\nold/\nraw/\n"},
+        ChoiceCase{"sort_size_reversed_folders_first",
+                   {"--sort=size", "--reverse", "--folders-first", "--show", "both", "$R/Photos"},
+                   "raw/\nold/\nimg2.JPG\nnotes.txt\nimg10.jpg\n"},
+        // Newest first, ties by name; the broken link by its own (older) time.
+        ChoiceCase{"sort_time",
+                   {"--sort=time", "--show", "both", "$R"},
+                   "Photos/\na.jpg\nb.txt\nlink/\nbroken\n"},
+        ChoiceCase{"sort_extension",
+                   {"--sort=extension", "--show", "both", "$R/Photos"},
+                   "old/\nraw/\nimg2.JPG\nimg10.jpg\nnotes.txt\n"},
+        ChoiceCase{"sort_extension_recursive_reversed",
+                   {"--sort=extension", "--reverse", "-r", "$R/Photos"},
+                   "notes.txt\nimg10.jpg\nimg2.JPG\nimg3.jpg\nimg1.jpg\n"},
+        // Filters: sub-folders walked whether listed or not; --type lists folders
+        // without --show.
+        ChoiceCase{"type_link_followed", {"--sort", "-r", "--type", "l", "$R"}, "broken\n"},
+        ChoiceCase{
+            "type_link_not_followed", {"--sort", "-r", "-P", "--type=l", "$R"}, "broken\nlink\n"},
+        ChoiceCase{
+            "type_folder", {"--sort", "-r", "--type", "d", "$R"}, "Photos/\nlink/\nold/\nraw/\n"},
+        ChoiceCase{"type_file_and_folder_with_show",
+                   {"--sort", "--type", "d", "--type=f", "--show", "files", "$R"},
+                   "a.jpg\nb.txt\n"},
+        ChoiceCase{"extension_either_case",
+                   {"--sort", "-r", "--extension", "JPG", "$R"},
+                   "a.jpg\nimg2.JPG\nimg10.jpg\nimg1.jpg\nimg3.jpg\n"},
+        ChoiceCase{"file_size_at_least",
+                   {"--sort", "-r", "--file-size", "+4b", "--size", "$R"},
+                   "a.jpg\t5\nb.txt\t4\nbroken\t7\nimg10.jpg\t10\n"},
+        ChoiceCase{
+            "file_size_exactly", {"--sort", "-r", "--file-size=3B", "$R"}, "notes.txt\nimg3.jpg\n"},
+        ChoiceCase{"changed_before_a_date",
+                   {"--sort", "-r", "--changed-before", "2001-01-01", "$R"},
+                   "broken\n"},
+        ChoiceCase{"changed_within_a_date_and_time",
+                   {"--sort", "--show", "both", "--changed-within=2012-05-04 09:07", "$R"},
+                   "Photos/\na.jpg\nb.txt\nlink/\n"},
+        ChoiceCase{"changed_within_a_duration",
+                   {"--sort", "--changed-within", "100000weeks", "--file-size=-4b", "$R"},
+                   "b.txt\n"},
         ChoiceCase{"name",
                    {"--sort", "-r", "--name", "*.jpg", "$R"},
                    "a.jpg\nimg10.jpg\nimg1.jpg\nimg3.jpg\n"},
@@ -140,7 +184,7 @@ TEST(Sort, SameBytesAtEveryThreadCount) {
     }
     for (const bool nul : {false, true}) {
         std::vector<std::string> args{"--sort", "-r", "--show", "both", "--full-path", "--size"};
-        if (nul) args.push_back("-0");
+        if (nul) args.emplace_back("-0");
         args.push_back(tree.root());
         std::vector<std::string> one = args;
         one.insert(one.begin(), {"-j", "1"});
@@ -169,7 +213,7 @@ class FolderList : public ::testing::Test {
     }
     // Writes `content` to the list file and gives its path.
     std::string list(const std::string& content) {
-        const std::string path = tree_.path("list");
+        std::string path = tree_.path("list");
         WriteFile(path, content);
         return path;
     }
@@ -189,7 +233,7 @@ TEST_F(FolderList, OddNamesFromAFileAndFromStandardInput) {
                             '\0' + "in" + '\0' + root_ + "/-dash/in" + '\0';
     for (const bool fromStdin : {false, true}) {
         ProgramRun setup;
-        if (fromStdin) setup.stdinPath = path.c_str();
+        if (fromStdin) setup.stdinPath = path;
         const std::string from = fromStdin ? "-" : path;
         const ProgramResult r = RunList({"--full-path", "--files0-from", from}, setup);
         EXPECT_EQ(r.status, 0) << r.err;
@@ -204,7 +248,7 @@ TEST_F(FolderList, OddNamesFromAFileAndFromStandardInput) {
 TEST_F(FolderList, AnEmptyListListsNothing) {
     for (const bool nul : {false, true}) {
         std::vector<std::string> args{"--files0-from", list("")};
-        if (nul) args.push_back("-0");
+        if (nul) args.emplace_back("-0");
         ProgramRun setup;
         setup.cwd = root_;
         const ProgramResult r = RunList(args, setup);  // not even the current folder

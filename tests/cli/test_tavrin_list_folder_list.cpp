@@ -51,7 +51,7 @@ class Stream : public ::testing::Test {
     }
     // Writes `content` to the list file and gives its path.
     std::string list(const std::string& content) {
-        const std::string path = tree_.path("lists/list");
+        std::string path = tree_.path("lists/list");
         WriteFile(path, content);
         return path;
     }
@@ -378,7 +378,7 @@ TEST_P(EndlessList, IsListedUntilASignalEndsIt) {
         }
     });
     // The lines are read as they come, so that writing them never holds the command.
-    constexpr auto kFar = static_cast<long long>(2 * kAddressSpace);
+    constexpr auto kFar = 2 * static_cast<long long>(kAddressSpace);
     const auto deadline = Clock::now() + std::chrono::seconds(150);
     std::string got;
     long long read = 0;

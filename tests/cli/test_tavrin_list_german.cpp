@@ -107,7 +107,8 @@ TEST_F(German, Messages) {
          "tavrin-list: Option '--max-depth' erfordert '--recursive'\n" + kTryHelp},
         {"ambiguous",
          {"--s", "/"},
-         "tavrin-list: Option '--s' ist mehrdeutig; Möglichkeiten: '--show' '--size' '--sort'\n" +
+         "tavrin-list: Option '--s' ist mehrdeutig; Möglichkeiten: '--show' '--size' '--si' "
+         "'--sort'\n" +
              kTryHelp},
         {"cannot_access",
          {"/no/such"},
@@ -189,7 +190,7 @@ TEST_F(German, PluralForms) {
         {1, "1 Ordnerargument"}, {2, "2 Ordnerargumenten"}, {5, "5 Ordnerargumenten"}};
     for (const auto& [count, words] : counts) {
         std::vector<std::string> args{"--files0-from", "-"};
-        for (int i = 0; i < count; ++i) args.push_back("/");
+        for (int i = 0; i < count; ++i) args.emplace_back("/");
         EXPECT_EQ(run(args).err, "tavrin-list: '--files0-from' lässt sich nicht mit " + words +
                                      " verbinden\n" + kTryHelp);
     }

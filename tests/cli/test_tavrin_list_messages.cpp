@@ -87,6 +87,16 @@ std::string InvalidValue(const std::string& value, const std::string& option,
 }
 const std::string kDepths = "whole numbers from 1 up, in decimal digits";
 const std::string kThreadCounts = "whole numbers from 0 to 256, in decimal digits";
+const std::string kSortKeys = "'name', 'size', 'time', 'extension', 'none'";
+const std::string kTypes =
+    "'f' (file), 'd' (folder), 'l' (link), 'p' (pipe), 's' (socket), 'b' (block-device), 'c' "
+    "(char-device), or the word in brackets";
+const std::string kSizes =
+    "a number and its unit, '+' before it for at least, '-' for at most: b (bytes), k, m, g, t "
+    "(powers of 1000), ki, mi, gi, ti (powers of 1024), in either case (+10M, -1KiB, 0b)";
+const std::string kTimes =
+    "a duration such as 10min, 36h, 2d or 3weeks (units s, min, h, d, w, M for months, y), or a "
+    "local date and time YYYY-MM-DD, YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS";
 
 INSTANTIATE_TEST_SUITE_P(
     Usage, Errors,
@@ -111,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ambiguous_abbreviation",
                   {"--s", "/"},
                   "tavrin-list: option '--s' is ambiguous; possibilities: '--show' '--size' "
-                  "'--sort'\n",
+                  "'--si' '--sort'\n",
                   true},
         ErrorCase{"flag_with_a_value",
                   {"--recursive=yes", "/"},
@@ -202,12 +212,32 @@ INSTANTIATE_TEST_SUITE_P(
                   {"-j", "0400", "/"},
                   InvalidValue("0400", "--threads", kThreadCounts),
                   true},
-        ErrorCase{"unknown_sort",
-                  {"--sort=size", "/"},
-                  InvalidValue("size", "--sort", "'name', 'none'"),
-                  true},
         ErrorCase{
-            "empty_sort", {"--sort=", "/"}, InvalidValue("", "--sort", "'name', 'none'"), true},
+            "unknown_sort", {"--sort=date", "/"}, InvalidValue("date", "--sort", kSortKeys), true},
+        ErrorCase{"empty_sort", {"--sort=", "/"}, InvalidValue("", "--sort", kSortKeys), true},
+        ErrorCase{"unknown_type", {"--type=x", "/"}, InvalidValue("x", "--type", kTypes), true},
+        ErrorCase{"size_without_unit",
+                  {"--file-size", "+10", "/"},
+                  InvalidValue("+10", "--file-size", kSizes),
+                  true},
+        ErrorCase{"size_too_big",
+                  {"--file-size=9223373t", "/"},
+                  InvalidValue("9223373t", "--file-size", kSizes),
+                  true},
+        ErrorCase{"date_that_does_not_exist",
+                  {"--changed-within=2023-02-29", "/"},
+                  InvalidValue("2023-02-29", "--changed-within", kTimes),
+                  true},
+        ErrorCase{"duration_without_unit",
+                  {"--changed-before", "10", "/"},
+                  InvalidValue("10", "--changed-before", kTimes),
+                  true},
+        ErrorCase{"empty_extension",
+                  {"--extension=.", "/"},
+                  InvalidValue(".", "--extension",
+                               "an extension without its dot, such as txt or "
+                               "tar.gz"),
+                  true},
         ErrorCase{"name_without_pattern",
                   {"--name"},
                   "tavrin-list: option '--name' requires an argument\n",
@@ -372,15 +402,25 @@ INSTANTIATE_TEST_SUITE_P(
         UnprivilegedCase{"entries_of_a_folder_without_search_permission",
                          {"--size", "-r", "$R/u"},
                          1,
-                         {"a\t0", "link-into-locked\t18", "plain\t1"},
+                         {"a\t?", "link-into-locked\t18", "plain\t1"},
                          "tavrin-list: cannot access '$R/u/link-into-locked': Permission denied\n"
                          "tavrin-list: cannot access '$R/u/nosearch/a': Permission denied\n"},
         UnprivilegedCase{"entries_of_a_folder_without_search_permission_one_thread",
                          {"--size", "-r", "-j", "1", "$R/u"},
                          1,
-                         {"a\t0", "link-into-locked\t18", "plain\t1"},
+                         {"a\t?", "link-into-locked\t18", "plain\t1"},
                          "tavrin-list: cannot access '$R/u/link-into-locked': Permission denied\n"
-                         "tavrin-list: cannot access '$R/u/nosearch/a': Permission denied\n"}),
+                         "tavrin-list: cannot access '$R/u/nosearch/a': Permission denied\n"},
+        // Every column that needs the entry examined says "?" (never a made-up 0 or
+        // 1970); the name, the extension and the kind the folder recorded stay.
+        UnprivilegedCase{
+            "every_column_of_an_entry_that_cannot_be_examined",
+            {"--columns=name,size,modified,created,accessed,extension,type,permissions,"
+             "owner,group,target",
+             "--time-style=full-iso", "$R/u/nosearch"},
+            1,
+            {"a\t?\t?\t?\t?\t\tfile\t?\t?\t?\t"},
+            "tavrin-list: cannot access '$R/u/nosearch/a': Permission denied\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The current folder deleted under the command: a relative folder names nothing

@@ -16,9 +16,12 @@ zpty -w z 'compadd() {
 zpty -w z 'print -r -- "found: $_comps[tavrin-list] ST""ART"'
 zpty -r z got '*START*' || exit 1
 [[ $got == *'found: _tavrin-list START'* ]] || { print -u2 "not found where zsh looks"; exit 1; }
-zpty -n -w z "tavrin-list $TAVRIN_WORDS"$'\t'
+# Completion on a key of its own that says when it is done: zsh cuts a completion
+# short when more input is already waiting, so nothing more is typed before that.
+zpty -w z 'complete-and-tell() { zle complete-word; print -r -- "<D""ONE>" >/dev/tty }'
+zpty -w z 'zle -N complete-and-tell; bindkey "^X" complete-and-tell'
+zpty -n -w z "tavrin-list $TAVRIN_WORDS"$'\x18'
+zpty -r z out '*<DONE>*' || exit 1
 zpty -n -w z $'\x15'  # kill the line
-zpty -w z 'print E""ND'
-zpty -r z out '*END*' || exit 1
 zpty -d z
 print -r -- ${out//$'\r'/}

@@ -49,10 +49,11 @@ const LockedCase kLockedCases[] = {
      {"a/open/link-into-locked|16"},
      {{"a/locked", EACCES}, {"a/open/link-into-locked", EACCES, true}}},
     {"SearchWithoutRead", 0111, {"a/open/link-into-locked|5"}, {{"a/locked", EACCES}}},
-    // Its names can be read, but nothing inside can be examined or entered.
+    // Its names can be read, but nothing inside can be examined (its size is "?")
+    // or entered.
     {"ReadWithoutSearch",
      0444,
-     {"a/locked/secret|0", "a/locked/inner/", "a/open/link-into-locked|16"},
+     {"a/locked/secret|?", "a/locked/inner/", "a/open/link-into-locked|16"},
      // The names are kept, each entry that could not be examined named.
      {{"a/locked/secret", EACCES, true},
       {"a/locked/inner", EACCES, true},

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     entry.attributes = provider.ConsumeIntegral<std::uint32_t>();
     entry.size = provider.ConsumeIntegral<std::int64_t>();
     const std::int64_t seconds = provider.ConsumeIntegral<std::int64_t>();
-    entry.lastWrite = tavrin::ToLocalTime(seconds);
+    entry.modified = {seconds, 0};
     const std::string folder = provider.ConsumeRandomLengthString(512);
     entry.name = provider.ConsumeRemainingBytesAsString();
 

@@ -30,6 +30,8 @@ set -eEuo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
 trap 'echo "FAIL: unexpected error at line $LINENO" >&2' ERR
 skip() { echo "SKIP: $*"; exit 77; }
+# built OUT_DIR: skips when the build test made no packages there (it skipped).
+built() { compgen -G "$1/*.changes" >/dev/null || skip "no packages in $1 (packaging.build skipped)"; }
 
 # The files each package must hold, exactly (directories left out).
 expected_files() {
@@ -37,12 +39,14 @@ expected_files() {
     case "$1" in
     tavrin-list)
         printf '%s\n' /usr/bin/tavrin-list /usr/share/man/man1/tavrin-list.1.gz \
+            /usr/share/man/de/man1/tavrin-list.1.gz \
             /usr/share/bash-completion/completions/tavrin-list \
             /usr/share/zsh/vendor-completions/_tavrin-list \
             /usr/share/fish/vendor_completions.d/tavrin-list.fish \
             /usr/share/locale/de/LC_MESSAGES/tavrin-list.mo ;;
     tavrin-utility)
         printf '%s\n' /usr/bin/tavrin-utility /usr/share/man/man1/tavrin-utility.1.gz \
+            /usr/share/man/de/man1/tavrin-utility.1.gz \
             "/usr/share/applications/$app_id.desktop" "/usr/share/metainfo/$app_id.metainfo.xml" \
             "/usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
             "/usr/share/file-manager/actions/$app_id.desktop" \
@@ -112,7 +116,8 @@ check_unpacked() {
     while read -r file; do
         [[ -f $root$file ]] || fail "$file of $package is not installed"
     done < <(expected_files "$package")
-    for file in "$root"/usr/share/man/man1/*.gz "$root/usr/share/doc/$package/"*.gz; do
+    for file in "$root"/usr/share/man/man1/*.gz "$root"/usr/share/man/*/man1/*.gz \
+        "$root/usr/share/doc/$package/"*.gz; do
         gzip -t "$file" || fail "$file is not a whole gzip file"
     done
     grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
@@ -156,6 +161,7 @@ contents)
     out=$2
     shift 2
     [[ $# -gt 0 ]] || fail "no package named"
+    built "$out"
     command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed"
     version=$(sed -n 's/^Version: //p' "$out"/*.changes)
     work=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-packages.XXXXXX")
@@ -197,6 +203,7 @@ contents)
 lintian)
     out=$2
     command -v lintian >/dev/null || skip "lintian is not installed (scripts/setup.sh package)"
+    built "$out"
     changes=$(ls "$out"/*.changes) || fail "no .changes in $out"
     # Root is fine here: lintian only reads the packages. Every tag down to the
     # pedantic ones counts; those debian/ overrides, with its reasons, do not show.
@@ -219,6 +226,7 @@ lintian)
 debian-tests)
     source=$2 out=$3
     command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed"
+    built "$out"
     work=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-debian-tests.XXXXXX")
     trap 'rm -rf "$work"' EXIT
     for deb in "$out"/tavrin-list_*.deb "$out"/tavrin-utility_*.deb; do
@@ -248,6 +256,7 @@ debian-tests)
     ;;
 reproducible)
     source=$2 out=$3
+    built "$out"
     version=$(version "$source")
     work=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-reproducible.XXXXXX")
     trap 'rm -rf "$work"' EXIT

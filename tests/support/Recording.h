@@ -30,6 +30,16 @@ class CollectingSink final : public LineSink {
     long throwAt = -1;
 };
 
+// The lines of a walk of `request` with `threads` threads, every worker at work
+// from the start; through `enumeration` (null: the real file system).
+inline std::vector<std::string> LinesOf(const ListingRequest& request, int threads,
+                                        EntryEnumeration* enumeration = nullptr) {
+    CollectingSink sink;
+    ListFolder(request, sink,
+               {.enumeration = enumeration, .limits = WalkLimits{16, threads, threads}});
+    return sink.lines;
+}
+
 // One unreadable folder, or one entry that could not be examined, as told to a
 // WalkObserver.
 struct Report {

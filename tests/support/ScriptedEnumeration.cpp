@@ -15,8 +15,27 @@ std::pair<std::string, std::string> SplitParent(std::string_view path) {
     return {std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
 }
 
-// Every entry's last-write time.
-constexpr LocalTime kTime{2012, 5, 4, 9, 7};
+// Every entry's last-write and last-access time: 2012-05-04 09:07 UTC. The fake
+// keeps no birth times, as tmpfs on older kernels.
+constexpr FileTime kTime{1336122420, 0};
+
+// The details the fake has of an entry read with `details`: all but the birth
+// time, which it never has.
+void SetDetails(FolderEntry& entry, std::int64_t size, bool folder, EntryDetails details) {
+    entry.size = size;
+    entry.modified = entry.accessed = kTime;
+    entry.created = FileTime{};
+    entry.mode = (folder ? 0040755u : 0100644u);
+    entry.owner = entry.group = 0;
+    entry.missing = details & EntryDetails::kCreated;
+}
+
+// An entry that could not be examined: by its kind alone, every detail missing.
+void MissDetails(FolderEntry& entry, EntryDetails details) {
+    entry.size = 0;
+    entry.modified = entry.accessed = entry.created = FileTime{};
+    entry.missing = details & (kExaminedDetails | EntryDetails::kTarget);
+}
 
 // The identity of the folder "elsewhere" that parentsLeadElsewhere leads to.
 constexpr std::uint64_t kElsewhere = 999999;
@@ -326,7 +345,7 @@ int ScriptedEnumeration::openParent(int child, FolderIdentity& identity) {
     std::lock_guard lock(shared_->mutex);
     const auto it = shared_->handles.find(child);
     if (it == shared_->handles.end()) {
-        shared_->misuses.push_back("openParent on a handle that is not open");
+        shared_->misuses.emplace_back("openParent on a handle that is not open");
         return -EBADF;
     }
     if (shared_->openParentFails) return -EACCES;
@@ -348,7 +367,7 @@ void ScriptedEnumeration::closeFolder(int handle) {
 int ScriptedEnumeration::start(int handle, EntryDetails details, bool) {
     wait();
     std::lock_guard lock(shared_->mutex);
-    if (reading_) shared_->misuses.push_back("start while another read runs");
+    if (reading_) shared_->misuses.emplace_back("start while another read runs");
     const auto it = shared_->handles.find(handle);
     // What may throw (out of memory) comes before the read counts as started.
     if (it != shared_->handles.end()) shared_->reads.push_back(shared_->folders[it->second].path);
@@ -358,7 +377,7 @@ int ScriptedEnumeration::start(int handle, EntryDetails details, bool) {
     readFailed_ = false;
     readDetails_ = details;
     if (it == shared_->handles.end()) {
-        shared_->misuses.push_back("start on a handle that is not open");
+        shared_->misuses.emplace_back("start on a handle that is not open");
         readFolder_ = -1;
         return EBADF;
     }
@@ -383,14 +402,14 @@ bool ScriptedEnumeration::next(FolderEntry& entry, int& error) {
         // A walk that never resumes it would hang: go on, and fail the test.
         if (!shared_->parkChanged.wait_for(lock, std::chrono::seconds(10),
                                            [&park] { return park.resumed; })) {
-            shared_->misuses.push_back("a parked worker was not resumed within 10 s");
+            shared_->misuses.emplace_back("a parked worker was not resumed within 10 s");
         }
         park.inside = false;
         shared_->parkChanged.notify_all();
     }
     error = 0;
     if (!reading_) {
-        shared_->misuses.push_back("next without start");
+        shared_->misuses.emplace_back("next without start");
         return false;
     }
     if (readFolder_ < 0 || readFailed_) return false;
@@ -405,14 +424,22 @@ bool ScriptedEnumeration::next(FolderEntry& entry, int& error) {
     const Item& item = folder.items[readPosition_++];
     entry.name = item.name;
     entry.attributes = item.folder ? kFolderAttribute : 0;
-    entry.size = item.size;
-    entry.lastWrite = kTime;
+    entry.link = item.link;
+    entry.target = item.link ? "target-of-" + item.name : std::string();
+    SetDetails(entry, item.size, item.folder, readDetails_);
+    entry.examined = false;
+    if (readDetails_ == EntryDetails::kNamesOnly) return true;
     if (readDetails_ != EntryDetails::kKindOnly || item.link) {
         const std::string path = folder.path.empty() ? item.name : folder.path + "/" + item.name;
         if (const auto e = shared_->examineErrors.find(path); e != shared_->examineErrors.end()) {
-            if (item.link) entry.attributes = 0;
-            entry.size = 0;
-            entry.lastWrite = LocalTime{};
+            if (item.link) {
+                entry.attributes = 0;
+                entry.mode = 0120777;  // the link itself: what it leads to is not known
+            }
+            MissDetails(entry, readDetails_ == EntryDetails::kKindOnly
+                                   ? kExaminedDetails | EntryDetails::kTarget
+                                   : readDetails_);
+            entry.examined = readDetails_ == EntryDetails::kKindOnly;
             error = e->second;
         }
     }
@@ -438,7 +465,7 @@ void ScriptedEnumeration::releaseExamine() {
     shared_->examineHoldChanged.notify_all();
 }
 
-int ScriptedEnumeration::examine(int handle, FolderEntry& entry, EntryDetails) {
+int ScriptedEnumeration::examine(int handle, FolderEntry& entry, EntryDetails details) {
     wait();
     std::unique_lock lock(shared_->mutex);
     const auto it = shared_->handles.find(handle);
@@ -467,14 +494,12 @@ int ScriptedEnumeration::examine(int handle, FolderEntry& entry, EntryDetails) {
     const auto& vanishing = shared_->vanishing;
     if (std::find(vanishing.begin(), vanishing.end(), path) != vanishing.end()) return kEntryGone;
     if (const auto e = shared_->examineErrors.find(path); e != shared_->examineErrors.end()) {
-        entry.size = 0;
-        entry.lastWrite = LocalTime{};
+        MissDetails(entry, details);
         return e->second;
     }
     for (const Item& item : shared_->folders[it->second].items) {
         if (item.name != entry.name) continue;
-        entry.size = item.size;
-        entry.lastWrite = kTime;
+        SetDetails(entry, item.size, item.folder, details);
         return 0;
     }
     return kEntryGone;
@@ -483,7 +508,7 @@ int ScriptedEnumeration::examine(int handle, FolderEntry& entry, EntryDetails) {
 void ScriptedEnumeration::close() {
     std::lock_guard lock(shared_->mutex);
     if (!reading_) {
-        shared_->misuses.push_back("close without start");
+        shared_->misuses.emplace_back("close without start");
         return;
     }
     reading_ = false;

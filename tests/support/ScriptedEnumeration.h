@@ -31,7 +31,11 @@ class ScriptedEnumeration final : public EntryEnumeration {
     //   f PATH [SIZE]     file
     //   l PATH TARGET     link to the folder TARGET (a path from the root, "" or "."
     //                     for the root itself); reported as a folder, and the same
-    //                     folder (same identity) as TARGET
+    //                     folder (same identity) as TARGET; its target text is
+    //                     "target-of-" and its name
+    // Every entry has the same times (2012-05-04 09:07 UTC) but no birth time (it is
+    // missing, as on tmpfs of older kernels), mode 0755 (folders) or 0644, owner and
+    // group 0.
     // PATHs are relative to the root, with "/". Throws std::invalid_argument for a
     // line it cannot use.
     explicit ScriptedEnumeration(std::string_view description);
@@ -48,7 +52,7 @@ class ScriptedEnumeration final : public EntryEnumeration {
     // The entry at `path` cannot be examined (`error`, as EACCES in a folder without
     // search permission): examine() fails, and so does next() where a real read
     // examines it, with details asked or for a link (to know its kind), giving it by
-    // its kind alone (a link as a file) with size 0 and the epoch as its time.
+    // its kind alone (a link as a file) with every detail missing.
     void failExamine(std::string_view path, int error);
     // openParent always fails (EACCES), or leads to a folder outside the tree, as
     // across a link whose ".." is elsewhere.

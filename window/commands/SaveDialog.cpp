@@ -22,6 +22,7 @@
 #include "window/commands/SaveFile.h"
 #include "window/dialogs/MessageBoxes.h"
 #include "window/input/FileSystemQueries.h"
+#include "window/model/CountText.h"
 
 namespace tavrin {
 namespace {
@@ -235,7 +236,8 @@ void SaveDialog::showEntries(const QByteArray& folder, const std::vector<Entry>&
         folderState_->setText(
             tr("This folder cannot be read: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
     } else if (more > 0) {
-        folderState_->setText(tr("%1 more entries are not shown.").arg(QLocale().toString(more)));
+        folderState_->setText(
+            CountText(more, [](int n) { return tr("%Ln more entries are not shown.", "", n); }));
     } else {
         folderState_->clear();
     }

@@ -72,9 +72,8 @@ bool AskForFormat(SaveFormat format, ListingRequest& request) {
 }
 
 bool ListerMakes(SaveFormat format) {
-    // The lister names its CSV, JSON Lines and HTML records already, but writes
-    // them as its TAB-separated text still: they are offered once they are their own.
-    return format == SaveFormat::kText;
+    // Every record format the lister writes; the PDF is printed pages.
+    return format != SaveFormat::kPdf;
 }
 
 std::vector<SaveFormat> SavedListingFormats() {

@@ -26,9 +26,8 @@ enum class SaveFormat {
 // record formats.
 bool AskForFormat(SaveFormat format, ListingRequest& request);
 
-// Whether the lister writes `format`'s records as their own (so that the dialog
-// offers the type): the text form; CSV, JSON Lines and HTML once the lister's are
-// written in their own form rather than as its text still.
+// Whether the lister writes `format`'s records (so that the dialog offers the
+// type): the text form, CSV, JSON Lines and HTML.
 bool ListerMakes(SaveFormat format);
 
 // The record formats the save dialog offers, in its order: the text form first.

@@ -55,7 +55,9 @@ MessageBoxAnswer runRealBox(const MessageBoxRequest& request) {
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
     }
-    if (request.dontShowAgain) {
+    // A place for the answer is what asks for the tick box (not the answer it holds).
+    const bool offersDontShowAgain = request.dontShowAgain != nullptr;
+    if (offersDontShowAgain) {
         box.setCheckBox(new QCheckBox(
             QCoreApplication::translate("MessageBoxes", "Don't show this &again"), &box));
     }
@@ -69,7 +71,7 @@ MessageBoxAnswer runRealBox(const MessageBoxRequest& request) {
                       1, grid->columnCount());
     }
     box.exec();
-    if (request.dontShowAgain) *request.dontShowAgain = box.checkBox()->isChecked();
+    if (offersDontShowAgain) *request.dontShowAgain = box.checkBox()->isChecked();
     if (request.buttons == MessageBoxButtons::Ok) return MessageBoxAnswer::Ok;
     return box.clickedButton() == box.button(yes) ? MessageBoxAnswer::Ok : MessageBoxAnswer::Cancel;
 }

@@ -28,6 +28,7 @@
 #include "window/input/FolderBox.h"
 #include "window/input/FolderDrops.h"
 #include "window/input/FreeTextComboBox.h"
+#include "window/model/CountText.h"
 #include "window/options/OptionControls.h"
 #include "window/options/WindowOptions.h"
 #include "window/view/FindBar.h"
@@ -107,9 +108,8 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
         if (boxChoices_->showUnlessChosen(tavrin::BoxChoices::kCopyComplete, caption, text)) return;
         // No box: the status bar says it instead, until the next listing.
         const qsizetype lines = tavMemo1->lineCount();
-        copiedText_ = lines == 1
-                          ? tr("1 entry copied to the clipboard")
-                          : tr("%1 entries copied to the clipboard").arg(QLocale().toString(lines));
+        copiedText_ = tavrin::CountText(
+            lines, [](int n) { return tr("%Ln entries copied to the clipboard", "", n); });
         if (!hoveredButton_) tavStatusBar->showMessage(idleText());
     });
     commands_->setStatusBar(tavStatusBar);

@@ -12,7 +12,8 @@ ProportionalGridLayout::ProportionalGridLayout(QWidget* parent) : QLayout(parent
 }
 
 ProportionalGridLayout::~ProportionalGridLayout() {
-    while (QLayoutItem* item = takeAt(0)) delete item;
+    // This class's own takeAt, named so: no override runs in a destructor.
+    while (QLayoutItem* item = ProportionalGridLayout::takeAt(0)) delete item;
 }
 
 void ProportionalGridLayout::addItem(QLayoutItem* item) { items_.append(item); }

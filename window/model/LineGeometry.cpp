@@ -174,7 +174,7 @@ qreal ColumnStops::textWidth() const {
 
 FieldWidths::FieldWidths(const std::array<qreal, 128>& advances, qreal wideByte, Measure measure)
     : advances_(advances), measure_(std::move(measure)) {
-    for (int c = 0x20; c < 0x7F; ++c) widestAscii_ = std::max(widestAscii_, advances_[c]);
+    for (std::size_t c = 0x20; c < 0x7F; ++c) widestAscii_ = std::max(widestAscii_, advances_[c]);
     widestByte_ = std::max(widestAscii_, wideByte);
 }
 

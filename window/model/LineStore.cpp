@@ -65,6 +65,7 @@ class ChunkBytes {
         if (bytes >= std::size_t(kHugePage) && bytes % std::size_t(kHugePage) == 0) {
             const std::size_t reserved = bytes + std::size_t(kHugePage);
             void* mapped = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE,
+                                  // cppcheck-suppress invalidFunctionArg ; fd -1: MAP_ANONYMOUS
                                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (mapped != MAP_FAILED) {
                 const auto start = reinterpret_cast<std::uintptr_t>(mapped);
@@ -72,9 +73,12 @@ class ChunkBytes {
                     (start + std::uintptr_t(kHugePage) - 1) & ~(std::uintptr_t(kHugePage) - 1);
                 if (aligned > start) ::munmap(mapped, aligned - start);
                 const std::uintptr_t end = aligned + bytes;
+                // The addresses are computed as integers to round them to huge
+                // pages; they stay inside the mapping just made.
                 if (start + reserved > end)
-                    ::munmap(reinterpret_cast<void*>(end), start + reserved - end);
-                data_ = reinterpret_cast<char*>(aligned);
+                    ::munmap(reinterpret_cast<void*>(end),  // NOLINT(performance-no-int-to-ptr)
+                             start + reserved - end);
+                data_ = reinterpret_cast<char*>(aligned);  // NOLINT(performance-no-int-to-ptr)
                 mapped_ = bytes;
                 // Whole huge pages where they can be had: filling a chunk then takes
                 // one page fault instead of 512.

@@ -21,7 +21,10 @@ namespace tavrin {
 struct TextPosition {
     qsizetype line = 0;
     qsizetype column = 0;
-    auto operator<=>(const TextPosition&) const = default;
+    // The defaulted comparison compares its members' orderings with a literal 0,
+    // which the standard library takes as a null pointer constant: clang-tidy 14
+    // reads that 0 as a pointer written as 0 (a false alarm, nothing to change).
+    auto operator<=>(const TextPosition&) const = default;  // NOLINT(modernize-use-nullptr)
 };
 
 class LineStore {
@@ -44,7 +47,10 @@ class LineStore {
     // then holds the lines it had.
     void append(std::string_view line);
     // Moves every line of `other` to the end of this store without copying bytes;
-    // `other` is left empty. Throws std::bad_alloc, leaving both stores as they were.
+    // `other` is left empty and usable, as after clear(): it keeps its chunk size
+    // and the rooms not used yet, and can be filled and handed over again (a batch
+    // of the walking thread is reused so). Throws std::bad_alloc, leaving both
+    // stores as they were.
     void appendAll(LineStore&& other);
     // A store holding the same lines, sharing their bytes. Neither store's later
     // appends change what the other holds. Throws std::bad_alloc.

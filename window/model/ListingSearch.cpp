@@ -34,7 +34,7 @@ Block loadBlock(const char* at) {
 }
 
 Block splat(unsigned char byte) {
-    Block block;
+    Block block{};
     for (std::size_t i = 0; i < kBlock; ++i) block[i] = byte;
     return block;
 }

@@ -53,7 +53,7 @@ std::optional<ShowChoice> ReadShowChoice(int item, const QString& typed, const Q
     // Patterns are matched against the names' bytes, in the file system's encoding;
     // each one also as the name it spells, which may hold "[" or "*" itself.
     for (const std::string& glob : SplitPatternList(QFile::encodeName(text).toStdString()))
-        choice.namePatterns.push_back({glob, true, true});
+        choice.namePatterns.emplace_back(glob, true, true);
     if (choice.namePatterns.empty()) return std::nullopt;
     return choice;
 }

@@ -38,6 +38,12 @@ bool setSwitch(const WindowOption&, const OptionValue& value, ListingRequest& re
     return true;
 }
 
+// "Sort by Name": name order, or the file system's own.
+bool setSortByName(const WindowOption&, const OptionValue& value, ListingRequest& request) {
+    request.sort.key = std::get<bool>(value) ? SortKey::kName : SortKey::kNone;
+    return true;
+}
+
 // A row that asks nothing of the listing.
 bool setNothing(const WindowOption&, const OptionValue&, ListingRequest&) { return true; }
 
@@ -124,7 +130,7 @@ std::vector<WindowOption> makeTable() {
          .tabPlace = 9,
          .settingsKey = "sortByName",
          .lockedWhileListing = true,
-         .setRequest = setSwitch<&ListingRequest::sortByName>},
+         .setRequest = setSortByName},
         // The boxes after a listing and after Copy, which say what the status bar says
         // too: off by default, so that every command has its box as it always had.
         {.objectName = "tavQuietListingComplete",

@@ -190,7 +190,7 @@ void ProbeStartFolder(State& state, const std::stop_token& stop) {
 BackgroundListing::Walk BackgroundListing::FileSystemWalk() {
     return [](const ListingRequest& request, LineSink& sink, WalkObserver& observer,
               std::stop_token stop) {
-        return ListFolder(request, sink, {.observer = &observer, .stop = stop});
+        return ListFolder(request, sink, {.observer = &observer, .stop = std::move(stop)});
     };
 }
 
@@ -298,7 +298,7 @@ bool BackgroundListing::WaitForAllThreads(std::chrono::milliseconds timeout) {
     return all.ended.wait_for(lock, timeout, [&] { return all.running == 0; });
 }
 
-void BackgroundListing::Run(std::shared_ptr<State> state, std::stop_token stop) {
+void BackgroundListing::Run(std::shared_ptr<State> state, const std::stop_token& stop) {
     Outcome outcome = Outcome::kComplete;
     std::exception_ptr error;
     int notFound = 0;

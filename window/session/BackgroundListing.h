@@ -121,7 +121,7 @@ class BackgroundListing final {
 
   private:
     struct State;
-    static void Run(std::shared_ptr<State> state, std::stop_token stop);
+    static void Run(std::shared_ptr<State> state, const std::stop_token& stop);
 
     ListingRequest request_;  // the GUI thread's own copy
     std::shared_ptr<State> state_;

@@ -11,6 +11,7 @@
 
 #include "lister/format/Escape.h"
 #include "lister/walk/ListFolder.h"
+#include "window/model/CountText.h"
 #include "window/model/ShownBytes.h"
 #include "window/session/ListingSummary.h"
 
@@ -238,7 +239,8 @@ void ListingSession::finish() {
 
 QString ListingSession::progressText() const {
     if (!opened_) return tr("Opening\u2026");
-    return tr("Listing\u2026 %1 entries").arg(QLocale().toString(receiver_.lineCount()));
+    return CountText(receiver_.lineCount(),
+                     [](int n) { return tr("Listing\u2026 %Ln entries", "", n); });
 }
 
 }  // namespace tavrin

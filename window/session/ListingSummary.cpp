@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "window/model/CountText.h"
+
 namespace tavrin {
 namespace {
 
@@ -18,32 +20,24 @@ ListingSummary::ListingSummary(const ListingRequest& request, bool stopped, qsiz
     : request_(request), stopped_(stopped), lines_(lines), findings_(std::move(findings)) {}
 
 QString ListingSummary::countText() const {
-    return lines_ == 1 ? tr("1 entry listed")
-                       : tr("%1 entries listed").arg(QLocale().toString(lines_));
+    return CountText(lines_, [](int n) { return tr("%Ln entries listed", "", n); });
 }
 
 QString ListingSummary::statusText() const {
     QString text;
     if (stopped_) {
-        text = lines_ == 1 ? tr("Listing stopped: 1 entry")
-                           : tr("Listing stopped: %1 entries").arg(QLocale().toString(lines_));
+        text = CountText(lines_, [](int n) { return tr("Listing stopped: %Ln entries", "", n); });
     } else {
         text = countText();
     }
     const std::size_t unreadable = findings_.unreadableCount;
-    if (unreadable == 1) {
-        text += tr(", 1 folder could not be read");
-    } else if (unreadable > 1) {
-        text += tr(", %1 folders could not be read")
-                    .arg(QLocale().toString(static_cast<qulonglong>(unreadable)));
-    }
+    if (unreadable > 0)
+        text += CountText(unreadable,
+                          [](int n) { return tr(", %Ln folders could not be read", "", n); });
     const std::size_t inaccessible = findings_.inaccessibleCount;
-    if (inaccessible == 1) {
-        text += tr(", 1 entry could not be accessed");
-    } else if (inaccessible > 1) {
-        text += tr(", %1 entries could not be accessed")
-                    .arg(QLocale().toString(static_cast<qulonglong>(inaccessible)));
-    }
+    if (inaccessible > 0)
+        text += CountText(inaccessible,
+                          [](int n) { return tr(", %Ln entries could not be accessed", "", n); });
     return text;
 }
 
@@ -137,7 +131,7 @@ QString ListingSummary::boxDetails() const {
                               reasonOf(one.error));
         }
         if (const std::size_t more = count - first.size(); more > 0) {
-            lines << tr("…and %1 more").arg(QLocale().toString(static_cast<qulonglong>(more)));
+            lines << CountText(more, [](int n) { return tr("…and %Ln more", "", n); });
         }
     };
     name(findings_.unreadableCount, tr("Folders that could not be read:"),

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "window/model/CountText.h"
 #include "window/view/OutputView.h"
 
 namespace {
@@ -337,11 +338,10 @@ QString FindBar::countText() const {
                 search_->countInLine(view_->lines(), current_->line, current_->column) + 1;
         }
         // Matches in the text, not lines: a name and its full path count twice.
-        return total_ == 1 ? tr("1 of 1 match")
-                           : tr("%1 of %2 matches")
-                                 .arg(locale.toString(*currentNumber_), locale.toString(total_));
+        return tavrin::CountText(total_, [](int n) { return tr("%1 of %Ln matches", "", n); })
+            .arg(locale.toString(*currentNumber_));
     }
-    return total_ == 1 ? tr("1 match") : tr("%1 matches").arg(locale.toString(total_));
+    return tavrin::CountText(total_, [](int n) { return tr("%Ln matches", "", n); });
 }
 
 void FindBar::updateCount() {

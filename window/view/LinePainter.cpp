@@ -4,8 +4,8 @@
 
 namespace tavrin {
 
-LinePaint::LinePaint(const QPalette& colors, qreal breakWidth, int lineHeight)
-    : palette(colors), breakWidth(breakWidth), lineHeight(lineHeight) {
+LinePaint::LinePaint(const QPalette& colors, qreal breakAt, int height)
+    : palette(colors), breakWidth(breakAt), lineHeight(height) {
     selectedFormat.setBackground(colors.brush(QPalette::Highlight));
     selectedFormat.setForeground(colors.brush(QPalette::HighlightedText));
     markedFormat.setBackground(QColor(0xff, 0xd8, 0x4d));
@@ -40,7 +40,13 @@ void PaintLine(QPainter& painter, const QTextLayout& layout, const DisplayLine& 
                              paint.palette.brush(QPalette::Highlight));
         }
     }
+    // Marks stacked high (or a font's tall glyphs) stay within the line's own band:
+    // they would otherwise paint over the line above.
+    painter.save();
+    painter.setClipRect(QRectF(clip.left(), origin.y(), clip.width(), paint.lineHeight),
+                        Qt::IntersectClip);
     layout.draw(&painter, origin, ranges, clip);
+    painter.restore();
     if (paint.showCaret && line == paint.caret.line)
         layout.drawCursor(&painter, origin, shown.toDisplay(paint.caret.column), 1);
 }

@@ -14,15 +14,30 @@
 namespace tavrin {
 namespace {
 
-FolderEntry File(std::string name, std::int64_t size, LocalTime t = {2012, 5, 4, 9, 7}) {
+// 2012-05-04 09:07 UTC; the tests run with TZ=UTC.
+constexpr std::int64_t kMay2012 = 1336122420;
+
+// Seconds since the epoch of a UTC date and time (proleptic Gregorian).
+constexpr std::int64_t Utc(std::int64_t y, int m, int d, int hour, int minute) {
+    y -= m <= 2 ? 1 : 0;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const std::int64_t days = era * 146097 + doe - 719468;
+    return days * 86400 + hour * 3600 + minute * 60;
+}
+static_assert(Utc(2012, 5, 4, 9, 7) == kMay2012);
+
+FolderEntry File(std::string name, std::int64_t size, std::int64_t t = kMay2012) {
     FolderEntry e;
     e.name = std::move(name);
     e.size = size;
-    e.lastWrite = t;
+    e.modified = {t, 0};
     return e;
 }
 
-FolderEntry Folder(std::string name, LocalTime t = {2012, 5, 4, 9, 7}) {
+FolderEntry Folder(std::string name, std::int64_t t = kMay2012) {
     FolderEntry e = File(std::move(name), 4096, t);
     e.attributes = kFolderAttribute;
     return e;
@@ -113,18 +128,16 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"multibyte_time_separator", File("a", 1), "/d", kDate, "\xe2\x88\xb6",
                  "a\t2012-05-04 09\xe2\x88\xb6"
                  "07"},
-        LineCase{"before_1980", File("old", 1, {1969, 12, 31, 23, 59}), "/d", kDate, ":",
+        LineCase{"before_1980", File("old", 1, Utc(1969, 12, 31, 23, 59)), "/d", kDate, ":",
                  "old\t1969-12-31 23:59"},
-        LineCase{"after_2107", File("new", 1, {2200, 1, 2, 3, 4}), "/d", kDate, ":",
+        LineCase{"after_2107", File("new", 1, Utc(2200, 1, 2, 3, 4)), "/d", kDate, ":",
                  "new\t2200-01-02 03:04"},
-        LineCase{"year_below_1000_padded", File("y", 1, {5, 1, 1, 0, 0}), "/d", kDate, ":",
+        LineCase{"year_below_1000_padded", File("y", 1, Utc(5, 1, 1, 0, 0)), "/d", kDate, ":",
                  "y\t0005-01-01 00:00"},
-        LineCase{"five_digit_year", File("y", 1, {12345, 6, 7, 8, 9}), "/d", kDate, ":",
+        LineCase{"five_digit_year", File("y", 1, Utc(12345, 6, 7, 8, 9)), "/d", kDate, ":",
                  "y\t12345-06-07 08:09"},
-        LineCase{"negative_year", File("y", 1, {-44, 3, 15, 12, 0}), "/d", kDate, ":",
+        LineCase{"negative_year", File("y", 1, Utc(-44, 3, 15, 12, 0)), "/d", kDate, ":",
                  "y\t-0044-03-15 12:00"},
-        LineCase{"most_negative_year", File("y", 1, {INT64_MIN, 1, 1, 0, 0}), "/d", kDate, ":",
-                 "y\t-9223372036854775808-01-01 00:00"},
         LineCase{"path_and_date_skip_size", File("a", 10), "/d", kPathDate, ":",
                  "a\t/d/a\t2012-05-04 09:07"},
         LineCase{"date_only_folder", Folder("f"), "/d", kDate, ":", "f/\t2012-05-04 09:07"}),

@@ -22,10 +22,8 @@ struct Read {
     int error = 0;
 };
 
-bool operator==(const LocalTime& a, const LocalTime& b) {
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
-           a.minute == b.minute;
-}
+// Every detail a read gives, one statx for all of them.
+constexpr EntryDetails kEveryDetail = kExaminedDetails | EntryDetails::kTarget;
 
 // Reads `folder` with `details`, or names only and then examine() each entry.
 Read ReadFolder(const std::string& folder, EntryDetails details, bool examineAfter) {
@@ -74,7 +72,10 @@ std::string Compare(const Read& a, const Read& b) {
         const FolderEntry& x = a.entries[i];
         const FolderEntry& y = b.entries[i];
         if (x.name != y.name || x.attributes != y.attributes || x.size != y.size ||
-            !(x.lastWrite == y.lastWrite)) {
+            !(x.modified == y.modified) || !(x.accessed == y.accessed) ||
+            !(x.created == y.created) || x.mode != y.mode || x.owner != y.owner ||
+            x.group != y.group || x.missing != y.missing || x.link != y.link ||
+            x.target != y.target) {
             return "entry " + x.name + " differs";
         }
     }
@@ -99,7 +100,9 @@ p fifo
 TEST(Examine, SameAsAReadWithDetails) {
     test::ScopedTimeZone tz("Australia/Adelaide");
     test::TestTree tree(kTree);
-    for (const EntryDetails details : {EntryDetails::kSize, EntryDetails::kSizeAndTime}) {
+    for (const EntryDetails details :
+         {EntryDetails::kSize, EntryDetails::kSizeAndTime, kEveryDetail,
+          EntryDetails::kMode | EntryDetails::kOwner, EntryDetails::kTarget}) {
         const Read whole = ReadFolder(tree.root(), details, false);
         ASSERT_EQ(whole.entries.size(), 11u);
         EXPECT_EQ(Compare(whole, ReadFolder(tree.root(), details, true)), "");
@@ -125,7 +128,8 @@ TEST(Examine, KindsOnlyReadKeepsTheDetailsOfWhatItExamined) {
         if (!entry.examined) continue;
         examined.insert(entry.name);
         EXPECT_EQ(entry.size, whole.entries[i].size);
-        EXPECT_TRUE(entry.lastWrite == whole.entries[i].lastWrite);
+        EXPECT_TRUE(entry.modified == whole.entries[i].modified);
+        EXPECT_EQ(entry.mode, whole.entries[i].mode);
     }
     EXPECT_EQ(examined,
               (std::set<std::string>{"to_file", "to_folder", "dangling", "loop", "through_file"}));
@@ -169,7 +173,7 @@ TEST(Examine, FillsSizeAndTimeFollowingLinks) {
     FolderEntry plain;
     plain.name = "plain";
     ASSERT_EQ(enumeration.examine(handle, plain, EntryDetails::kSizeAndTime), 0);
-    EXPECT_TRUE((plain.lastWrite == LocalTime{2014, 5, 13, 16, 53})) << plain.lastWrite.year;
+    EXPECT_EQ(plain.modified.seconds, 1400000000);
     enumeration.closeFolder(handle);
 }
 

@@ -130,7 +130,11 @@ class InFolder {
         if (getcwd(old_, sizeof old_) == nullptr) throw std::runtime_error("getcwd");
         if (chdir(folder.c_str()) != 0) throw std::runtime_error("chdir " + folder);
     }
-    ~InFolder() { (void)chdir(old_); }
+    // Nothing to do if the way back is gone: the test has failed by then anyway.
+    ~InFolder() {
+        if (chdir(old_) != 0) {
+        }
+    }
     InFolder(const InFolder&) = delete;
     InFolder& operator=(const InFolder&) = delete;
 

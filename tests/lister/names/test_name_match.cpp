@@ -159,7 +159,10 @@ TEST(Match, LiteralToo) {
         {"\xc3\x84pfel[1]", true, "\xc3\xa4pfel[1]", false, true},
         {"notes.txt", false, "NOTES.TXT", false, false},
         {".[a]", false, ".[a]", false, true},
-        {"STRASSE[1]", true, "stra\xc3\x9f" "e[1]", false, true},
+        {"STRASSE[1]", true,
+         "stra\xc3\x9f"
+         "e[1]",
+         false, true},
     };
     ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
     for (const Case& c : cases) {

@@ -146,16 +146,16 @@ const ReaderCase kCases[] = {
       {"sub"}}},
     {"sizes",
      [](ListingRequest& r) { SwitchColumn(r.columns, Column::kSize, true); },
-     {{"failure b 13", "line b\t0", "failure link-into-locked 13", "line link-into-locked\t0",
+     {{"failure b 13", "line b\t?", "failure link-into-locked 13", "line link-into-locked\t?",
        "line a\t5", "line sub/\t-", "line c\t3"},
       {"sub"}}},
     {"sizes_in_name_order",
      [](ListingRequest& r) {
          SwitchColumn(r.columns, Column::kSize, true);
-         r.sortByName = true;
+         r.sort.key = SortKey::kName;
      },
-     {{"line a\t5", "failure b 13", "line b\t0", "line c\t3", "failure link-into-locked 13",
-       "line link-into-locked\t0", "line sub/\t-"},
+     {{"line a\t5", "failure b 13", "line b\t?", "line c\t3", "failure link-into-locked 13",
+       "line link-into-locked\t?", "line sub/\t-"},
       {"sub"}}},
     // A failure is told whether its entry is shown or not, unless it is excluded.
     {"files_only_without_b",
@@ -164,7 +164,7 @@ const ReaderCase kCases[] = {
          r.show = kShowFiles;
          r.excludePatterns = {{"b", false}};
      },
-     {{"failure link-into-locked 13", "line link-into-locked\t0", "line a\t5", "line c\t3"},
+     {{"failure link-into-locked 13", "line link-into-locked\t?", "line a\t5", "line c\t3"},
       {"sub"}}},
     {"folders_only_with_the_full_path",
      [](ListingRequest& r) {
@@ -182,7 +182,7 @@ TEST_P(EveryWay, GivesTheSameLinesFailuresAndSubFolders) {
     FolderReading reading(request);
     EXPECT_EQ(reading.Held(FolderReader::Details::kWhileReading), GetParam().expected);
     EXPECT_EQ(reading.Held(FolderReader::Details::kAfterReading), GetParam().expected);
-    if (!request.sortByName) {
+    if (!request.sort.sorts()) {
         for (const std::size_t most : {1, 2, 32}) {
             EXPECT_EQ(reading.Streamed(most), GetParam().expected) << "chunks of " << most;
         }
@@ -204,7 +204,7 @@ TEST(FolderReader, EntriesGoneBeforeTheyAreExaminedAreLeftOut) {
     reading.fake().vanishBeforeExamined("top/sub");
     reading.fake().vanishBeforeExamined("top/b");
     EXPECT_EQ(reading.Held(FolderReader::Details::kAfterReading),
-              (Read{{"failure link-into-locked 13", "line link-into-locked\t0", "line a\t5"}, {}}));
+              (Read{{"failure link-into-locked 13", "line link-into-locked\t?", "line a\t5"}, {}}));
 }
 
 // A big folder's entries are made in chunks of kExamineChunk, which threads may

@@ -16,7 +16,7 @@ namespace {
 
 bool Same(const LocalTime& a, const LocalTime& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
-           a.minute == b.minute;
+           a.minute == b.minute && a.second == b.second && a.utcOffset == b.utcOffset;
 }
 
 class CachedLocalTime : public ::testing::TestWithParam<const char*> {};

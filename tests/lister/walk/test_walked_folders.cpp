@@ -49,7 +49,7 @@ std::vector<FolderIdentity> Many(std::uint64_t device, std::uint64_t first, int 
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , WalkedFoldersCases,
+    Sets, WalkedFoldersCases,
     ::testing::Values(
         SetCase{"inode_zero", {{1, 0}, {1, 0}, {2, 0}, {1, 1}}},
         SetCase{"same_low_bits_above_4G", {{1, 5}, {1, 5 + k2to32}, {1, 5 + 2 * k2to32}, {1, 5}}},

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Matrix, ShowAndScan,
 TEST(Walker, SubFoldersFollowTheirParentsEntriesDepthFirst) {
     // One entry per folder makes the order independent of readdir.
     test::TestTree tree("d a\nd a/b\nf a/b/f 1\nd a/b/c\nf a/b/c/g 2\n");
-    const std::string r = tree.root();
+    const std::string& r = tree.root();
     EXPECT_EQ(List(r, kShowFilesAndFolders, true),
               (std::vector<std::string>{
                   "a/\t" + r + "/a", "b/\t" + r + "/a/b",
@@ -132,7 +132,7 @@ TEST(Walker, TellsTheFolderItGoesInto) {
     request.folder = tree.root();
     request.show = kShowFilesAndFolders;
     request.scanSubFolders = true;
-    request.sortByName = true;
+    request.sort.key = SortKey::kName;
     for (const int threads : {1, 4}) {
         CollectingSink sink;
         test::RecordingObserver observer;
@@ -157,7 +157,7 @@ TEST(Walker, AllColumnsFromTheFileSystem) {
 d only 1336122420
 f only/big.iso 5000000000 1336122479
 )");
-    const std::string r = tree.root();
+    const std::string& r = tree.root();
     EXPECT_EQ(List(r, kShowFilesAndFolders, true, {true, true, true}),
               (std::vector<std::string>{
                   "only/\t" + r + "/only\t-\t2012-05-04 09:07",
@@ -178,7 +178,7 @@ TEST(Walker, TimeSeparatorOfTheRequestIsUsed) {
 
 TEST(Walker, SpellingsOfTheSameFolderGiveTheSameLines) {
     test::TestTree tree(kFixture);
-    const std::string r = tree.root();
+    const std::string& r = tree.root();
     const auto plain = List(r, kShowFilesAndFolders, true);
     ASSERT_FALSE(plain.empty());
     for (const std::string& spelling :
@@ -229,7 +229,7 @@ l self -> self
 l dangling -> missing
 l filelink -> real/inside
 )");
-    const std::string r = tree.root();
+    const std::string& r = tree.root();
     Problems problems;
     const auto lines = List(r, kShowFilesAndFolders, true, {true, false, false}, &problems);
     std::multiset<std::string> got(lines.begin(), lines.end());
@@ -321,7 +321,7 @@ d zz
 f zz/last 1
 )");
     ASSERT_EQ(chmod(tree.path("locked").c_str(), 0), 0);
-    const std::string r = tree.root();
+    const std::string& r = tree.root();
     // As root, mode 000 would not stop the read: run as an unprivileged user.
     const int rc = test::RunUnprivileged([&] {
         Problems problems;
@@ -357,7 +357,7 @@ TEST(Walker, UnreadableStartFolderIsReported) {
 TEST(Walker, LinkThatCannotBeFollowedIsListedAndReported) {
     test::TestTree tree("d locked\nd locked/inner\nl through -> locked/inner\nl nowhere -> gone\n");
     ASSERT_EQ(chmod(tree.path("locked").c_str(), 0), 0);
-    const std::string r = tree.root();
+    const std::string& r = tree.root();
     const int rc = test::RunUnprivileged([&] {
         for (const int threads : {1, 8}) {
             Problems problems;
@@ -381,7 +381,7 @@ TEST(Walker, LinkThatCannotBeFollowedIsListedAndReported) {
 // though the kernel would take ".." from where the link "far" leads.
 TEST(Walker, DotDotAfterALinkWalksTheFolderThePathsName) {
     test::TestTree tree("d x\nd x/y\nd x/y/z\nf x/y/z/deep 1\nf top 1\nl far -> x/y/z\n");
-    const std::string r = tree.root();
+    const std::string& r = tree.root();
     for (const int threads : {1, 8}) {
         const auto lines = List(r + "/far/..", kShowFiles, false, {true, false, false}, nullptr,
                                 WalkLimits{16, threads, threads});

@@ -44,7 +44,7 @@ ListingRequest Sorted(const std::string& folder) {
     request.show = kShowFilesAndFolders;
     request.scanSubFolders = true;
     SwitchColumn(request.columns, Column::kPath, true);
-    request.sortByName = true;
+    request.sort.key = SortKey::kName;
     return request;
 }
 
@@ -131,13 +131,13 @@ TEST(Sorted, LanguageOrderAtEveryThreadCount) {
 // The default keeps the file system's order: sorting is asked for, never assumed.
 TEST(Sorted, OffByDefault) {
     ListingRequest request;
-    EXPECT_FALSE(request.sortByName);
+    EXPECT_FALSE(request.sort.sorts());
     ScriptedEnumeration e("f b\nf c\nf a\n");
     request.folder = std::string(ScriptedEnumeration::kRoot);
     CollectingSink sink;
     ListFolder(request, sink, {.enumeration = &e, .limits = WalkLimits{16, 1}});
     EXPECT_EQ(sink.lines, (std::vector<std::string>{"b", "c", "a"}));
-    request.sortByName = true;
+    request.sort.key = SortKey::kName;
     CollectingSink sorted;
     ListFolder(request, sorted, {.enumeration = &e, .limits = WalkLimits{16, 1}});
     EXPECT_EQ(sorted.lines, (std::vector<std::string>{"a", "b", "c"}));
@@ -302,7 +302,7 @@ TEST(Exclude, ExcludedFolderIsNeverOpened) {
 TEST(Exclude, UnreadableFolderExcludedIsNotReported) {
     test::TestTree tree("d open\nf open/o 1\nd locked\nf locked/l 1\n");
     ASSERT_EQ(chmod(tree.path("locked").c_str(), 0), 0);
-    const std::string root = tree.root();
+    const std::string& root = tree.root();
     // As root every folder is readable: the walk runs as an unprivileged user.
     const int rc = test::RunUnprivileged([&] {
         for (const int threads : kThreadCounts) {

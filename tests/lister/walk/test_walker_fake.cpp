@@ -12,6 +12,7 @@
 #include "lister/walk/ListFolder.h"
 #include "tests/support/Recording.h"
 #include "tests/support/ScriptedEnumeration.h"
+#include "tests/support/TestTree.h"
 
 namespace tavrin {
 namespace {
@@ -48,6 +49,30 @@ void ExpectBalanced(const ScriptedEnumeration& e) {
     EXPECT_EQ(e.openHandles(), 0) << "handles left open";
     EXPECT_EQ(e.misuses(), std::vector<std::string>{});
     EXPECT_FALSE(e.reading());
+}
+
+// A file system that keeps no birth times (the fake keeps none, as tmpfs on older
+// kernels): the created column says "?", the others their values; items through
+// the fake's reads of names at every thread count.
+TEST(FakeWalk, NoBirthTimesAndItems) {
+    test::ScopedTimeZone tz("UTC0");
+    for (const int threads : kThreadCounts) {
+        ScriptedEnumeration e(kSmallTree);
+        CollectingSink sink;
+        ListingRequest request = Request(kShowFilesAndFolders, threads % 2 == 0);
+        request.columns = {Column::kName, Column::kCreated, Column::kModified, Column::kItems};
+        request.timeStyle.kind = TimeStyle::Kind::kLongIso;
+        ListFolder(request, sink, {.enumeration = &e, .limits = WalkLimits{16, threads, threads}});
+        std::vector<std::string> wanted{"a/\t?\t2012-05-04 09:07\t2", "f1\t?\t2012-05-04 09:07\t-",
+                                        "b/\t?\t2012-05-04 09:07\t3", "c/\t?\t2012-05-04 09:07\t1"};
+        if (request.scanSubFolders) {
+            for (const char* file : {"a1", "a2", "b1", "b2", "b3", "c1"}) {
+                wanted.push_back(std::string(file) + "\t?\t2012-05-04 09:07\t-");
+            }
+        }
+        EXPECT_EQ(sink.lines, wanted) << threads << " threads";
+        ExpectBalanced(e);
+    }
 }
 
 TEST(FakeWalk, OrderIsEntriesThenSubFoldersDepthFirst) {
@@ -131,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 // An entry that cannot be examined is named itself, not the folder that was read
-// fine: it keeps its line (by its kind alone, size 0), and the walk goes on. The
+// fine: it keeps its line (by its kind alone, its size "?"), and the walk goes on. The
 // same lines and reports at every thread count, in the folder's order (name order
 // when sorted), before a failure of the folder's own read.
 struct EntryFailureCase {
@@ -171,7 +196,7 @@ const EntryFailureCase kEntryFailureCases[] = {
      std::string(kLinkTree),
      [](ScriptedEnumeration& e) { e.failExamine("top/link-into-locked", EACCES); },
      [](ListingRequest& r) { SwitchColumn(r.columns, Column::kSize, true); },
-     {"top/\t-", "locked/\t-", "b\t7", "link-into-locked\t0", "a\t5", "x\t1"},
+     {"top/\t-", "locked/\t-", "b\t7", "link-into-locked\t?", "a\t5", "x\t1"},
      {{"/fake/top/link-into-locked", EACCES, true}}},
     {"files_without_search_permission_in_name_order",
      std::string(kLinkTree),
@@ -181,16 +206,16 @@ const EntryFailureCase kEntryFailureCases[] = {
      },
      [](ListingRequest& r) {
          SwitchColumn(r.columns, Column::kSize, true);
-         r.sortByName = true;
+         r.sort.key = SortKey::kName;
      },
-     {"locked/\t-", "top/\t-", "x\t1", "a\t0", "b\t0", "link-into-locked/\t-"},
+     {"locked/\t-", "top/\t-", "x\t1", "a\t?", "b\t?", "link-into-locked/\t-"},
      {{"/fake/top/a", EACCES, true}, {"/fake/top/b", EACCES, true}}},
     {"excluded_entry_is_not_told",
      std::string(kLinkTree),
      [](ScriptedEnumeration& e) { e.failExamine("top/b", EACCES); },
      [](ListingRequest& r) {
          SwitchColumn(r.columns, Column::kSize, true);
-         r.excludePatterns.push_back({"b", false});
+         r.excludePatterns.emplace_back("b", false);
      },
      {"top/\t-", "locked/\t-", "link-into-locked/\t-", "a\t5", "x\t1"},
      {}},
@@ -201,7 +226,7 @@ const EntryFailureCase kEntryFailureCases[] = {
          e.failNextAfter("top", 2, EIO);
      },
      [](ListingRequest& r) { SwitchColumn(r.columns, Column::kSize, true); },
-     {"top/\t-", "locked/\t-", "b\t0", "link-into-locked/\t-", "x\t1"},
+     {"top/\t-", "locked/\t-", "b\t?", "link-into-locked/\t-", "x\t1"},
      {{"/fake/top/b", EIO, true}, {"/fake/top", EIO}}},
     {"many_in_a_big_folder_shared_out",
      ManyFiles(),

@@ -31,7 +31,7 @@ struct Walk {
 
 // `runningAtFirst` -1: every worker works from the start; 0: as the walk chooses
 // for this machine.
-Walk WalkWith(ListingRequest request, int threads, int maxOpenFolders = 16,
+Walk WalkWith(const ListingRequest& request, int threads, int maxOpenFolders = 16,
               int runningAtFirst = -1) {
     CollectingSink sink;
     RecordingObserver observer;
@@ -191,10 +191,10 @@ TEST_P(RandomTree, SameAtEveryThreadCount) {
     ExpectSameAtEveryThreadCount(folders);
     // Sorted, with names chosen and a sub-tree left out: each worker sorts what it read.
     ListingRequest sorted = Everything(tree.root(), true, GetParam() % 2 == 1);
-    sorted.sortByName = true;
+    sorted.sort.key = SortKey::kName;
     ExpectSameAtEveryThreadCount(sorted, 50);
     ListingRequest sortedPaths = Everything(tree.root(), Columns::kPaths, GetParam() % 2 == 1);
-    sortedPaths.sortByName = true;
+    sortedPaths.sort.key = SortKey::kName;
     ExpectSameAtEveryThreadCount(sortedPaths, 50);
     sorted.namePatterns = {{"*1*", false}, {"N2*", true}};
     sorted.excludePatterns = {{"n3*", false}};
@@ -249,7 +249,7 @@ TEST(Threads, BigFoldersGiveTheSameLines) {
     }
     // Sorted: big folders' entries shared out in chunks after the sort.
     ListingRequest sorted = Everything(tree.root(), true);
-    sorted.sortByName = true;
+    sorted.sort.key = SortKey::kName;
     ExpectSameAtEveryThreadCount(sorted, 1500);
 }
 
@@ -263,7 +263,7 @@ f a/after/x 1
     for (int i = 0; i < 100; ++i) tree.file("a/noexec/f" + std::to_string(i), i);
     tree.folder("a/noexec/sub");
     ASSERT_EQ(chmod(tree.path("a/noexec").c_str(), 0444), 0);
-    const std::string root = tree.root();
+    const std::string& root = tree.root();
     // As root every entry can be examined: the walk runs as an unprivileged user.
     const int rc = test::RunUnprivileged([&] {
         for (const bool all : {false, true}) {
@@ -316,7 +316,7 @@ l c a/open
 )");
     ASSERT_EQ(chmod(tree.path("a/locked").c_str(), 0), 0);
     ASSERT_EQ(chmod(tree.path("a/noexec").c_str(), 0444), 0);
-    const std::string root = tree.root();
+    const std::string& root = tree.root();
     // As root every folder is readable: the walk runs as an unprivileged user.
     const int rc = test::RunUnprivileged([&] {
         const ListingRequest request = Everything(root, true);

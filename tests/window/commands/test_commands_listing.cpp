@@ -52,8 +52,8 @@ using tavrin::test::Gate;
 using tavrin::test::GeneratedFolderEnumeration;
 
 TtavForm1::EnumerationFactory scripted(long long count, long long throwAt,
-                                       std::string prefix = "file",
-                                       std::shared_ptr<Gate> gate = nullptr,
+                                       const std::string& prefix = "file",
+                                       const std::shared_ptr<Gate>& gate = nullptr,
                                        long long blockAt = -1) {
     return [=] {
         return std::make_unique<GeneratedFolderEnumeration>(count, throwAt, prefix, gate, blockAt);

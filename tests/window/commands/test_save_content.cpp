@@ -156,7 +156,10 @@ class SaveContentTest : public QObject {
                                                "--full-path", "--size", "--date"};
         // tavrin-list's switches for each type.
         const std::map<tavrin::SaveFormat, std::vector<std::string>> switches{
-            {tavrin::SaveFormat::kText, {}}};
+            {tavrin::SaveFormat::kText, {}},
+            {tavrin::SaveFormat::kCsv, {"--format=csv"}},
+            {tavrin::SaveFormat::kJsonLines, {"--format=json"}},
+            {tavrin::SaveFormat::kHtml, {"--format=html"}}};
         for (tavrin::SaveFormat format : tavrin::SavedListingFormats()) {
             QVERIFY(tavrin::ListerMakes(format));
             QVERIFY2(switches.count(format) == 1, "a type offered without its switches here");

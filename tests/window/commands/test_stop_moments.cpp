@@ -31,8 +31,8 @@ enum class Moment {
     kAfterTheEnd,   // Esc once the listing is complete: nothing to stop
 };
 
-TtavForm1::EnumerationFactory generated(long long count, std::string prefix = "file",
-                                        std::shared_ptr<Gate> gate = nullptr,
+TtavForm1::EnumerationFactory generated(long long count, const std::string& prefix = "file",
+                                        const std::shared_ptr<Gate>& gate = nullptr,
                                         long long blockAt = -1) {
     return [=] {
         return std::make_unique<GeneratedFolderEnumeration>(count, -1, prefix, gate, blockAt);

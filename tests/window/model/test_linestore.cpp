@@ -143,7 +143,8 @@ class LineStoreTest : public QObject {
     }
 
     // Batches join in order, their widest line and shortfalls counted on; the batch
-    // is left empty and usable.
+    // is left empty and usable. Using the batch after the move is what is tested, as
+    // LineStore::appendAll promises it: hence the NOLINTs.
     void appendAll() {
         const Lines lines = someLines();
         LineStore whole(16);
@@ -152,12 +153,12 @@ class LineStoreTest : public QObject {
         LineStore joined(16);
         LineStore batch(8);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            batch.append(lines[i]);
+            batch.append(lines[i]);  // NOLINT(bugprone-use-after-move)
             if (i % 3 == 2) joined.appendAll(std::move(batch));
             if (i == 4) joined.append("");  // the joined store's own line between batches
         }
         joined.appendAll(std::move(batch));
-        QCOMPARE(batch.lineCount(), qsizetype(0));
+        QCOMPARE(batch.lineCount(), qsizetype(0));  // NOLINT(bugprone-use-after-move)
         Lines expected = lines;
         expected.insert(expected.begin() + 3, "");
         QCOMPARE(joined.lineCount(), qsizetype(expected.size()));
@@ -193,7 +194,8 @@ class LineStoreTest : public QObject {
 
         LineStore joined;
         joined.appendAll(std::move(batch));
-        QCOMPARE(batch.roomCount(), qsizetype(1));
+        // appendAll leaves the batch usable, with its rooms not used yet.
+        QCOMPARE(batch.roomCount(), qsizetype(1));  // NOLINT(bugprone-use-after-move)
         batch.append("again");
         QCOMPARE(batch.roomCount(), qsizetype(0));
         QCOMPARE(std::string(batch.lineBytes(0)), std::string("again"));

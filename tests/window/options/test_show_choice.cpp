@@ -80,7 +80,7 @@ class ShowChoiceTest : public QObject {
         QCOMPARE(choice->show, show);
         std::vector<tavrin::NamePattern> expected;
         // Each typed pattern also matches the name it spells.
-        for (const std::string& glob : patterns) expected.push_back({glob, true, true});
+        for (const std::string& glob : patterns) expected.emplace_back(glob, true, true);
         QVERIFY(choice->namePatterns == expected);
     }
 

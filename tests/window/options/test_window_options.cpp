@@ -188,7 +188,7 @@ class WindowOptionsTest : public QObject {
         QVERIFY(!tavrin::HasColumn(request.columns, tavrin::Column::kPath));
         QVERIFY(tavrin::HasColumn(request.columns, tavrin::Column::kSize));
         QVERIFY(!tavrin::HasColumn(request.columns, tavrin::Column::kModified));
-        QVERIFY(request.sortByName);
+        QVERIFY(request.sort.key == tavrin::SortKey::kName);
     }
 };
 

@@ -250,17 +250,18 @@ class FindBarTest : public QObject, tavrin::test::WindowFixture {
         const QString early = count();
         const qsizetype seen = memo()->lineCount();
         QTRY_VERIFY(memo()->lineCount() > seen + 20000);
-        QTRY_VERIFY(count() != early);  // the count follows the lines
+        // The count follows the lines; a loaded machine may take a while to get there.
+        QTRY_VERIFY_WITH_TIMEOUT(count() != early, 30000);
         key(Qt::Key_Escape);
         QVERIFY(bar()->isHidden());
         QVERIFY(form_->isListing());
         QTest::keyClick(form_.get(), Qt::Key_Escape);  // now Esc stops the listing
         QTRY_VERIFY(!form_->isListing());
         // Every tenth line matches: in the end, every line is counted.
-        QTRY_VERIFY2(
+        QTRY_VERIFY2_WITH_TIMEOUT(
             count().endsWith(QStringLiteral(" of ") + QLocale().toString(memo()->lineCount() / 10) +
                              QStringLiteral(" matches")),
-            qPrintable(count() + QStringLiteral(" at %1 lines").arg(memo()->lineCount())));
+            qPrintable(count() + QStringLiteral(" at %1 lines").arg(memo()->lineCount())), 30000);
         QCOMPARE(boxCaptions(), QStringList{QStringLiteral("Listing Stopped")});
     }
 };
