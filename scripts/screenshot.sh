@@ -19,6 +19,12 @@
 #                     list of types open;
 #                   recent: two folders listed, then the folder box's list of the
 #                     folders listed last open (Down), with "Clear Recent Folders"
+#                   report: files and folders, sub-folders too, sorted, with every
+#                     column at 1280 pixels, found to a long name: the header, long
+#                     names cut with "…", sizes aligned right (the Columns dialog
+#                     ticks every column, Ctrl+Shift+C; TAVRIN_SCREENSHOT_FIND: the
+#                     text to find, TAVRIN_SCREENSHOT_KEYS: keys pressed after);
+#                   columns-dialog: the Columns dialog open, every column ticked
 # QT_SCALE_FACTOR and QT_FONT_DPI from the environment are passed on (e.g.
 # QT_FONT_DPI=149 for text the size of a 14 point font on a 96 dpi screen), and so
 # are LANG and LC_ALL (LANG=de_DE.UTF-8 for the German window).
@@ -102,6 +108,8 @@ case $scene in
     started | recent) options=() ;;
     listing) options=(alt+p alt+z) ;;                              # full path, size
     columns | find | save) options=(alt+s Down Down alt+p alt+z alt+m) ;; # both kinds, every column
+    report) options=(alt+s Down Down alt+f alt+n) ;;  # both kinds, sub-folders, by name
+    columns-dialog) options=(alt+s Down Down) ;;
     running) options=(alt+s Down Down alt+f alt+p alt+z alt+m) ;; # and the sub-folders
     empty)
         # Only a sub-folder, and "Show:" at Files: nothing to list.
@@ -113,6 +121,26 @@ case $scene in
 esac
 if [[ $scene == columns || $scene == find || $scene == running || $scene == save ]]; then
     xdotool windowsize --sync "$win" 980 520
+fi
+if [[ $scene == report || $scene == columns-dialog ]]; then
+    [[ $scene == report ]] && xdotool windowsize --sync "$win" 1280 720
+    # Every column ticked in the Columns dialog: Space on each item, then OK; the
+    # dialog scene is taken before OK.
+    keys ctrl+shift+c
+    dialog=$(wait_window '^(Columns|Spalten)$')
+    [[ -n $dialog ]] || die "no Columns dialog"
+    xdotool windowfocus --sync "$dialog"
+    xdotool key Home
+    for _ in $(seq 12); do xdotool key space Down; done
+    xdotool key Home
+    if [[ $scene == columns-dialog ]]; then
+        sleep 1
+        import -window "$dialog" "$output"
+        echo "$output"
+        exit 0
+    fi
+    xdotool key Return
+    wait_for 10 no_window '^(Columns|Spalten)$' || die "the Columns dialog did not close"
 fi
 if [[ $scene != started ]]; then
     keys alt+d ctrl+a
@@ -158,6 +186,15 @@ if [[ $scene == find ]]; then
     xdotool type --delay 5 -- "walk"
     xdotool key Return
 fi
+if [[ $scene == report ]]; then
+    # To a long name (the find bar closed after): the longest of a Debian system's
+    # /usr/share where it has one, else the first match of a common word.
+    keys ctrl+f
+    xdotool type --delay 5 -- "${TAVRIN_SCREENSHOT_FIND:-interconnects_application-awareness}"
+    xdotool key Return Escape
+    # More keys to the window after (F6 End: the listing scrolled right).
+    [[ -z ${TAVRIN_SCREENSHOT_KEYS:-} ]] || eval "keys $TAVRIN_SCREENSHOT_KEYS"
+fi
 
 if [[ $scene == save ]]; then
     keys ctrl+s
@@ -178,7 +215,7 @@ fi
 # Pointer off the buttons, so that the status bar shows how the listing ended, and
 # a moment for the window to repaint after the box.
 xdotool mousemove --sync 0 0
-sleep 1
+sleep "${TAVRIN_SCREENSHOT_WAIT:-1}"
 
 import -window "$win" "$output"
 echo "$output"

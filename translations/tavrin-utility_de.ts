@@ -550,6 +550,122 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
         <source>Don&apos;t Show &quot;Cop&amp;y Complete&quot;</source>
         <translation>„&amp;Kopieren abgeschlossen“ nicht anzeigen</translation>
     </message>
+    <message>
+        <source>&amp;Columns after the name:</source>
+        <translation>&amp;Spalten nach dem Namen:</translation>
+    </message>
+    <message>
+        <source>Full Path</source>
+        <translation>Vollständiger Pfad</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Geändert</translation>
+    </message>
+    <message>
+        <source>Created</source>
+        <translation>Erstellt</translation>
+    </message>
+    <message>
+        <source>Accessed</source>
+        <translation>Letzter Zugriff</translation>
+    </message>
+    <message>
+        <source>Extension</source>
+        <translation>Erweiterung</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Owner</source>
+        <translation>Besitzer</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Gruppe</translation>
+    </message>
+    <message>
+        <source>Permissions</source>
+        <translation>Berechtigungen</translation>
+    </message>
+    <message>
+        <source>Target</source>
+        <translation>Ziel</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Einträge</translation>
+    </message>
+    <message>
+        <source>&amp;Times:</source>
+        <translation>&amp;Zeitangaben:</translation>
+    </message>
+    <message>
+        <source>Date and time (2024-05-04 09:07)</source>
+        <translation>Datum und Uhrzeit (2024-05-04 09:07)</translation>
+    </message>
+    <message>
+        <source>Long ISO (2024-05-04 09:07, always &quot;:&quot;)</source>
+        <translation>Langes ISO (2024-05-04 09:07, immer „:“)</translation>
+    </message>
+    <message>
+        <source>Full ISO (2024-05-04 09:07:33.000000000 +0200)</source>
+        <translation>Volles ISO (2024-05-04 09:07:33.000000000 +0200)</translation>
+    </message>
+    <message>
+        <source>ISO 8601 (2024-05-04T09:07:33+02:00)</source>
+        <translation>ISO 8601 (2024-05-04T09:07:33+02:00)</translation>
+    </message>
+    <message>
+        <source>Choose how times are written, or type a format such as +%d.%m.%Y %H:%M</source>
+        <translation>Wählen Sie, wie Zeitangaben geschrieben werden, oder geben Sie ein Format ein, etwa +%d.%m.%Y %H:%M</translation>
+    </message>
+    <message>
+        <source>A format such as +%d.%m.%Y %H:%M</source>
+        <translation>Ein Format wie +%d.%m.%Y %H:%M</translation>
+    </message>
+    <message>
+        <source>Unknown Time Style</source>
+        <translation>Unbekanntes Zeitformat</translation>
+    </message>
+    <message>
+        <source>Please choose how times are written from the list in Columns, or type a format such as +%d.%m.%Y %H:%M.</source>
+        <translation>Bitte wählen Sie unter „Spalten“ aus der Liste, wie Zeitangaben geschrieben werden, oder geben Sie ein Format ein, etwa +%d.%m.%Y %H:%M.</translation>
+    </message>
+    <message>
+        <source>S&amp;izes:</source>
+        <translation>&amp;Größen:</translation>
+    </message>
+    <message>
+        <source>Bytes (1234567)</source>
+        <translation>Bytes (1234567)</translation>
+    </message>
+    <message>
+        <source>Human-readable (1.2M, powers of 1024)</source>
+        <translation>Gut lesbar (1,2M, Potenzen von 1024)</translation>
+    </message>
+    <message>
+        <source>SI (1.3M, powers of 1000)</source>
+        <translation>SI (1,3M, Potenzen von 1000)</translation>
+    </message>
+    <message>
+        <source>Unknown Size Style</source>
+        <translation>Unbekanntes Größenformat</translation>
+    </message>
+    <message>
+        <source>Please choose how sizes are written from the list in Columns.</source>
+        <translation>Bitte wählen Sie unter „Spalten“ aus der Liste, wie Größen geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Include a &amp;header line in Copy and Save</source>
+        <translation>Beim Kopieren und Speichern eine &amp;Kopfzeile voranstellen</translation>
+    </message>
 </context>
 <context>
     <name>tavrin</name>
@@ -624,6 +740,44 @@ erreichbar war, 2 bei einem Aufruffehler.</translation>
     <message>
         <source>%1: cannot open the window: not enough address space (ulimit -v is %2; it needs at least %3)</source>
         <translation>%1: Das Fenster kann nicht geöffnet werden: Der Adressraum reicht nicht aus (ulimit -v ist %2; nötig sind mindestens %3)</translation>
+    </message>
+</context>
+<context>
+    <name>tavrin::ColumnHeader</name>
+    <message>
+        <source>&amp;Fit Column</source>
+        <translation>&amp;Spaltenbreite anpassen</translation>
+    </message>
+    <message>
+        <source>Fit &amp;All Columns</source>
+        <translation>&amp;Alle Spaltenbreiten anpassen</translation>
+    </message>
+    <message>
+        <source>Columns of the listing</source>
+        <translation>Spalten der Auflistung</translation>
+    </message>
+    <message>
+        <source>Fit Column &amp;Widths</source>
+        <translation>Spalten&amp;breiten anpassen</translation>
+    </message>
+</context>
+<context>
+    <name>tavrin::ColumnsDialog</name>
+    <message>
+        <source>Columns</source>
+        <translation>Spalten</translation>
+    </message>
+    <message>
+        <source>Move &amp;Up</source>
+        <translation>Nach &amp;oben</translation>
+    </message>
+    <message>
+        <source>Move &amp;Down</source>
+        <translation>Nach &amp;unten</translation>
+    </message>
+    <message>
+        <source>C&amp;olumns…</source>
+        <translation>Spa&amp;lten …</translation>
     </message>
 </context>
 <context>

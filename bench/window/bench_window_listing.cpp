@@ -1,10 +1,12 @@
 // Times the real main window on one folder, List with every option on: from the
 // click to the completion box, the longest gap between two ticks of a 10 ms timer
 // on the GUI thread meanwhile, Esc to the "Listing Stopped" box, and the peak memory
-// after List + Copy + Ctrl+C; then find: the text of a line near the end typed into
+// after List + Copy + Ctrl+C, the paint of the last page, of the header and of the
+// page scrolled right; then find: the text of a line near the end typed into
 // the find bar with the caret on the first line, to the match selected and to every
 // match counted, with the longest tick gap meanwhile. With --paste (on an X display), another
 // program (xclip) then reads the clipboard as UTF8_STRING and the peak memory is taken after.
+// With --all-columns every column of the Columns dialog is listed too.
 // Prints key=value lines for run-window-bench.sh.
 #include <sys/resource.h>
 #include <time.h>
@@ -17,6 +19,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTest>
@@ -60,8 +63,10 @@ long peakRssKib() {
 
 int main(int argc, char** argv) {
     const bool paste = argc == 3 && std::strcmp(argv[2], "--paste") == 0;
-    if (argc != 2 && !paste) {
-        std::fprintf(stderr, "usage: %s FOLDER [--paste]\n", argv[0]);
+    // Every column the Columns dialog offers ticked, not only the form's three.
+    const bool allColumns = argc == 3 && std::strcmp(argv[2], "--all-columns") == 0;
+    if (argc != 2 && !paste && !allColumns) {
+        std::fprintf(stderr, "usage: %s FOLDER [--paste | --all-columns]\n", argv[0]);
         return 2;
     }
     if (!paste) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -86,6 +91,10 @@ int main(int argc, char** argv) {
     form.findChild<QCheckBox*>("tavCheckBox1")->setChecked(true);
     for (int i = 0; i < 3; ++i)
         form.findChild<QCheckBox*>(QStringLiteral("tavCheckGroup2Item%1").arg(i))->setChecked(true);
+    if (allColumns) {
+        auto* columns = form.findChild<QListWidget*>("tavColumnsList");
+        for (int i = 0; i < columns->count(); ++i) columns->item(i)->setCheckState(Qt::Checked);
+    }
     auto* memo = form.findChild<OutputView*>("tavMemo1");
     auto* list = form.findChild<QAbstractButton*>("tavList");
     auto* copy = form.findChild<QAbstractButton*>("tavCopy");
@@ -155,6 +164,17 @@ int main(int argc, char** argv) {
     memo->viewport()->repaint();
     const qint64 scrollNs = clock.nsecsElapsed();
     const QPixmap screen = memo->viewport()->grab();
+    // The header above it, and the page scrolled right: the name column painted
+    // again at the left edge.
+    QWidget* header = memo->findChild<QWidget*>(QStringLiteral("listingHeader"));
+    clock.restart();
+    if (header) header->repaint();
+    const qint64 headerNs = header && header->isVisible() ? clock.nsecsElapsed() : -1;
+    memo->horizontalScrollBar()->setValue(memo->horizontalScrollBar()->maximum());
+    clock.restart();
+    memo->viewport()->repaint();
+    if (header) header->repaint();
+    const qint64 frozenNs = clock.nsecsElapsed();
 
     // Find: a full path near the end (unique in the tree), from the first line on.
     qint64 findNs = -1;
@@ -169,7 +189,7 @@ int main(int argc, char** argv) {
         QString needle;
         for (qsizetype line = memo->lineCount() - 5; line > 0 && needle.isEmpty(); --line) {
             const QStringList fields = memo->lineText(line).split(QLatin1Char('\t'));
-            if (fields.size() == 4 && fields[2] != QStringLiteral("-")) needle = fields[1];
+            if (fields.size() >= 4 && fields[2] != QStringLiteral("-")) needle = fields[1];
         }
         bar->open();
         memo->setSelection({}, {});
@@ -232,6 +252,8 @@ int main(int argc, char** argv) {
     std::printf("esc_to_stopped_ms=%.1f\n", inUnit(stopNs, 1e6));
     std::printf("copy_s=%.3f\n", inUnit(copyNs, 1e9));
     std::printf("scroll_paint_ms=%.2f\n", inUnit(scrollNs, 1e6));
+    std::printf("header_paint_ms=%.2f\n", inUnit(headerNs, 1e6));
+    std::printf("frozen_paint_ms=%.2f\n", inUnit(frozenNs, 1e6));
     std::printf("peak_rss_kib=%ld\n", copiedRss);
     std::printf("find_next_ms=%.1f\n", inUnit(findNs, 1e6));
     std::printf("find_count_ms=%.1f\n", inUnit(countNs, 1e6));

@@ -3,10 +3,12 @@
 # option on: List (click to the completion box) vs tavrin-list > /dev/null, the
 # longest gap between two ticks of a 10 ms timer on the GUI thread during the
 # listing, Esc to the "Listing Stopped" box, and the window's peak memory after
-# List + Copy + Ctrl+C against the listing's size, the paint of the last page,
-# and find: a full path near the end typed with the caret on the first line, to
+# List + Copy + Ctrl+C against the listing's size, the paint of the last page
+# (with the header above it), of the header alone and of the page scrolled right
+# (the name column frozen), and find: a full path near the end typed with the caret on the first line, to
 # the match selected and to every match counted, with the longest tick gap
-# meanwhile. Then one run on a virtual X
+# meanwhile; List with every column against tavrin-list --columns (when it has
+# that switch). Then one run on a virtual X
 # display (Xvfb) where xclip reads the copied listing as UTF8_STRING, for the peak
 # memory while another program pastes it. Each figure is printed with its target and
 # whether the median met it; the CPU time of both sides (the window's GUI thread
@@ -38,7 +40,7 @@ lines=$("$list" "${options[@]}" "$tree" | wc -l)
 
 median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 field() { sed -n "s/^$1=//p" <<<"$2"; }
-declare -a cli_s cli_cpu list_s list_cpu list_gui_cpu gap_ms esc_ms rss paint_ms find_ms count_ms find_gap_ms find_cpu count_cpu
+declare -a cli_s cli_cpu list_s list_cpu list_gui_cpu gap_ms esc_ms rss paint_ms header_ms frozen_ms find_ms count_ms find_gap_ms find_cpu count_cpu
 for ((i = 0; i <= runs; i++)); do
   # Wall-clock, user and system seconds (tavrin-list fails where a folder is unreadable).
   timed=$({ TIMEFORMAT="%R %U %S"; time "$list" "${options[@]}" "$tree" >/dev/null 2>&1; } 2>&1) || true
@@ -54,6 +56,8 @@ for ((i = 0; i <= runs; i++)); do
   esc_ms+=("$(field esc_to_stopped_ms "$out")")
   rss+=("$(field peak_rss_kib "$out")")
   paint_ms+=("$(field scroll_paint_ms "$out")")
+  header_ms+=("$(field header_paint_ms "$out")")
+  frozen_ms+=("$(field frozen_paint_ms "$out")")
   find_ms+=("$(field find_next_ms "$out")")
   count_ms+=("$(field find_count_ms "$out")")
   find_gap_ms+=("$(field find_longest_tick_gap_ms "$out")")
@@ -81,6 +85,22 @@ if command -v Xvfb >/dev/null && command -v xclip >/dev/null; then
   paste_rss=$(field paste_peak_rss_kib "$out")
 fi
 
+# Every column: the window with all of the Columns dialog's, tavrin-list with the
+# same columns (once it has --columns).
+all_columns=name,path,size,modified,created,accessed,extension,type,owner,group,permissions,target,items
+all_ratio=""
+if "$list" --help 2>&1 | grep -q -- '--columns'; then
+  declare -a all_cli_s all_list_s
+  for ((i = 0; i <= runs; i++)); do
+    timed=$({ TIMEFORMAT="%R"; time "$list" --show both --recursive --columns="$all_columns" "$tree" \
+      >/dev/null 2>&1; } 2>&1) || true
+    out=$("$window" "$tree" --all-columns)
+    [ "$i" -eq 0 ] && continue
+    all_cli_s+=("$timed")
+    all_list_s+=("$(field list_s "$out")")
+  done
+fi
+
 med() { printf '%s\n' "$@" | median; }
 worst() { printf '%s\n' "$@" | sort -g | tail -1; }
 c=$(med "${cli_s[@]}")
@@ -93,6 +113,8 @@ gmax=$(worst "${gap_ms[@]}")
 e=$(med "${esc_ms[@]}")
 r=$(med "${rss[@]}")
 p=$(med "${paint_ms[@]}")
+hp=$(med "${header_ms[@]}")
+fp=$(med "${frozen_ms[@]}")
 fn=$(med "${find_ms[@]}")
 fc=$(med "${count_ms[@]}")
 fg=$(med "${find_gap_ms[@]}")
@@ -113,12 +135,24 @@ row 'longest gap between two 10 ms ticks during the listing' \
   "$(printf '%.1f ms (worst run %.1f ms)' "$g" "$gmax")" '50 ms' "$g" 50
 row 'Esc to "Listing Stopped"' "$(printf '%.1f ms' "$e")" '100 ms' "$e" 100
 row 'scroll to the end and paint the page' "$(printf '%.2f ms' "$p")" '2 ms' "$p" 2
+row 'paint the header' "$(printf '%.2f ms' "$hp")" '2 ms' "$hp" 2
+row 'scrolled right: the page (name column frozen) and the header' "$(printf '%.2f ms' "$fp")" \
+  '2 ms' "$fp" 2
 row "Next from the first line to a match near the end ($find_where)" \
   "$(printf '%.0f ms (GUI thread CPU %.0f ms)' "$fn" "$fcpu")" '300 ms' "$fn" 300
 row 'find: every match counted' "$(printf '%.0f ms (GUI thread CPU %.0f ms)' "$fc" "$ccount")" \
   '1000 ms' "$fc" 1000
 row 'longest gap between two 10 ms ticks while finding and counting' \
   "$(printf '%.1f ms (worst run %.1f ms)' "$fg" "$fgmax")" '50 ms' "$fg" 50
+if [ -n "${all_list_s+x}" ]; then
+  ac=$(med "${all_cli_s[@]}")
+  al=$(med "${all_list_s[@]}")
+  all_ratio=$(echo "$al / $ac" | bc -l)
+  row 'every column: List ÷ tavrin-list --columns=…' \
+    "$(printf '%.2f s: %.3f× (tavrin-list %.2f s)' "$al" "$all_ratio" "$ac")" '1.05×' "$all_ratio" 1.05
+else
+  printf '| every column: List ÷ tavrin-list | not measured: this tavrin-list has no --columns | | |\n'
+fi
 mem=$(echo "$r * 1024 / $bytes" | bc -l)
 row 'peak memory after List + Copy + Ctrl+C' \
   "$(printf '%.0f MiB (%.2f× the listing)' "$(echo "$r / 1024" | bc -l)" "$mem")" '1.3×' "$mem" 1.3

@@ -21,13 +21,14 @@ constexpr int kReleaseCheckMs = 1000;
 
 ListingMimeData::ListingMimeData(LineStore lines, TextPosition from, TextPosition to,
                                  std::string_view separator, bool terminateLast,
-                                 std::vector<CellKind> htmlColumns)
+                                 std::vector<CellKind> htmlColumns, std::string firstLine)
     : lines_(std::move(lines)),
       from_(from),
       to_(to),
       separator_(separator),
       terminateLast_(terminateLast),
-      htmlColumns_(std::move(htmlColumns)) {}
+      htmlColumns_(std::move(htmlColumns)),
+      firstLine_(std::move(firstLine)) {}
 
 ListingMimeData::~ListingMimeData() { ForgetListingOwner(this); }
 
@@ -45,7 +46,7 @@ QByteArray ListingMimeData::utf8() const {
     if (!text_.isNull()) return text_;
     // Asked for from the toolkit's clipboard code, where an exception must not go.
     try {
-        text_ = lines_.utf8Text(from_, to_, separator_, terminateLast_);
+        text_ = lines_.utf8Text(from_, to_, separator_, terminateLast_, firstLine_);
     } catch (const std::exception&) {
         return {};
     }

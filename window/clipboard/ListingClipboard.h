@@ -31,8 +31,10 @@ namespace tavrin {
 class ListingMimeData final : public QMimeData {
     Q_OBJECT
   public:
+    // `firstLine` (a header line with its line end) comes before the plain text.
     ListingMimeData(LineStore lines, TextPosition from, TextPosition to, std::string_view separator,
-                    bool terminateLast, std::vector<CellKind> htmlColumns = {});
+                    bool terminateLast, std::vector<CellKind> htmlColumns = {},
+                    std::string firstLine = {});
     ~ListingMimeData() override;
 
     QStringList formats() const override;
@@ -60,9 +62,10 @@ class ListingMimeData final : public QMimeData {
     std::string separator_;
     bool terminateLast_;
     std::vector<CellKind> htmlColumns_;  // empty: no HTML offered
-    mutable QByteArray text_;            // the made text, while a transfer may still want it
-    mutable QByteArray html_;            // the made table, likewise
-    mutable int releaseTimer_ = 0;       // looks for the moment no transfer holds either
+    std::string firstLine_;
+    mutable QByteArray text_;       // the made text, while a transfer may still want it
+    mutable QByteArray html_;       // the made table, likewise
+    mutable int releaseTimer_ = 0;  // looks for the moment no transfer holds either
 };
 
 // Hands `data` to the clipboard (`mode`), which takes ownership.

@@ -18,6 +18,7 @@
 #include "window/clipboard/ListingClipboard.h"
 #include "window/commands/SaveDialog.h"
 #include "window/dialogs/MessageBoxes.h"
+#include "window/model/ColumnCaptions.h"
 #include "window/model/ShownBytes.h"
 #include "window/print/ListingPrint.h"
 #include "window/view/OutputView.h"
@@ -39,45 +40,12 @@ struct ListingColumnsShown {
     std::vector<CellKind> kinds;
 };
 
-// Each column's name as the window shows it (source text, context "ListingColumns").
-const char* columnCaption(Column column) {
-    switch (column) {
-        case Column::kName:
-            return QT_TRANSLATE_NOOP("ListingColumns", "Name");
-        case Column::kPath:
-            return QT_TRANSLATE_NOOP("ListingColumns", "Full Path");
-        case Column::kSize:
-            return QT_TRANSLATE_NOOP("ListingColumns", "Size");
-        case Column::kModified:
-            return QT_TRANSLATE_NOOP("ListingColumns", "Modified");
-        case Column::kCreated:
-            return QT_TRANSLATE_NOOP("ListingColumns", "Created");
-        case Column::kAccessed:
-            return QT_TRANSLATE_NOOP("ListingColumns", "Accessed");
-        case Column::kExtension:
-            return QT_TRANSLATE_NOOP("ListingColumns", "Extension");
-        case Column::kType:
-            return QT_TRANSLATE_NOOP("ListingColumns", "Type");
-        case Column::kPermissions:
-            return QT_TRANSLATE_NOOP("ListingColumns", "Permissions");
-        case Column::kOwner:
-            return QT_TRANSLATE_NOOP("ListingColumns", "Owner");
-        case Column::kGroup:
-            return QT_TRANSLATE_NOOP("ListingColumns", "Group");
-        case Column::kTarget:
-            return QT_TRANSLATE_NOOP("ListingColumns", "Target");
-        case Column::kItems:
-            return QT_TRANSLATE_NOOP("ListingColumns", "Items");
-    }
-    return "";
-}
-
 // Numbers aligned right, times left to the reader, everything else marked as text
 // (a permission such as "-rw-r--r--" or a name such as "=1+1" is no formula).
 ListingColumnsShown columnsOf(const ListingRequest& request) {
     ListingColumnsShown shown;
     for (Column column : request.columns) {
-        shown.names << QCoreApplication::translate("ListingColumns", columnCaption(column));
+        shown.names << ColumnTitle(column);
         shown.kinds.push_back(IsNumericColumn(column) ? CellKind::kNumber
                               : IsTimeColumn(column)  ? CellKind::kPlain
                                                       : CellKind::kText);
@@ -146,8 +114,15 @@ bool ListingCommands::copyListing() {
     }
     view_->selectAll();
     const ListingColumnsShown columns = columnsOf(hasRequest_ ? listedRequest_ : ListingRequest{});
+    // A header line when asked for: the columns' names as the lister writes them.
+    std::string header;
+    if (hasRequest_ && listedRequest_.header) {
+        for (const Column column : listedRequest_.columns)
+            header.append(header.empty() ? "" : "\t").append(ColumnName(column));
+        header += "\r\n";
+    }
     SetClipboardData(new ListingMimeData(view_->snapshot(), {}, view_->lines().endPosition(),
-                                         "\r\n", true, columns.kinds));
+                                         "\r\n", true, columns.kinds, std::move(header)));
     view_->setSelectionLength(0);
     const QString caption = windowText(QT_TRANSLATE_NOOP("TtavForm1", "Copy Complete"));
     const QString text = windowText(QT_TRANSLATE_NOOP(

@@ -29,6 +29,7 @@
 #include "window/input/FolderDrops.h"
 #include "window/input/FreeTextComboBox.h"
 #include "window/model/CountText.h"
+#include "window/options/ColumnsDialog.h"
 #include "window/options/OptionControls.h"
 #include "window/options/WindowOptions.h"
 #include "window/view/FindBar.h"
@@ -104,6 +105,7 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
     createControls();
     boxChoices_ = new tavrin::BoxChoices(*this, *tavStatusBar);
     commands_ = new tavrin::ListingCommands(tavMemo1);
+    new tavrin::ColumnsDialog(*this, *tavMemo1);  // the window's, hidden between uses
     commands_->setCopyNotice([this](const QString& caption, const QString& text) {
         if (boxChoices_->showUnlessChosen(tavrin::BoxChoices::kCopyComplete, caption, text)) return;
         // No box: the status bar says it instead, until the next listing.
@@ -423,6 +425,7 @@ void TtavForm1::listingOpened(const QByteArray& typed, const std::string& folder
     // Remembered once it was found: a folder that does not exist is no recent one.
     tavDirectoryEdit1->noteListed(typed);
     tavMemo1->clear();
+    tavMemo1->setColumns(listingRequest_.columns);  // the header's, before the lines come
     // What Save and Print make of the listing: its request, the folder found.
     tavrin::ListingRequest listed = listingRequest_;
     listed.folder = folder;

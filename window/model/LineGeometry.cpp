@@ -117,27 +117,113 @@ DisplayLine MakeDisplayLine(const QString& line) {
     return shown;
 }
 
+qsizetype DisplayLine::fieldOf(qsizetype column) const {
+    return std::lower_bound(tabs.begin(), tabs.end(), column) - tabs.begin();
+}
+
+int DisplayLine::displayStart(qsizetype field) const {
+    // Each field before it takes its isolates and TAB; an elided one its shown
+    // units and the ellipsis in place of its length.
+    qsizetype start = fieldStart(field) + 1 + 2 * field;
+    if (!shownUnits.empty()) {
+        for (qsizetype before = 0; before < field; ++before) {
+            const qsizetype length = fieldEnd(before) - fieldStart(before);
+            const qsizetype shown = shownUnits[std::size_t(before)];
+            if (shown < length) start -= length - shown - 1;
+        }
+    }
+    return toInt(start);
+}
+
+int DisplayLine::map(qsizetype column, bool rangeEnd) const {
+    const qsizetype field = fieldOf(column);
+    const int start = displayStart(field);
+    const qsizetype local = column - fieldStart(field);
+    if (!isElided(field)) return toInt(start + local);
+    const qsizetype shown = shownUnits[std::size_t(field)];
+    if (local <= shown) return toInt(start + local);
+    if (local >= fieldEnd(field) - fieldStart(field)) return toInt(start + shown + 1);
+    return toInt(start + shown + (rangeEnd ? 1 : 0));
+}
+
 int DisplayLine::toDisplay(qsizetype column) const {
-    const auto field = std::lower_bound(tabs.begin(), tabs.end(), column) - tabs.begin();
-    return toInt(column + 1 + 2 * field);
+    if (shownUnits.empty()) return toInt(column + 1 + 2 * fieldOf(column));
+    return map(column, false);
+}
+
+int DisplayLine::toDisplayEnd(qsizetype column) const {
+    if (shownUnits.empty()) return toDisplay(column);
+    return map(column, true);
 }
 
 qsizetype DisplayLine::toColumn(int displayPosition) const {
     // The field whose isolate holds the position; places on its marks go to its ends.
     qsizetype field = 0;
-    while (field < qsizetype(tabs.size()) &&
-           tabs[std::size_t(field)] + 2 + 2 * field < displayPosition) {
+    int start = displayStart(0);
+    const auto shownLength = [this](qsizetype f) {
+        const qsizetype length = fieldEnd(f) - fieldStart(f);
+        return isElided(f) ? shownUnits[std::size_t(f)] + 1 : length;
+    };
+    while (field < qsizetype(tabs.size()) && start + shownLength(field) + 1 < displayPosition) {
+        start += toInt(shownLength(field) + 3);  // its pop, the TAB, the next isolate
         ++field;
     }
-    const qsizetype first = field == 0 ? 0 : tabs[std::size_t(field - 1)] + 1;
-    const qsizetype last = field < qsizetype(tabs.size()) ? tabs[std::size_t(field)] : length;
-    return std::clamp<qsizetype>(displayPosition - 1 - 2 * field, first, last);
+    const qsizetype local = std::clamp<qsizetype>(displayPosition - start, 0, shownLength(field));
+    if (isElided(field) && local > shownUnits[std::size_t(field)]) return fieldEnd(field);
+    return fieldStart(field) + local;
+}
+
+bool DisplayLine::isHidden(qsizetype column) const {
+    if (shownUnits.empty()) return false;
+    const qsizetype field = fieldOf(column);
+    const qsizetype local = column - fieldStart(field);
+    return isElided(field) && local > shownUnits[std::size_t(field)] &&
+           local < fieldEnd(field) - fieldStart(field);
 }
 
 QStringView DisplayLine::fieldText(qsizetype field) const {
-    const qsizetype first = field == 0 ? 0 : tabs[std::size_t(field - 1)] + 1;
-    const qsizetype last = field < qsizetype(tabs.size()) ? tabs[std::size_t(field)] : length;
-    return QStringView(text).mid(toDisplay(first), last - first);
+    const qsizetype length = fieldEnd(field) - fieldStart(field);
+    const qsizetype shown = isElided(field) ? shownUnits[std::size_t(field)] + 1 : length;
+    return QStringView(text).mid(displayStart(field), shown);
+}
+
+void Elide(DisplayLine& shown, const std::vector<qsizetype>& keep) {
+    const qsizetype fields = shown.fieldCount();
+    std::vector<qsizetype> units(static_cast<std::size_t>(fields));
+    bool any = false;
+    for (qsizetype f = 0; f < fields; ++f) {
+        const qsizetype length = shown.fieldEnd(f) - shown.fieldStart(f);
+        const qsizetype wanted = f < qsizetype(keep.size()) ? keep[std::size_t(f)] : -1;
+        units[std::size_t(f)] = wanted >= 0 && wanted < length ? wanted : length;
+        any |= units[std::size_t(f)] < length;
+    }
+    if (!any) return;
+    QString text;
+    text.reserve(shown.text.size());
+    text += QChar(kFirstStrongIsolate);
+    for (qsizetype f = 0; f < fields; ++f) {
+        const qsizetype length = shown.fieldEnd(f) - shown.fieldStart(f);
+        const QStringView field = shown.fieldText(f);
+        text += field.left(units[std::size_t(f)]);
+        if (units[std::size_t(f)] < length) text += QChar(kEllipsis);
+        text += QChar(kPopDirectionalIsolate);
+        if (f + 1 < fields) {
+            text += QLatin1Char('\t');
+            text += QChar(kFirstStrongIsolate);
+        }
+    }
+    shown.text = std::move(text);
+    shown.shownUnits = std::move(units);
+}
+
+void CutFieldsFrom(DisplayLine& shown, qsizetype first) {
+    if (first <= 0 || first >= shown.fieldCount()) return;
+    // After the pop isolate of the field before it.
+    const qsizetype last = first - 1;
+    const qsizetype end =
+        shown.toDisplay(shown.fieldStart(last)) + shown.fieldText(last).size() + 1;
+    shown.text.truncate(end);
+    shown.cut = true;
 }
 
 bool ColumnStops::note(qsizetype field, qreal width) {

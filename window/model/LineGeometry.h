@@ -36,19 +36,67 @@ inline constexpr int kMostStackedMarks = 3;
 // and the stacking marks of a character past kMostStackedMarks as kHiddenUnit, one
 // UTF-16 unit for one. Columns (UTF-16 units of the line) and display positions (of
 // `text`) map both ways. The line itself keeps every character, for Copy and find.
+//
+// A field too wide for its column may be elided (Elide): only its first units are
+// shown, then kEllipsis; the units after them are hidden. A column in the hidden part
+// maps to the place before the ellipsis (toDisplay) or after it (toDisplayEnd, for
+// the end of a range), so that a selection or match there marks the ellipsis.
 struct DisplayLine {
     QString text;
     std::vector<qsizetype> tabs;  // columns of the line's TABs
     qsizetype length = 0;         // of the line, in UTF-16 units
+    // Per field, the units shown of an elided field, else its length; empty while
+    // no field is elided.
+    std::vector<qsizetype> shownUnits;
+    // The text ends before the line does (CutFieldsFrom): the fields after are left
+    // out, and places in them map past the text's end.
+    bool cut = false;
 
     int toDisplay(qsizetype column) const;
-    // A display position on an isolate mark goes to the nearer end of its field.
+    // As toDisplay, but a column in a hidden part maps after the ellipsis.
+    int toDisplayEnd(qsizetype column) const;
+    // A display position on an isolate mark goes to the nearer end of its field; on
+    // the far side of an ellipsis, to the end of the field.
     qsizetype toColumn(int displayPosition) const;
     qsizetype fieldCount() const { return qsizetype(tabs.size()) + 1; }
-    // The display text of field `field` alone (marks and all), without its isolates.
+    // The display text of field `field` alone (marks and all; an elided one ending in
+    // the ellipsis), without its isolates.
     QStringView fieldText(qsizetype field) const;
+    // The columns of the line where field `field` starts and where it ends (its TAB,
+    // or the line's end).
+    qsizetype fieldStart(qsizetype field) const {
+        return field == 0 ? 0 : tabs[std::size_t(field - 1)] + 1;
+    }
+    qsizetype fieldEnd(qsizetype field) const {
+        return field < qsizetype(tabs.size()) ? tabs[std::size_t(field)] : length;
+    }
+    // The field that holds `column` (a TAB belongs to the field before it).
+    qsizetype fieldOf(qsizetype column) const;
+    bool isElided(qsizetype field) const {
+        return !shownUnits.empty() &&
+               shownUnits[std::size_t(field)] < fieldEnd(field) - fieldStart(field);
+    }
+    // Whether `column` is in a hidden part: after the units an elided field shows,
+    // before its end.
+    bool isHidden(qsizetype column) const;
+
+  private:
+    int displayStart(qsizetype field) const;
+    int map(qsizetype column, bool rangeEnd) const;
 };
 DisplayLine MakeDisplayLine(const QString& line);
+
+// What an elided field shows after its first units: U+2026.
+inline constexpr char16_t kEllipsis = 0x2026;
+
+// Shows only the first `keep[f]` UTF-16 units of each field f of `shown` whose
+// keep[f] is less than its length, then kEllipsis (a field past the end of `keep`,
+// or with keep[f] < 0, stays whole). `shown` must not be elided already.
+void Elide(DisplayLine& shown, const std::vector<qsizetype>& keep);
+
+// Leaves fields `first` and after out of the text of `shown` (for painting: they
+// start past the screen's edge); their places still map, past the text's end.
+void CutFieldsFrom(DisplayLine& shown, qsizetype first);
 
 // Where a listing's fields start, so that its columns line up down the lines and no
 // two fields touch: each column starts after the widest field seen in the column

@@ -395,7 +395,7 @@ QByteArray LineStore::bytesText(std::string_view terminator) const {
 }
 
 QByteArray LineStore::utf8Text(TextPosition from, TextPosition to, std::string_view separator,
-                               bool terminateLast) const {
+                               bool terminateLast, std::string_view first) const {
     if (lineCount_ == 0) return {};
     from = clamped(from);
     to = clamped(to);
@@ -431,7 +431,7 @@ QByteArray LineStore::utf8Text(TextPosition from, TextPosition to, std::string_v
         }
     };
 
-    qsizetype total = 0;
+    auto total = static_cast<qsizetype>(first.size());
     const auto separatorSize = static_cast<qsizetype>(separator.size());
     forEachPart([&](std::string_view part, bool last) {
         total += static_cast<qsizetype>(part.size());
@@ -439,6 +439,8 @@ QByteArray LineStore::utf8Text(TextPosition from, TextPosition to, std::string_v
     });
     QByteArray result(total, Qt::Uninitialized);
     char* out = result.data();
+    if (!first.empty()) std::memcpy(out, first.data(), first.size());
+    out += first.size();
     forEachPart([&](std::string_view part, bool last) {
         if (!part.empty()) std::memcpy(out, part.data(), part.size());
         out += part.size();

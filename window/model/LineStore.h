@@ -129,9 +129,10 @@ class LineStore {
     // The text from `from` to `to` (clamped to the store) as UTF-8 for other
     // programs: lines joined by `separator`, and `separator` after the last line too
     // when `terminateLast`. A line that is not valid UTF-8 gets U+FFFD for its bad
-    // bytes, as shown; other lines are copied as stored. Throws std::bad_alloc.
+    // bytes, as shown; other lines are copied as stored. `first` comes before it
+    // all (a header line), in the same allocation. Throws std::bad_alloc.
     QByteArray utf8Text(TextPosition from, TextPosition to, std::string_view separator,
-                        bool terminateLast) const;
+                        bool terminateLast, std::string_view first = {}) const;
     // The end of the last line ({0, 0} when empty).
     TextPosition endPosition() const;
     TextPosition clamped(TextPosition position) const;

@@ -17,15 +17,12 @@ namespace {
 // How many items of a choice the open list shows before it scrolls.
 constexpr int kChoiceRows = 8;
 
-// A list item's identity: its source text, the same in every language.
-constexpr int kItemSource = Qt::UserRole;
-
 QWidget* makeList(const WindowOption& option, QWidget* parent) {
     auto* list = new QListWidget(parent);
     list->setDragDropMode(QAbstractItemView::InternalMove);
     for (const char* source : option.items) {
         auto* item = new QListWidgetItem(OptionText(source), list);
-        item->setData(kItemSource, QString::fromLatin1(source));
+        item->setData(kOptionItemSource, QString::fromLatin1(source));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -78,7 +75,7 @@ QStringList chosenItems(const QListWidget& list) {
     QStringList chosen;
     for (int i = 0; i < list.count(); ++i) {
         if (list.item(i)->checkState() == Qt::Checked)
-            chosen << list.item(i)->data(kItemSource).toString();
+            chosen << list.item(i)->data(kOptionItemSource).toString();
     }
     return chosen;
 }
@@ -89,7 +86,7 @@ bool chooseItems(QListWidget& list, const QStringList& chosen) {
     for (const QString& source : chosen) {
         QListWidgetItem* found = nullptr;
         for (int i = 0; i < list.count() && !found; ++i) {
-            if (list.item(i)->data(kItemSource).toString() == source) found = list.item(i);
+            if (list.item(i)->data(kOptionItemSource).toString() == source) found = list.item(i);
         }
         if (!found || std::find(first.begin(), first.end(), found) != first.end()) return false;
         first.push_back(found);

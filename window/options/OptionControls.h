@@ -3,6 +3,7 @@
 // option alike.
 #pragma once
 
+#include <QtGlobal>
 #include <optional>
 
 #include "window/options/WindowOptions.h"
@@ -10,6 +11,10 @@
 class QWidget;
 
 namespace tavrin {
+
+// The data role of a kList item holding its identity: its source text, the same in
+// every language.
+inline constexpr int kOptionItemSource = Qt::UserRole;
 
 // The control of `option`, a child of `parent`, named, captioned and set as a first
 // start shows it: a check off, a choice at its first item, a number at its minimum,

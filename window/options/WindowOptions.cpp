@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QWidget>
 #include <cstring>
+#include <iterator>
+#include <optional>
+#include <span>
 
 #include "window/options/OptionControls.h"
 #include "window/options/ShowChoice.h"
@@ -52,6 +55,69 @@ bool setNothing(const WindowOption&, const OptionValue&, ListingRequest&) { retu
 template <Column kColumn>
 bool setColumn(const WindowOption&, const OptionValue& value, ListingRequest& request) {
     SwitchColumn(request.columns, kColumn, std::get<bool>(value));
+    return true;
+}
+
+// The columns the Columns dialog lists, after the name that always comes first, in
+// the order of its row's items.
+constexpr Column kListedColumns[] = {
+    Column::kPath,     Column::kSize,        Column::kModified, Column::kCreated,
+    Column::kAccessed, Column::kExtension,   Column::kType,     Column::kOwner,
+    Column::kGroup,    Column::kPermissions, Column::kTarget,   Column::kItems,
+};
+
+// The columns of the form's three boxes: theirs to switch, read before the list.
+bool isBoxColumn(Column column) {
+    return column == Column::kPath || column == Column::kSize || column == Column::kModified;
+}
+
+// The Columns dialog's list: the name, then the columns chosen there in its order.
+// The three boxes' columns are on where their boxes are (the dialog keeps its items
+// in step with them): one the list leaves unchosen still comes, at its place in
+// the fixed order.
+bool setColumnList(const WindowOption& option, const OptionValue& value, ListingRequest& request) {
+    std::vector<Column> columns{Column::kName};
+    for (const QString& source : std::get<QStringList>(value)) {
+        for (std::size_t i = 0; i < option.items.size(); ++i) {
+            const Column column = kListedColumns[i];
+            if (source != QLatin1String(option.items[i])) continue;
+            if (!isBoxColumn(column) || HasColumn(request.columns, column))
+                columns.push_back(column);
+        }
+    }
+    for (const Column column : {Column::kPath, Column::kSize, Column::kModified}) {
+        if (HasColumn(request.columns, column)) SwitchColumn(columns, column, true);
+    }
+    request.columns = std::move(columns);
+    return true;
+}
+
+// The fixed time styles in the order of the row's items; a typed text is a
+// strftime format (its "+" may be left out).
+bool setTimeStyle(const WindowOption&, const OptionValue& value, ListingRequest& request) {
+    const ChoiceValue& choice = std::get<ChoiceValue>(value);
+    const std::span<const std::string_view> names = TimeStyleNames();
+    std::optional<TimeStyle> style;
+    if (choice.item >= 0 && std::size_t(choice.item) < names.size()) {
+        style = TimeStyleByName(names[std::size_t(choice.item)]);
+    } else {
+        const QString format = choice.text.trimmed();
+        if (!format.isEmpty() && format != QLatin1String("+")) {
+            style = TimeStyleByName(
+                (format.startsWith(QLatin1Char('+')) ? format : QLatin1Char('+') + format)
+                    .toStdString());
+        }
+    }
+    if (!style) return false;
+    request.timeStyle = *style;
+    return true;
+}
+
+bool setSizeStyle(const WindowOption&, const OptionValue& value, ListingRequest& request) {
+    constexpr SizeStyle kStyles[] = {SizeStyle::kBytes, SizeStyle::kHumanReadable, SizeStyle::kSi};
+    const int item = std::get<ChoiceValue>(value).item;
+    if (item < 0 || item >= int(std::size(kStyles))) return false;
+    request.sizeStyle = kStyles[item];
     return true;
 }
 
@@ -131,6 +197,75 @@ std::vector<WindowOption> makeTable() {
          .settingsKey = "sortByName",
          .lockedWhileListing = true,
          .setRequest = setSortByName},
+        // The Columns dialog, read after the boxes whose columns its list orders.
+        {.objectName = "tavColumnsList",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "&Columns after the name:"),
+         .kind = Kind::kList,
+         .home = Home::kColumnsDialog,
+         .tabPlace = 30,
+         .settingsKey = "columns",
+         .lockedWhileListing = true,
+         .setRequest = setColumnList,
+         // In kListedColumns' order.
+         .items = {QT_TRANSLATE_NOOP("WindowOptions", "Full Path"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "Size"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "Modified"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "Created"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "Accessed"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "Extension"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "Type"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "Owner"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "Group"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "Permissions"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "Target"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "Items")}},
+        {.objectName = "tavTimeStyle",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "&Times:"),
+         .kind = Kind::kChoice,
+         .home = Home::kColumnsDialog,
+         .tabPlace = 31,
+         .settingsKey = "timeStyle",
+         .lockedWhileListing = true,
+         .setRequest = setTimeStyle,
+         // In TimeStyleNames' order.
+         .items = {QT_TRANSLATE_NOOP("WindowOptions", "Date and time (2024-05-04 09:07)"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "Long ISO (2024-05-04 09:07, always \":\")"),
+                   QT_TRANSLATE_NOOP("WindowOptions",
+                                     "Full ISO (2024-05-04 09:07:33.000000000 +0200)"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "ISO 8601 (2024-05-04T09:07:33+02:00)")},
+         .hint = QT_TRANSLATE_NOOP("WindowOptions",
+                                   "Choose how times are written, or type a format such as "
+                                   "+%d.%m.%Y %H:%M"),
+         .placeholder = QT_TRANSLATE_NOOP("WindowOptions", "A format such as +%d.%m.%Y %H:%M"),
+         .problemCaption = QT_TRANSLATE_NOOP("WindowOptions", "Unknown Time Style"),
+         .problemText = QT_TRANSLATE_NOOP("WindowOptions",
+                                          "Please choose how times are written from the list "
+                                          "in Columns, or type a format such as +%d.%m.%Y %H:%M.")},
+        {.objectName = "tavSizeStyle",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "S&izes:"),
+         .kind = Kind::kChoice,
+         .home = Home::kColumnsDialog,
+         .tabPlace = 32,
+         .settingsKey = "sizeStyle",
+         .lockedWhileListing = true,
+         .setRequest = setSizeStyle,
+         // In SizeStyle's order.
+         .items = {QT_TRANSLATE_NOOP("WindowOptions", "Bytes (1234567)"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "Human-readable (1.2M, powers of 1024)"),
+                   QT_TRANSLATE_NOOP("WindowOptions", "SI (1.3M, powers of 1000)")},
+         .problemCaption = QT_TRANSLATE_NOOP("WindowOptions", "Unknown Size Style"),
+         .problemText = QT_TRANSLATE_NOOP("WindowOptions",
+                                          "Please choose how sizes are written from the list "
+                                          "in Columns.")},
+        // Copy and Save write the columns' names first (the screen has its header).
+        {.objectName = "tavHeaderLine",
+         .caption = QT_TRANSLATE_NOOP("WindowOptions", "Include a &header line in Copy and Save"),
+         .kind = Kind::kCheck,
+         .home = Home::kColumnsDialog,
+         .tabPlace = 33,
+         .settingsKey = "headerLine",
+         .lockedWhileListing = true,
+         .setRequest = setSwitch<&ListingRequest::header>},
         // The boxes after a listing and after Copy, which say what the status bar says
         // too: off by default, so that every command has its box as it always had.
         {.objectName = "tavQuietListingComplete",

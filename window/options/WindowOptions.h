@@ -41,6 +41,9 @@ enum class OptionHome {
     // box of the form that is never shown; the status bar's context menu turns it
     // on and off.
     kBoxChoices,
+    // The Columns dialog (ColumnsDialog): the columns after the name, their order,
+    // how times and sizes are written.
+    kColumnsDialog,
 };
 
 // A choice: the item chosen, or -1 and the text typed.

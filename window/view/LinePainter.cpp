@@ -1,6 +1,7 @@
 #include "window/view/LinePainter.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace tavrin {
 
@@ -23,7 +24,7 @@ void PaintLine(QPainter& painter, const QTextLayout& layout, const DisplayLine& 
              at = text.indexOf(paint.marked, at + paint.marked.size(), sensitivity)) {
             const int start = shown.toDisplay(at);
             ranges.append(
-                {start, shown.toDisplay(at + paint.marked.size()) - start, paint.markedFormat});
+                {start, shown.toDisplayEnd(at + paint.marked.size()) - start, paint.markedFormat});
         }
     }
     if (paint.selected && line >= paint.from.line && line <= paint.to.line) {
@@ -31,9 +32,9 @@ void PaintLine(QPainter& painter, const QTextLayout& layout, const DisplayLine& 
         const qsizetype to = line == paint.to.line ? paint.to.column : shown.length;
         if (to > from) {
             const int start = shown.toDisplay(from);
-            ranges.append({start, shown.toDisplay(to) - start, paint.selectedFormat});
+            ranges.append({start, shown.toDisplayEnd(to) - start, paint.selectedFormat});
         }
-        if (line < paint.to.line) {
+        if (line < paint.to.line && !shown.cut) {
             // The selected line break, shown as a space-wide block after the text.
             painter.fillRect(QRectF(origin.x() + layout.lineAt(0).naturalTextWidth(), origin.y(),
                                     paint.breakWidth, paint.lineHeight),
@@ -45,10 +46,19 @@ void PaintLine(QPainter& painter, const QTextLayout& layout, const DisplayLine& 
     painter.save();
     painter.setClipRect(QRectF(clip.left(), origin.y(), clip.width(), paint.lineHeight),
                         Qt::IntersectClip);
-    layout.draw(&painter, origin, ranges, clip);
+    const QPointF baseline(
+        origin.x(), origin.y() - std::max<qreal>(0, layout.lineAt(0).ascent() - paint.ascent));
+    layout.draw(&painter, baseline, ranges, clip);
     painter.restore();
-    if (paint.showCaret && line == paint.caret.line)
-        layout.drawCursor(&painter, origin, shown.toDisplay(paint.caret.column), 1);
+    // A caret in a field left out is off the screen.
+    const int caret = shown.toDisplay(paint.caret.column);
+    if (paint.showCaret && line == paint.caret.line && caret <= shown.text.size())
+        layout.drawCursor(&painter, origin, caret, 1);
+}
+
+void PaintFrozenEdge(QPainter& painter, qreal width, int height, const QPalette& palette) {
+    painter.setPen(palette.color(QPalette::Mid));
+    painter.drawLine(QPointF(width - 0.5, 0), QPointF(width - 0.5, height));
 }
 
 }  // namespace tavrin

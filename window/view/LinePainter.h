@@ -25,6 +25,10 @@ struct LinePaint {
     QTextCharFormat markedFormat;    // a match of the search
     qreal breakWidth;                // a selected line break
     int lineHeight;
+    // The font's ascent: each line's baseline, also where a fallback font of its
+    // marks (the isolates around each field) would raise the line's own ascent and
+    // push its descenders out of its band.
+    qreal ascent = 0;
     bool selected = false;  // from and to are a selection
     TextPosition from;
     TextPosition to;
@@ -39,5 +43,8 @@ struct LinePaint {
 void PaintLine(QPainter& painter, const QTextLayout& layout, const DisplayLine& shown,
                const QString& text, qsizetype line, QPointF origin, const LinePaint& paint,
                const QRect& clip);
+
+// The line between the frozen name column, `width` wide, and the rest.
+void PaintFrozenEdge(QPainter& painter, qreal width, int height, const QPalette& palette);
 
 }  // namespace tavrin

@@ -12,6 +12,7 @@
 #include <QStyleHints>
 #include <QTextLayout>
 #include <QTimerEvent>
+#include <QToolTip>
 #include <QtMath>
 #include <limits>
 #include <optional>
@@ -19,12 +20,12 @@
 #include "window/clipboard/ListingClipboard.h"
 #include "window/view/CaretMoves.h"
 #include "window/view/LinePainter.h"
+#include "window/view/MouseSelection.h"
 
 namespace {
 
-constexpr int kLeftMargin = 4;
+constexpr int kLeftMargin = tavrin::kListingLeftMargin;
 constexpr int kTopMargin = 2;
-constexpr int kAutoScrollInterval = 50;  // ms between steps while a drag is outside
 // How long one round of measuring new lines' fields may hold the GUI thread.
 constexpr qint64 kMeasureBudgetNs = 8'000'000;
 // Address space kept back for the boxes shown once memory has run out.
@@ -50,6 +51,9 @@ OutputView::OutputView(QWidget* parent) : QAbstractScrollArea(parent), reserve_(
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
+    header_ = new tavrin::ColumnHeader(shown_, this);
+    mouse_ = new tavrin::MouseSelection(this, [this] { offerMouseSelection(); });
+    connect(header_, &tavrin::ColumnHeader::reshaped, this, &OutputView::columnsReshaped);
     updateMetrics();
     updateScrollBars();
 }
@@ -84,8 +88,7 @@ void OutputView::clear() {
     shown_.forget();
     contentWidth_ = 0;
     preferredX_ = -1;
-    dragging_ = false;
-    autoScrollTimer_.stop();
+    mouse_->stop();
     setSelection({}, {});
     updateDisplay();
     emit lineCountChanged();
@@ -180,6 +183,22 @@ void OutputView::columnsChanged() {
     contentWidth_ = std::max(contentWidth_, shown_.textWidth());
     updateScrollBars();
     viewport()->update();
+    header_->update();  // its sections are the columns' places
+}
+
+void OutputView::columnsReshaped() {
+    // A narrowed column makes the text narrower too.
+    contentWidth_ = shown_.textWidth();
+    placeHeader();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void OutputView::placeHeader() {
+    const int height = header_->isActive() ? header_->sizeHint().height() : 0;
+    setViewportMargins(0, height, 0, 0);
+    const QRect area = viewport()->geometry();
+    header_->setGeometry(area.x(), area.y() - height, area.width(), height);
 }
 
 std::vector<qreal> OutputView::columnStarts() const { return shown_.columnStarts(); }
@@ -202,7 +221,9 @@ QRect OutputView::characterRect(Position position) const {
     const int next = layout.nextCursorPosition(at);
     qreal width = line.cursorToX(next) - x;
     if (next == at) width = shown_.averageCharWidth();
-    return QRect(qFloor(textLeft() + x), lineTop(position.line), qCeil(width), shown_.lineHeight());
+    const bool frozen = header_->frozenWidth() > 0 && shown.fieldOf(position.column) == 0;
+    return QRect(qFloor((frozen ? kLeftMargin : textLeft()) + x), lineTop(position.line),
+                 qCeil(width), shown_.lineHeight());
 }
 
 void OutputView::scheduleDisplayUpdate() {
@@ -257,7 +278,8 @@ OutputView::Position OutputView::positionAtPoint(QPoint point, bool characterUnd
     const int height = shown_.lineHeight();
     const qsizetype row = dy >= 0 ? dy / height : -((-dy + height - 1) / height);
     const qsizetype line = std::clamp<qsizetype>(vbar(*this).value() + row, 0, lineCount() - 1);
-    return {line, shown_.columnAt(store_, line, point.x() - textLeft(),
+    const bool frozen = point.x() < header_->frozenWidth();
+    return {line, shown_.columnAt(store_, line, point.x() - (frozen ? kLeftMargin : textLeft()),
                                   characterUnder ? QTextLine::CursorOnCharacter
                                                  : QTextLine::CursorBetweenCharacters)};
 }
@@ -291,11 +313,14 @@ void OutputView::scrollToPosition(Position position) {
     }
 
     QScrollBar& horizontal = hbar(*this);
+    // The frozen name column is always in sight, and hides what is scrolled under it.
+    const int covered = qCeil(header_->frozenWidthScrolled());
+    if (covered > 0 && shown.fieldOf(position.column) == 0) return;
     // From the text's left edge.
     const int x = qRound(line.cursorToX(shown.toDisplay(position.column)));
     const int width = viewport()->width() - 2 * kLeftMargin - 1;
-    if (x < horizontal.value()) {
-        horizontal.setValue(x);
+    if (x < horizontal.value() + std::max(0, covered - kLeftMargin)) {
+        horizontal.setValue(std::max(0, x - std::max(0, covered - kLeftMargin)));
     } else if (x > horizontal.value() + width) {
         horizontal.setValue(x - width);
     }
@@ -318,6 +343,7 @@ void OutputView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::Text));
     tavrin::LinePaint paint(palette(), shown_.spaceWidth(), shown_.lineHeight());
+    paint.ascent = shown_.ascent();
     paint.selected = hasSelection();
     paint.from = selectionStart();
     paint.to = selectionEnd();
@@ -328,18 +354,47 @@ void OutputView::paintEvent(QPaintEvent* event) {
 
     const qsizetype first = vbar(*this).value();
     const qsizetype last = std::min(lineCount(), first + visibleLineCount() + 1);
+    // Scrolled right, the name column is painted at the left edge (its strip), the
+    // rest beside it.
+    const qreal frozen = header_->frozenWidth();
+    const QRectF strip(0, 0, frozen, viewport()->height());
+    const QRectF rest(frozen, 0, viewport()->width() - frozen, viewport()->height());
     for (qsizetype line = first; line < last; ++line) {
         QTextLayout layout;
-        const tavrin::DisplayLine shown = shown_.layOutLine(store_, line, layout);
+        const tavrin::DisplayLine shown = shown_.layOutLine(
+            store_, line, layout, frozen - textLeft(), viewport()->width() - textLeft());
         if (shown_.check(shown, layout.lineAt(0))) columnsChanged();
-        tavrin::PaintLine(painter, layout, shown, lineText(line), line,
-                          QPointF(textLeft(), lineTop(line)), paint, event->rect());
+        const QString text = lineText(line);
+        if (frozen > 0) painter.setClipRect(rest);
+        tavrin::PaintLine(painter, layout, shown, text, line, QPointF(textLeft(), lineTop(line)),
+                          paint, event->rect());
         noteLineWidth(layout.lineAt(0).naturalTextWidth());
+        if (frozen <= 0) continue;
+        painter.setClipRect(strip);
+        tavrin::PaintLine(painter, layout, shown, text, line, QPointF(kLeftMargin, lineTop(line)),
+                          paint, strip.toAlignedRect());
     }
+    painter.setClipping(false);
+    if (frozen > 0) tavrin::PaintFrozenEdge(painter, frozen, viewport()->height(), palette());
+}
+
+bool OutputView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip || lineCount() == 0)
+        return QAbstractScrollArea::viewportEvent(event);
+    // A field cut short on screen is shown whole.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString field = shown_.elidedField(store_, positionAtPoint(help->pos(), true));
+    if (field.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), field, viewport());
+    return true;
 }
 
 void OutputView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
+    placeHeader();
+    header_->viewWidthChanged(viewport()->width());
     updateScrollBars();
 }
 
@@ -356,7 +411,10 @@ void OutputView::changeEvent(QEvent* event) {
     }
 }
 
-void OutputView::scrollContentsBy(int, int) { viewport()->update(); }
+void OutputView::scrollContentsBy(int, int) {
+    viewport()->update();
+    header_->update();
+}
 
 void OutputView::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::SelectAll)) {
@@ -386,76 +444,20 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
 }
 
 void OutputView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->accept();  // a right press keeps the selection for the context menu
-        return;
-    }
-    const QPoint point = event->position().toPoint();
-    const bool tripleClick =
-        doubleClickTime_.isValid() &&
-        doubleClickTime_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
-        (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance();
-    doubleClickTime_.invalidate();
+    // A right press keeps the selection for the context menu.
+    if (event->button() != Qt::LeftButton) return event->accept();
     preferredX_ = -1;
-    if (tripleClick) {
-        const Position p = positionAtPoint(point);
-        setSelection({p.line, 0}, {p.line, lineLength(p.line)});
-        dragging_ = false;
-        offerMouseSelection();
-        return;
-    }
-    const Position p = positionAtPoint(point);
-    setSelection(event->modifiers().testFlag(Qt::ShiftModifier) ? anchor_ : p, p);
-    dragging_ = true;
-    dragPoint_ = point;
+    mouse_->press(*event);
 }
 
-void OutputView::mouseMoveEvent(QMouseEvent* event) {
-    if (!dragging_ || !event->buttons().testFlag(Qt::LeftButton)) return;
-    dragPoint_ = event->position().toPoint();
-    // Outside the viewport the view scrolls on by itself until the pointer comes back.
-    if (viewport()->rect().contains(dragPoint_)) {
-        autoScrollTimer_.stop();
-    } else if (!autoScrollTimer_.isActive()) {
-        autoScrollTimer_.start(kAutoScrollInterval, this);
-    }
-    setSelection(anchor_, positionAtPoint(dragPoint_));
-}
+void OutputView::mouseMoveEvent(QMouseEvent* event) { mouse_->move(*event); }
 
 void OutputView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !dragging_) return;
-    dragging_ = false;
-    autoScrollTimer_.stop();
-    setSelection(anchor_, positionAtPoint(event->position().toPoint()));
-    offerMouseSelection();
+    if (event->button() == Qt::LeftButton) mouse_->release(*event);
 }
 
 void OutputView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    const QPoint point = event->position().toPoint();
-    const auto [from, to] = tavrin::WordAround(store_, positionAtPoint(point, true));
-    setSelection(from, to);
-    dragging_ = false;
-    doubleClickTime_.start();
-    doubleClickPoint_ = point;
-    offerMouseSelection();
-}
-
-void OutputView::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != autoScrollTimer_.timerId()) {
-        QAbstractScrollArea::timerEvent(event);
-        return;
-    }
-    if (!dragging_) {
-        autoScrollTimer_.stop();
-        return;
-    }
-    const QRect area = viewport()->rect();
-    if (dragPoint_.y() < area.top()) vbar(*this).triggerAction(QScrollBar::SliderSingleStepSub);
-    if (dragPoint_.y() > area.bottom()) vbar(*this).triggerAction(QScrollBar::SliderSingleStepAdd);
-    if (dragPoint_.x() < area.left()) hbar(*this).triggerAction(QScrollBar::SliderSingleStepSub);
-    if (dragPoint_.x() > area.right()) hbar(*this).triggerAction(QScrollBar::SliderSingleStepAdd);
-    setSelection(anchor_, positionAtPoint(dragPoint_));
+    if (event->button() == Qt::LeftButton) mouse_->doubleClick(*event);
 }
 
 QMenu* OutputView::createContextMenu() {

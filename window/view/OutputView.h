@@ -32,11 +32,16 @@
 #include <utility>
 #include <vector>
 
+#include "lister/request/Columns.h"
 #include "window/model/LineGeometry.h"
 #include "window/model/LineStore.h"
 #include "window/model/MemoryReserve.h"
+#include "window/view/ColumnHeader.h"
 #include "window/view/ShownLines.h"
 
+namespace tavrin {
+class MouseSelection;
+}  // namespace tavrin
 class QAction;
 class QMenu;
 class QTextLayout;
@@ -99,6 +104,7 @@ class OutputView : public QAbstractScrollArea {
     // is where it ends.
     void setSelection(Position anchor, Position caret);
     Position caretPosition() const { return caret_; }
+    Position anchorPosition() const { return anchor_; }
     Position selectionStart() const { return std::min(anchor_, caret_); }
     Position selectionEnd() const { return std::max(anchor_, caret_); }
     // The text between two positions as UTF-8, lines joined by "\n".
@@ -117,6 +123,18 @@ class OutputView : public QAbstractScrollArea {
     void setMarkedText(const QString& text, bool matchCase);
     // Where each column starts, in pixels from the text's left edge (the first is 0).
     std::vector<qreal> columnStarts() const;
+    // The listing's columns: with two or more, a header above the lines names them
+    // in the window's language, shapes their widths (fields too wide elided with
+    // "…" on screen, numbers right-aligned) and keeps the name column in sight when
+    // scrolled right. Fewer: no header, every column as wide as its widest field.
+    // Copy, Save and find see every character.
+    void setColumns(const std::vector<tavrin::Column>& columns) { header_->setColumns(columns); }
+    tavrin::ColumnHeader* columnHeader() const { return header_; }
+    // Field `field` of line `line` as the screen shows it: an elided one is its
+    // first characters and "…" (marks for controls as the view shows them).
+    QString shownField(qsizetype line, qsizetype field) const {
+        return shown_.shownField(store_, line, field);
+    }
 
   signals:
     // The number of lines changed (lines added, or the view cleared).
@@ -133,6 +151,7 @@ class OutputView : public QAbstractScrollArea {
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -142,7 +161,6 @@ class OutputView : public QAbstractScrollArea {
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
   private:
     // Storage.
@@ -164,6 +182,9 @@ class OutputView : public QAbstractScrollArea {
     // time, and lets the columns grow.
     void measureLines();
     void columnsChanged();
+    // The header's columns changed widths: the text is as wide as they are now.
+    void columnsReshaped();
+    void placeHeader();
     void scheduleDisplayUpdate();
     // What appends left for the event loop: ranges, and a repaint where the page
     // shows lines added (or always, with `repaint`).
@@ -186,6 +207,7 @@ class OutputView : public QAbstractScrollArea {
     // The lines' layout: column stops from the widths of the fields measured so
     // far; and the width of the text, which lines found wider when painted widen.
     tavrin::ShownLines shown_;
+    tavrin::ColumnHeader* header_ = nullptr;
     bool measurePosted_ = false;
     qreal contentWidth_ = 0;
 
@@ -200,9 +222,5 @@ class OutputView : public QAbstractScrollArea {
     Position caret_;
     qreal preferredX_ = -1;  // the x that vertical caret moves keep, -1 when unset
 
-    bool dragging_ = false;
-    QPoint dragPoint_;
-    QBasicTimer autoScrollTimer_;
-    QElapsedTimer doubleClickTime_;
-    QPoint doubleClickPoint_;
+    tavrin::MouseSelection* mouse_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "window/model/LineGeometry.h"
+#include "window/view/ColumnHeaderAccessible.h"
 #include "window/view/OutputView.h"
 
 namespace {
@@ -182,6 +183,7 @@ QAccessibleInterface* outputViewAccessibleFactory(const QString& className, QObj
 }  // namespace
 
 void InstallOutputViewAccessibleFactory() {
+    InstallColumnHeaderAccessibleFactory();  // the listing's header with it
     static const bool installed = [] {
         QAccessible::installFactory(&outputViewAccessibleFactory);
         return true;

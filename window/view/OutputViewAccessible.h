@@ -3,6 +3,6 @@
 // selectionLength() does.
 #pragma once
 
-// Makes the accessibility framework use OutputViewAccessible for every OutputView;
-// safe to call more than once.
+// Makes the accessibility framework use OutputViewAccessible for every OutputView,
+// and ColumnHeaderAccessible for its header; safe to call more than once.
 void InstallOutputViewAccessibleFactory();

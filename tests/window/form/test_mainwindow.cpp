@@ -75,7 +75,9 @@ class MainWindowTest : public QObject, tavrin::test::WindowFixture {
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(flags & Qt::WindowSystemMenuHint);
         QVERIFY(!form_->menuWidget());
+        // The main window's buttons: a dialog of its own (Columns) has its OK.
         for (auto* button : form_->findChildren<QPushButton*>()) {
+            if (button->window() != form_.get()) continue;
             QVERIFY2(!button->isDefault() && !button->autoDefault(),
                      qPrintable(button->objectName()));
         }

@@ -113,11 +113,14 @@ class MainWindowKeyboardTest : public QObject, tavrin::test::WindowFixture {
         QTRY_VERIFY(!form_->isVisible());
     }
 
-    // Every mnemonic letter is unique among the window's captions.
+    // Every mnemonic letter is unique among the window's captions (a dialog of its
+    // own, such as Columns, is a window of its own letters).
     void noMnemonicClashes() {
         QStringList captions;
-        for (auto* label : form_->findChildren<QLabel*>()) captions << label->text();
-        for (auto* button : form_->findChildren<QAbstractButton*>()) captions << button->text();
+        for (auto* label : form_->findChildren<QLabel*>())
+            if (label->window() == form_.get()) captions << label->text();
+        for (auto* button : form_->findChildren<QAbstractButton*>())
+            if (button->window() == form_.get()) captions << button->text();
         captions << control<QGroupBox>("tavCheckGroup2")->title();
         QStringList letters;
         for (const QString& caption : captions) {

@@ -151,6 +151,77 @@ class LineGeometryTest : public QObject {
         QCOMPARE(shown.text.back(), QChar(kPop));
     }
 
+    // A field elided to its first units and "…": the hidden units map before the
+    // ellipsis, or after it as a range's end, and places past it to the field's end.
+    void elidedMapping_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QList<qsizetype>>("keep");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("display");     // of each column 0..length
+        QTest::addColumn<QList<int>>("displayEnd");  // as a range's end
+        QTest::newRow("the first field")
+            << "abcdef\tgh" << QList<qsizetype>{3} << isolated(QStringLiteral(u"abc\u2026\tgh"))
+            << QList<int>{1, 2, 3, 4, 4, 4, 5, 8, 9, 10}
+            << QList<int>{1, 2, 3, 4, 5, 5, 5, 8, 9, 10};
+        QTest::newRow("the last field")
+            << "ab\tcdefg" << QList<qsizetype>{-1, 2} << isolated(QStringLiteral(u"ab\tcd\u2026"))
+            << QList<int>{1, 2, 3, 6, 7, 8, 8, 8, 9} << QList<int>{1, 2, 3, 6, 7, 8, 9, 9, 9};
+        QTest::newRow("a field that fits stays whole")
+            << "ab\tcd" << QList<qsizetype>{5, 2} << isolated(QStringLiteral("ab\tcd"))
+            << QList<int>{1, 2, 3, 6, 7, 8} << QList<int>{1, 2, 3, 6, 7, 8};
+    }
+
+    void elidedMapping() {
+        QFETCH(QString, line);
+        QFETCH(QList<qsizetype>, keep);
+        QFETCH(QString, text);
+        QFETCH(QList<int>, display);
+        QFETCH(QList<int>, displayEnd);
+        tavrin::DisplayLine shown = tavrin::MakeDisplayLine(line);
+        tavrin::Elide(shown, std::vector<qsizetype>(keep.begin(), keep.end()));
+        QCOMPARE(shown.text, text);
+        for (qsizetype column = 0; column <= line.size(); ++column) {
+            QCOMPARE(shown.toDisplay(column), display[column]);
+            QCOMPARE(shown.toDisplayEnd(column), displayEnd[column]);
+            const bool hidden = display[column] != displayEnd[column];
+            QCOMPARE(shown.isHidden(column), hidden);
+            // A shown place maps back to its column.
+            if (!hidden && (column == 0 || display[column] != display[column - 1]))
+                QCOMPARE(shown.toColumn(display[column]), column);
+        }
+        for (qsizetype field = 0; field < shown.fieldCount(); ++field) {
+            const QString whole = line.section(QLatin1Char('\t'), int(field), int(field));
+            const bool elided =
+                field < keep.size() && keep[field] >= 0 && keep[field] < whole.size();
+            QCOMPARE(shown.isElided(field), elided);
+            QCOMPARE(shown.fieldText(field).toString(),
+                     elided ? whole.left(keep[field]) + QChar(0x2026) : whole);
+        }
+    }
+
+    // Fields left out past the screen's edge: the text ends after the field before
+    // them, the places before keep their display places, the later ones lie past
+    // the text's end; an elided field before them stays elided.
+    void cutFields() {
+        tavrin::DisplayLine shown = tavrin::MakeDisplayLine(QStringLiteral("abcdef\tgh\tij"));
+        tavrin::Elide(shown, {3});
+        const tavrin::DisplayLine whole = shown;
+        tavrin::CutFieldsFrom(shown, 2);
+        QVERIFY(shown.cut);
+        QCOMPARE(shown.text, isolated(QStringLiteral(u"abc\u2026\tgh")));
+        for (qsizetype column = 0; column <= whole.length; ++column)
+            QCOMPARE(shown.toDisplay(column), whole.toDisplay(column));
+        QVERIFY(shown.toDisplay(whole.length) > shown.text.size());
+        QCOMPARE(shown.fieldText(0).toString(), QStringLiteral(u"abc\u2026"));
+        // Nothing to leave out: the first field, or past the last.
+        for (const qsizetype first : {qsizetype(0), qsizetype(3)}) {
+            tavrin::DisplayLine same = whole;
+            tavrin::CutFieldsFrom(same, first);
+            QVERIFY(!same.cut);
+            QCOMPARE(same.text, whole.text);
+        }
+    }
+
     // Marks, one character for one, and each field's text alone.
     void marksAndFields() {
         const tavrin::DisplayLine shown =
