@@ -169,9 +169,9 @@ class Walker {
         // On one processor a worker can only take turns with the writer, so the
         // writer starts alone there too, whatever the columns.
         settings.runningAtFirst = limits_.runningAtFirst > 0 ? limits_.runningAtFirst
-                                  : !rules_->examines() ? forNames
-                                  : cores > 1           ? cores
-                                                        : 0;
+                                  : !rules_->examines()      ? forNames
+                                  : cores > 1                ? cores
+                                                             : 0;
         // Workers, and handles kept for opening sub-folders by name, only within
         // what the descriptor limit leaves after the writer's own handles and a
         // margin for the caller: the writer can give up its own handles when
