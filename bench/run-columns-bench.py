@@ -75,6 +75,9 @@ for n in counts:
             subprocess.run(["taskset", "-c", pin, lister, "--show", "both", "-r", *options, tree],
                            check=True, stdout=subprocess.DEVNULL)
             times[name].append(time.perf_counter() - began)
+            # The held lines of items may go to a temporary file: its writing back is
+            # not left to the next command's time.
+            os.sync()
     median = {name: statistics.median(t[1:]) for name, t in times.items()}
     print(f"{n} cores: tsv (name, path, size, modified) {median['tsv']:.3f} s")
     for name, against, target in rows:

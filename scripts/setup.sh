@@ -38,9 +38,10 @@ group_packages() {
     # library's German texts (strerror) for the latter; clang-format for the
     # formatting check; FUSE 3 for the end-to-end test on a share that does not
     # answer; clang-tidy, cppcheck and shellcheck for the static checks; poppler's
-    # pdfinfo and pdftotext to read back the printed and exported pages; and the
+    # pdfinfo and pdftotext to read back the printed and exported pages; python3,
+    # whose csv, json and html parsers read tavrin-list's formats back; and the
     # package tools, for the package tests.
-    echo googletest libgtest-dev libgmock-dev \
+    echo googletest libgtest-dev libgmock-dev python3 \
       xvfb xdotool xclip x11-utils xauth \
       desktop-file-utils appstream groff-base mandoc xdg-utils libglib2.0-bin \
       bash-completion zsh fish \

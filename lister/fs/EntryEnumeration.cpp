@@ -65,10 +65,12 @@ unsigned maskFor(EntryDetails details) {
 // from then on, which has every detail but the birth time.
 std::atomic<bool> noStatx{false};
 
-// One statx of `name` in `fd` (following a link or not): 0, or the errno.
+// One stat of `name` in `fd` (following a link or not): 0, or the errno. statx
+// where the birth time is asked for; else fstatat, which has the rest and costs the
+// kernel a little less (a smaller answer to fill and copy).
 int statAt(int fd, const char* name, bool follow, unsigned mask, struct statx& sx) {
     const int flags = AT_STATX_SYNC_AS_STAT | (follow ? 0 : AT_SYMLINK_NOFOLLOW);
-    if (!noStatx.load(std::memory_order_relaxed)) {
+    if ((mask & STATX_BTIME) != 0 && !noStatx.load(std::memory_order_relaxed)) {
         if (statx(fd, name, flags, mask, &sx) == 0) return 0;
         if (errno != ENOSYS && errno != EPERM) return errno;
         noStatx.store(true, std::memory_order_relaxed);

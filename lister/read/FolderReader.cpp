@@ -35,10 +35,13 @@ inline void FolderReader::record(const FolderEntry& entry, int failure, FolderCh
     if (failure != 0 && rules_.tellsFailureOf(entry.name)) {
         chunk.failures.push_back({entry.name, failure, chunk.lines.count()});
     }
-    const bool counted = rules_.tellsFailureOf(entry.name);
-    chunk.counted += counted ? 1 : 0;
+    if (!rules_.late()) {
+        if (rules_.shows(entry, failure == 0)) chunk.lines.add(builder_, entry);
+        return;
+    }
+    if (rules_.tellsFailureOf(entry.name)) ++chunk.counted;
     if (!rules_.shows(entry, failure == 0)) return;
-    if (!rules_.late() || !entry.isFolder()) {
+    if (!entry.isFolder()) {
         chunk.lines.add(builder_, entry);
         return;
     }

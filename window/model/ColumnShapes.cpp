@@ -5,7 +5,7 @@
 namespace tavrin {
 
 bool ColumnShapes::setCap(qreal cap) {
-    if (cap == cap_) return false;
+    if (!(cap < cap_) && !(cap > cap_)) return false;  // the same cap: nothing to redo
     cap_ = cap;
     return true;
 }

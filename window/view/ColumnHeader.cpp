@@ -106,7 +106,7 @@ qreal ColumnHeader::frozenWidthScrolled() const {
     const qreal width = kListingLeftMargin + columnWidth(0) + shown_.gap() / 2;
     // A name column that fills most of the view is scrolled with the rest: frozen,
     // it would leave no room to see the others.
-    return width <= view_->viewport()->width() / 2 ? width : 0;
+    return width <= view_->viewport()->width() / 2.0 ? width : 0;
 }
 
 std::pair<qreal, qreal> ColumnHeader::sectionSpan(int column) const {
@@ -168,10 +168,9 @@ void ColumnHeader::paintSection(QPainter& painter, int column, qreal left, qreal
     // Whole pixels: a name exactly as wide as its room is not cut short.
     const QString text = fontMetrics().elidedText(names_[column], Qt::ElideRight, qCeil(room));
     painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(
-        QRectF(fieldLeft, 0, room, height()),
-        Qt::AlignVCenter | (alignRight_[std::size_t(column)] ? Qt::AlignRight : Qt::AlignLeft),
-        text);
+    const Qt::Alignment align =
+        Qt::AlignVCenter | (alignRight_[std::size_t(column)] ? Qt::AlignRight : Qt::AlignLeft);
+    painter.drawText(QRectF(fieldLeft, 0, room, height()), static_cast<int>(align.toInt()), text);
 }
 
 void ColumnHeader::paintEvent(QPaintEvent*) {

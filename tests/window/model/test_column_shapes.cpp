@@ -88,7 +88,8 @@ class ColumnShapesTest : public QObject {
         // The user's width let go of: the column's own width again.
         if (userColumn >= 0) {
             shapes.setUserWidth(userColumn, std::nullopt);
-            QVERIFY(shapes.width(userColumn, stops) != userWidth || userWidth == width[userColumn]);
+            QVERIFY(!qFuzzyCompare(shapes.width(userColumn, stops), userWidth) ||
+                    qFuzzyCompare(userWidth, width[userColumn]));
         }
     }
 
