@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <cstddef>
 #include <thread>
 
 namespace tavrin {
@@ -9,7 +10,7 @@ namespace tavrin {
 int UsableCores() noexcept {
     // The mask grows until it holds every processor the kernel knows of (EINVAL
     // means it was too small), so machines of more than 1,024 count right too.
-    for (int processors = 1024; processors <= (1 << 20); processors *= 4) {
+    for (std::size_t processors = 1024; processors <= (std::size_t{1} << 20); processors *= 4) {
         cpu_set_t* set = CPU_ALLOC(processors);
         if (set == nullptr) break;
         const std::size_t bytes = CPU_ALLOC_SIZE(processors);
