@@ -478,7 +478,7 @@ int ScriptedEnumeration::examine(int handle, FolderEntry& entry, EntryDetails de
             shared_->examineHoldChanged.notify_all();
             if (!shared_->examineHoldChanged.wait_for(lock, std::chrono::seconds(10),
                                                       [&hold] { return hold.released; })) {
-                shared_->misuses.push_back("a held examination was not released within 10 s");
+                shared_->misuses.emplace_back("a held examination was not released within 10 s");
                 hold.released = true;
             }
             hold.waiting = false;
