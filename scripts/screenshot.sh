@@ -105,9 +105,9 @@ win=$(wait_window '^Tavrin Utility 2$')
 [[ -n $win ]] || die "the window did not appear"
 
 case $scene in
-    started | recent) options=() ;;
+    started | recent | filterdialog) options=() ;;
     listing) options=(alt+p alt+z) ;;                              # full path, size
-    columns | find | save) options=(alt+s Down Down alt+p alt+z alt+m) ;; # both kinds, every column
+    columns | find | filter | save) options=(alt+s Down Down alt+p alt+z alt+m) ;; # both kinds, every column
     report) options=(alt+s Down Down alt+f alt+n) ;;  # both kinds, sub-folders, by name
     columns-dialog) options=(alt+s Down Down) ;;
     running) options=(alt+s Down Down alt+f alt+p alt+z alt+m) ;; # and the sub-folders
@@ -119,7 +119,8 @@ case $scene in
         ;;
     *) die "unknown scene $scene" ;;
 esac
-if [[ $scene == columns || $scene == find || $scene == running || $scene == save ]]; then
+if [[ $scene == columns || $scene == find || $scene == filter || $scene == running ||
+    $scene == save ]]; then
     xdotool windowsize --sync "$win" 980 520
 fi
 if [[ $scene == report || $scene == columns-dialog ]]; then
@@ -181,11 +182,36 @@ if [[ $scene == recent ]]; then
     echo "$output"
     exit 0
 fi
-if [[ $scene == find ]]; then
+if [[ $scene == find || $scene == filter ]]; then
     keys ctrl+f
     xdotool type --delay 5 -- "walk"
     xdotool key Return
 fi
+[[ $scene == filter ]] && xdotool key alt+w
+
+if [[ $scene == filterdialog ]]; then
+    keys ctrl+shift+f
+    dialog=$(wait_window '^Filter$')
+    [[ -n $dialog ]] || die "no Filter dialog"
+    xdotool windowfocus --sync "$dialog"
+    # Every choice away from the first start's, each by its letter (the German
+    # dialog has letters of its own: the English ones are used only in English).
+    if [[ ${LANG:-} != de* && ${LC_ALL:-} != de* ]]; then
+        xdotool key alt+u alt+d Up alt+l
+        xdotool type --delay 5 -- ".git; *.tmp"
+        xdotool key alt+o alt+k alt+x
+        xdotool type --delay 5 -- "jpg; png"
+        xdotool key alt+a
+        xdotool type --delay 5 -- "10k"
+        xdotool key alt+w
+        xdotool type --delay 5 -- "30d"
+    fi
+    sleep 1
+    import -window "$dialog" "$output"
+    echo "$output"
+    exit 0
+fi
+
 if [[ $scene == report ]]; then
     # To a long name (the find bar closed after): the longest of a Debian system's
     # /usr/share where it has one, else the first match of a common word.

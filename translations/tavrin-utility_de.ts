@@ -65,6 +65,33 @@
             <numerusform>%Ln Treffer</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Sho&amp;w only matching lines</source>
+        <translation>Nur Zeilen mit &amp;Treffern zeigen</translation>
+    </message>
+    <message>
+        <source>Show only the lines that hold the text; Copy and Save then take only the lines shown</source>
+        <translation>Nur die Zeilen zeigen, die den Text enthalten; Kopieren und Speichern nehmen dann nur die gezeigten Zeilen</translation>
+    </message>
+    <message>
+        <source>Not enough memory to show every line</source>
+        <translation>Nicht genug Speicher, um alle Zeilen zu zeigen</translation>
+    </message>
+    <message>
+        <source>Not enough memory to filter the lines</source>
+        <translation>Nicht genug Speicher, um die Zeilen zu filtern</translation>
+    </message>
+    <message>
+        <source>%1 (memory ran out: not all shown)</source>
+        <translation>%1 (Speicher erschöpft: nicht alle gezeigt)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %Ln lines</source>
+        <translation>
+            <numerusform>%1 von %Ln Zeile</numerusform>
+            <numerusform>%1 von %Ln Zeilen</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>FolderBox</name>
@@ -476,6 +503,14 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
         <source>%1 (now reading %2)</source>
         <translation>%1 (wird gelesen: %2)</translation>
     </message>
+    <message>
+        <source>&amp;Copy Shown</source>
+        <translation>Gezeigte &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>Copy the lines shown to the clipboard</source>
+        <translation>Die gezeigten Zeilen in die Zwischenablage kopieren</translation>
+    </message>
     <message numerus="yes">
         <source>%Ln entries copied to the clipboard</source>
         <translation>
@@ -549,6 +584,154 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
     <message>
         <source>Don&apos;t Show &quot;Cop&amp;y Complete&quot;</source>
         <translation>„&amp;Kopieren abgeschlossen“ nicht anzeigen</translation>
+    </message>
+    <message>
+        <source>Sub-folder &amp;depth:</source>
+        <translation>Unterordner-&amp;Tiefe:</translation>
+    </message>
+    <message>
+        <source>No limit</source>
+        <translation>Unbegrenzt</translation>
+    </message>
+    <message>
+        <source>With Scan Sub-folders: 1 lists the folder&apos;s own entries only, 2 those of its sub-folders too, and so on</source>
+        <translation>Mit „Unterordner durchsuchen“: 1 listet nur die Einträge des Ordners selbst auf, 2 auch die seiner Unterordner, und so weiter</translation>
+    </message>
+    <message>
+        <source>&amp;Leave out names:</source>
+        <translation>Namen &amp;auslassen:</translation>
+    </message>
+    <message>
+        <source>Entries with these names are neither listed nor entered; patterns separated by &quot;;&quot;, letters in either case</source>
+        <translation>Einträge mit diesen Namen werden weder aufgelistet noch durchsucht; Muster durch „;“ getrennt, Groß- und Kleinschreibung beliebig</translation>
+    </message>
+    <message>
+        <source>Name patterns: .git; *.tmp</source>
+        <translation>Namensmuster: .git; *.tmp</translation>
+    </message>
+    <message>
+        <source>Stay on &amp;one file system</source>
+        <translation>Auf &amp;einem Dateisystem bleiben</translation>
+    </message>
+    <message>
+        <source>Folders on another file system (a mounted disk or share) are listed but not entered</source>
+        <translation>Ordner auf einem anderen Dateisystem (einem eingehängten Datenträger oder einer Freigabe) werden aufgelistet, aber nicht durchsucht</translation>
+    </message>
+    <message>
+        <source>Do not follow symbolic lin&amp;ks</source>
+        <translation>Symbolischen &amp;Links nicht folgen</translation>
+    </message>
+    <message>
+        <source>A link is listed as itself, with its own size and date, and a link to a folder is not entered</source>
+        <translation>Ein Link wird als er selbst aufgelistet, mit eigener Größe und eigenem Datum, und ein Link auf einen Ordner wird nicht durchsucht</translation>
+    </message>
+    <message>
+        <source>Any kind</source>
+        <translation>Jede Art</translation>
+    </message>
+    <message>
+        <source>Regular files</source>
+        <translation>Normale Dateien</translation>
+    </message>
+    <message>
+        <source>Links</source>
+        <translation>Links</translation>
+    </message>
+    <message>
+        <source>Pipes and sockets</source>
+        <translation>Pipes und Sockets</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>The kinds of entry to list; or type the command&apos;s words, such as file, link, pipe, socket, block-device, char-device</source>
+        <translation>Die Arten von Einträgen, die aufgelistet werden; oder die Wörter des Befehls eingeben, etwa file, link, pipe, socket, block-device, char-device</translation>
+    </message>
+    <message>
+        <source>Unknown Type</source>
+        <translation>Unbekannte Dateiart</translation>
+    </message>
+    <message>
+        <source>Please choose a type from the list, or type kinds such as file, folder, link, pipe, socket, block-device or char-device, separated by commas.</source>
+        <translation>Bitte eine Dateiart aus der Liste wählen oder Arten wie file, folder, link, pipe, socket, block-device oder char-device eingeben, durch Kommas getrennt.</translation>
+    </message>
+    <message>
+        <source>E&amp;xtensions:</source>
+        <translation>E&amp;ndungen:</translation>
+    </message>
+    <message>
+        <source>Only entries whose names end in one of these, in either case</source>
+        <translation>Nur Einträge, deren Namen auf eine dieser Endungen enden, in beliebiger Groß- und Kleinschreibung</translation>
+    </message>
+    <message>
+        <source>Such as: jpg; png; tar.gz</source>
+        <translation>Etwa: jpg; png; tar.gz</translation>
+    </message>
+    <message>
+        <source>Unknown Extension</source>
+        <translation>Unbekannte Endung</translation>
+    </message>
+    <message>
+        <source>Please type extensions without &quot;/&quot;, such as jpg; png; tar.gz.</source>
+        <translation>Bitte Endungen ohne „/“ eingeben, etwa jpg; png; tar.gz.</translation>
+    </message>
+    <message>
+        <source>Size at le&amp;ast:</source>
+        <translation>&amp;Mindestgröße:</translation>
+    </message>
+    <message>
+        <source>Only files at least this large; folders are then not listed</source>
+        <translation>Nur Dateien, die mindestens so groß sind; Ordner werden dann nicht aufgelistet</translation>
+    </message>
+    <message>
+        <source>Such as: 10k, 5MiB, 200b</source>
+        <translation>Etwa: 10k, 5MiB, 200b</translation>
+    </message>
+    <message>
+        <source>Unknown Size</source>
+        <translation>Unbekannte Größe</translation>
+    </message>
+    <message>
+        <source>Please type a size with its unit: b (bytes), k, m, g, t (powers of 1000) or ki, mi, gi, ti (powers of 1024), such as 10k or 5MiB.</source>
+        <translation>Bitte eine Größe mit ihrer Einheit eingeben: b (Bytes), k, m, g, t (Potenzen von 1000) oder ki, mi, gi, ti (Potenzen von 1024), etwa 10k oder 5MiB.</translation>
+    </message>
+    <message>
+        <source>Size at mo&amp;st:</source>
+        <translation>&amp;Höchstgröße:</translation>
+    </message>
+    <message>
+        <source>Only files at most this large; folders are then not listed</source>
+        <translation>Nur Dateien, die höchstens so groß sind; Ordner werden dann nicht aufgelistet</translation>
+    </message>
+    <message>
+        <source>Changed &amp;within:</source>
+        <translation>&amp;Geändert innerhalb von:</translation>
+    </message>
+    <message>
+        <source>Only entries changed within this time before the listing starts, or since this date</source>
+        <translation>Nur Einträge, die in dieser Zeit vor dem Beginn der Auflistung oder seit diesem Datum geändert wurden</translation>
+    </message>
+    <message>
+        <source>Such as: 2d, 36h, 2024-05-04</source>
+        <translation>Etwa: 2d, 36h, 2024-05-04</translation>
+    </message>
+    <message>
+        <source>Unknown Time</source>
+        <translation>Unbekannte Zeitangabe</translation>
+    </message>
+    <message>
+        <source>Please type a time such as 10min, 36h, 2d or 3weeks, or a date such as 2024-05-04 or 2024-05-04 09:07.</source>
+        <translation>Bitte eine Zeitspanne wie 10min, 36h, 2d oder 3weeks eingeben oder ein Datum wie 2024-05-04 oder 2024-05-04 09:07.</translation>
+    </message>
+    <message>
+        <source>Changed &amp;before:</source>
+        <translation>Geändert v&amp;or:</translation>
+    </message>
+    <message>
+        <source>Only entries changed longer than this before the listing starts, or before this date</source>
+        <translation>Nur Einträge, die länger als diese Zeit vor dem Beginn der Auflistung oder vor diesem Datum geändert wurden</translation>
     </message>
     <message>
         <source>&amp;Columns after the name:</source>
@@ -666,6 +849,18 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
         <source>Include a &amp;header line in Copy and Save</source>
         <translation>Beim Kopieren und Speichern eine &amp;Kopfzeile voranstellen</translation>
     </message>
+    <message>
+        <source>Incl&amp;ude hidden entries (names starting with &quot;.&quot;)</source>
+        <translation>&amp;Versteckte Einträge einbeziehen (Namen, die mit „.“ beginnen)</translation>
+    </message>
+    <message>
+        <source>Ent&amp;ry type:</source>
+        <translation>Dateia&amp;rt:</translation>
+    </message>
+    <message>
+        <source>Such as: 1y, 30d, 2024-01-01</source>
+        <translation>Etwa: 1y, 30d, 2024-01-01</translation>
+    </message>
 </context>
 <context>
     <name>tavrin</name>
@@ -781,6 +976,17 @@ erreichbar war, 2 bei einem Aufruffehler.</translation>
     </message>
 </context>
 <context>
+    <name>tavrin::FilterDialog</name>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Filte&amp;r…</source>
+        <translation>Filte&amp;r …</translation>
+    </message>
+</context>
+<context>
     <name>tavrin::ListingCommands</name>
     <message>
         <source>&amp;Export as PDF…</source>
@@ -869,6 +1075,26 @@ erreichbar war, 2 bei einem Aufruffehler.</translation>
     <message>
         <source>The listing was not saved</source>
         <translation>Die Auflistung wurde nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>The lines shown have now been copied to the clipboard.</source>
+        <translation>Die gezeigten Zeilen wurden in die Zwischenablage kopiert.</translation>
+    </message>
+    <message>
+        <source>&amp;Save Shown Lines As…</source>
+        <translation>Gezeigte Zeilen speichern &amp;unter …</translation>
+    </message>
+    <message>
+        <source>&amp;Export Shown Lines as PDF…</source>
+        <translation>Gezeigte Zeilen als PDF &amp;exportieren …</translation>
+    </message>
+    <message>
+        <source>&amp;Print Shown Lines…</source>
+        <translation>Gezeigte Zeilen &amp;drucken …</translation>
+    </message>
+    <message>
+        <source>Save Shown Lines As</source>
+        <translation>Gezeigte Zeilen speichern unter</translation>
     </message>
 </context>
 <context>

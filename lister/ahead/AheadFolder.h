@@ -1,7 +1,8 @@
 // One folder handed to read-ahead, and the states it goes through. Internal to
 // read-ahead (AheadQueue); the writer sees only tickets and TakenFolder values.
 //
-// Each state is set only by AheadFolder::moveTo, under the read-ahead lock:
+// Each state is set only by AheadFolder::moveTo, under the read-ahead lock (but for
+// the writer's take of a folder its reader finished, which nobody else changes):
 //
 // | state       | set by                                 | who owns the folder's fields then    |
 // |-------------|----------------------------------------|--------------------------------------|
@@ -9,7 +10,10 @@
 // |             | sub-folders it found                   | kept parent handle is the queue's    |
 // | kReading    | a worker (or the writer in take) that  | the reader: the parent handle, and   |
 // |             | popped it                              | `children` (set under the lock, so   |
-// |             |                                        | that a drop can cancel them)         |
+// |             |                                        | that a drop can cancel them); `read` |
+// |             |                                        | once its names are read: its chunks, |
+// |             |                                        | each made ones the writer may take   |
+// |             |                                        | (under the lock) while it is read    |
 // | kRead       | its reader, with every result field    | the lock: chunks, sub-folders, errors|
 // | kNotToEnter | its reader: walked already, or another | the lock: its identity               |
 // |             | device (asked of WalkRules)            |                                      |
@@ -27,6 +31,7 @@
 
 #include <limits.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,6 +42,8 @@
 #include "lister/ahead/ReadAhead.h"
 
 namespace tavrin::detail {
+
+struct SharedRead;
 
 enum class AheadState : std::uint8_t {
     kQueued,
@@ -66,7 +73,11 @@ struct AheadFolder {
     WalkPosition order;  // its place in walking order
     int depth = 0;       // of the folder itself; 1 is the start folder
 
-    AheadState state = AheadState::kQueued;
+    // Changed under the lock only; atomic so that the writer may look at it without
+    // the lock: a folder its reader finished (kRead, kNotToEnter, kLeft) is changed
+    // by the writer alone from then on (see AheadQueue::take), and everything its
+    // reader set is seen once this is.
+    std::atomic<AheadState> state = AheadState::kQueued;
     FolderIdentity identity;              // kRead, kNotToEnter
     std::vector<FolderChunk> chunks;      // kRead
     int error = 0;                        // kRead
@@ -74,6 +85,9 @@ struct AheadFolder {
     // One per sub-folder (null: the writer reads it itself). Set while kReading, as
     // soon as the folder's names are read, before its entries are examined.
     std::vector<std::shared_ptr<AheadFolder>> children;
+    // kReading, once its names are read: its reader's chunks, those made so far
+    // ready for the writer; let go of (under the lock) when the read ends.
+    std::shared_ptr<SharedRead> read;
     std::size_t bytes = 0;  // kRead: counted against the read-ahead bound
 
     // The one place the state changes (see the table above).

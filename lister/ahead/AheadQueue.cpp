@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace tavrin::detail {
@@ -11,6 +12,16 @@ namespace {
 template <typename Queued>
 bool laterInWalk(const Queued& a, const Queued& b) {
     return b.order < a.order;
+}
+
+// A folder whose lines the writer takes chunk by chunk (see nextChunk).
+TakenFolder Coming(const std::shared_ptr<AheadFolder>& folder, const FolderIdentity& identity) {
+    TakenFolder coming;
+    coming.outcome = TakenFolder::Outcome::kLines;
+    coming.identity = identity;
+    coming.order = folder->order;
+    coming.coming = folder;
+    return coming;
 }
 
 }  // namespace
@@ -58,7 +69,12 @@ AheadQueue::~AheadQueue() {
     }
     workAvailable_.notify_all();
     for (const auto& worker : workers_) worker->join();
-    queue_.clear();  // kept handles close with the enumerations that opened them
+    // A read the writer left open (a stop, a sink that threw) closes with it; kept
+    // handles close with the enumerations that opened them, which go next.
+    if (ownReader_) ownReader_->abandonOwn();
+    queue_.clear();
+    discards_.clearFolders();
+    writerTaken_.clear();
 }
 
 void AheadQueue::endWorkers() {
@@ -75,6 +91,8 @@ void AheadQueue::endWorkers() {
     std::lock_guard lock(mutex_);
     for (const Queued& queued : queue_) queued.folder->parentHandle.reset();
     queue_.clear();
+    discards_.clearFolders();
+    writerTaken_.clear();
 }
 
 bool AheadQueue::quitting() const {
@@ -89,8 +107,8 @@ bool AheadQueue::workForWorkerLocked() const {
     return running_ < pacing_.allowed() && (!reads_.empty() || (!queue_.empty() && roomLocked()));
 }
 
-void AheadQueue::paced(WorkerPacing::Clock::time_point began, std::size_t requests) {
-    const int change = pacing_.told(began, requests);
+void AheadQueue::paced(const TaskReport& task) {
+    const int change = pacing_.told(task);
     if (change == 0) return;
     bool raised;
     {
@@ -98,6 +116,14 @@ void AheadQueue::paced(WorkerPacing::Clock::time_point began, std::size_t reques
         raised = pacing_.apply(change) && change > 0;
     }
     if (raised) workAvailable_.notify_one();
+}
+
+AheadReader& AheadQueue::ownReader(EntryEnumeration& own) {
+    if (!ownReader_ || ownEnumeration_ != &own) {
+        ownReader_ = std::make_unique<AheadReader>(*this, own);
+        ownEnumeration_ = &own;
+    }
+    return *ownReader_;
 }
 
 std::size_t AheadQueue::wakeableLocked(std::size_t tasks) const {
@@ -154,66 +180,191 @@ std::vector<AheadTicket> AheadQueue::queueChildren(const std::string& folderPath
             tickets[i] = AheadTicket(std::move(children[i]));
             ++pushed;
         }
-        pushed = wakeableLocked(pushed);
+        pushed = roomLocked() ? wakeableLocked(pushed) : 0;
     }
     wake(pushed);
     return tickets;
 }
 
-TakenFolder AheadQueue::take(AheadTicket ticket, EntryEnumeration& own) {
+TakenFolder AheadQueue::take(AheadTicket ticket, EntryEnumeration& enumeration) {
     const std::shared_ptr<AheadFolder> folder = std::move(ticket.folder_);
+    const AheadState now = folder->state;
+    if (now == AheadState::kRead || now == AheadState::kNotToEnter || now == AheadState::kLeft) {
+        // Finished by its reader, which no longer looks at it: taken without the lock.
+        TakenFolder taken = folder->take();
+        try {
+            writerTaken_.push_back(folder);
+        } catch (const std::bad_alloc&) {
+            // Freed here then.
+        }
+        return taken;
+    }
+    AheadReader& mine = ownReader(enumeration);
     for (;;) {
         std::shared_ptr<SharedRead> read;
         std::shared_ptr<AheadFolder> other;
         std::size_t chunk = 0;
+        bool own = false;
         {
             std::unique_lock lock(mutex_);
+            wake(flushWriterLocked());  // before the writer may sleep below
             const bool quit = quitting();
             if (folder->state == AheadState::kQueued && !quit) {
                 folder->moveTo(AheadState::kReading);  // read below, by the writer
-                other = folder;
+                own = true;
             } else if (folder->state != AheadState::kReading || quit) {
                 // Read, found not to enter, given up, or no longer to wait for: a
                 // reader still at it throws its results away.
-                return folder->take();
-            } else if (!takeChunkLocked(read, chunk)) {
-                // While a worker reads the folder, the writer does a worker's job
-                // rather than sleep: on a busy machine each sleep and wake-up costs
-                // more than a small folder.
-                if (!queue_.empty() && roomLocked()) other = popLocked();
-                if (other) {
-                    other->moveTo(AheadState::kReading);
-                } else {
-                    folderDone_.wait(lock);
-                    continue;
-                }
+                TakenFolder taken = folder->take();
+                discards_.folder(folder);
+                return taken;
+            } else if (folder->read) {
+                // Its names are read and its entries being examined: its lines are
+                // taken chunk by chunk, as they are made.
+                return Coming(folder, folder->read->identity);
+            } else if (helpLocked(read, chunk, other) || other) {
+                if (other) other->moveTo(AheadState::kReading);
+            } else {
+                awaited_ = folder.get();
+                folderDone_.wait(lock);
+                awaited_ = nullptr;
+                continue;
             }
         }
+        if (own && mine.readOwn(folder)) {
+            // Read here, its chunks still being made: taken as they come.
+            return Coming(folder, mine.ownIdentity());
+        }
         if (read) {
-            makeChunk(own, *read, chunk, true);
-        } else {
-            readOne(own, other);
-            if (other != folder) folderDone_.notify_all();
+            mine.makeChunk(*read, chunk, true);
+        } else if (other) {
+            mine.readOne(other);
         }
     }
 }
 
+bool AheadQueue::helpLocked(std::shared_ptr<SharedRead>& read, std::size_t& chunk,
+                            std::shared_ptr<AheadFolder>& other) {
+    // While a worker reads the folder the writer waits for, the writer does a
+    // worker's job rather than sleep: on a busy machine each sleep and wake-up
+    // costs more than a small folder.
+    if (takeChunkLocked(read, chunk)) return true;
+    if (!queue_.empty() && roomLocked()) other = popLocked();
+    return false;
+}
+
+bool AheadQueue::nextChunk(TakenFolder& taken, FolderChunk& out, EntryEnumeration& own) {
+    const std::shared_ptr<AheadFolder> folder = taken.coming;
+    AheadReader& mine = ownReader(own);
+    for (;;) {
+        std::shared_ptr<SharedRead> read;
+        std::size_t chunk = 0;
+        bool finish = false;
+        {
+            std::unique_lock lock(mutex_);
+            wake(flushWriterLocked());  // before the writer may sleep below
+            const bool quit = quitting();
+            if (folder->state != AheadState::kReading || quit) {
+                // Read to the end, or given up: a read given up with no stop to
+                // explain it ran out of memory after lines of it went out.
+                const bool failed = !quit && folder->state != AheadState::kRead;
+                const std::size_t given = taken.given;
+                taken = folder->take();
+                taken.given = given;
+                discards_.folder(folder);
+                if (failed) throw std::bad_alloc();
+                return false;
+            }
+            SharedRead* const coming = folder->read.get();
+            const std::size_t next = taken.given;
+            if (coming != nullptr && next < coming->chunks.size() && coming->ready[next] != 0) {
+                out.clear();
+                std::swap(out, coming->chunks[next]);  // its room goes back with the folder
+                ++taken.given;
+                return true;
+            }
+            if (coming != nullptr && next >= coming->chunks.size() && mine.owns(folder.get())) {
+                finish = true;  // every chunk given: the writer ends the read it began
+            } else if (coming != nullptr && next < coming->chunks.size() && coming->taken == next) {
+                // Nobody has started on it: made here. (A later one is not taken
+                // instead: it might wait while this one is made.)
+                read = folder->read;
+                takeChunkLocked(read, chunk);
+            } else {
+                awaited_ = folder.get();
+                folderDone_.wait(lock);
+                awaited_ = nullptr;
+                continue;
+            }
+        }
+        if (finish) {
+            mine.finishOwn();
+        } else {
+            mine.makeChunk(*read, chunk, true);
+        }
+    }
+}
+
+namespace {
+
+// Folders the writer releases before it hands them over (see writerTaken_): few
+// against the folders read-ahead may hold (ReadAheadSettings::maxFolders).
+constexpr std::size_t kReleaseBatch = 32;
+
+}  // namespace
+
 void AheadQueue::release(TakenFolder& folder) {
     if (folder.outcome != TakenFolder::Outcome::kRead) return;
+    ++writerReleased_.folders;
+    writerReleased_.bytes += std::exchange(folder.bytes, 0);
+    if (folder.chunks.capacity() != 0) {
+        try {
+            writerChunks_.push_back(std::move(folder.chunks));
+        } catch (const std::bad_alloc&) {
+            // Freed by the writer then.
+        }
+    }
+    if (writerReleased_.folders < kReleaseBatch && writerTaken_.size() < kReleaseBatch) return;
     std::size_t workers;
     {
         std::lock_guard lock(mutex_);
-        budget_.forget(std::exchange(folder.bytes, 0));
-        workers = wakeableLocked(1);  // room for one more folder
+        workers = flushWriterLocked();
     }
     wake(workers);
 }
 
+std::size_t AheadQueue::flushWriterLocked() {
+    budget_.folders -= writerReleased_.folders;
+    budget_.bytes -= writerReleased_.bytes;
+    writerReleased_ = {};
+    for (std::shared_ptr<AheadFolder>& folder : writerTaken_) discards_.folder(std::move(folder));
+    writerTaken_.clear();
+    for (std::vector<FolderChunk>& chunks : writerChunks_) discards_.chunks(chunks);
+    writerChunks_.clear();
+    if (roomWanted_ && budget_.folders <= settings_.maxFolders / 4 * 3 &&
+        budget_.bytes <= settings_.maxBytes / 4 * 3) {
+        roomWanted_ = false;
+        return wakeableLocked(queue_.size());
+    }
+    return 0;
+}
+
 void AheadQueue::drop(TakenFolder& folder) {
+    bool abandon = false;
     {
         std::lock_guard lock(mutex_);
+        flushWriterLocked();  // the wake-ups below wake every worker anyway
         if (folder.outcome == TakenFolder::Outcome::kRead) {
             budget_.forget(std::exchange(folder.bytes, 0));
+            discards_.chunks(folder.chunks);
+        }
+        if (folder.outcome == TakenFolder::Outcome::kLines &&
+            folder.coming->state == AheadState::kReading) {
+            folder.coming->cancel(budget_);  // its reader throws its results away
+        }
+        if (folder.outcome == TakenFolder::Outcome::kLines && ownReader_ &&
+            ownReader_->owns(folder.coming.get())) {
+            abandon = true;  // the writer's own read, let go of below
         }
         for (AheadSubFolder& sub : folder.subFolders) {
             if (sub.ahead && sub.ahead.folder_->state != AheadState::kCancelled) {
@@ -221,6 +372,7 @@ void AheadQueue::drop(TakenFolder& folder) {
             }
         }
     }
+    if (abandon) ownReader_->abandonOwn();
     folder.subFolders.clear();
     workAvailable_.notify_all();
 }
@@ -242,16 +394,27 @@ bool AheadQueue::takeChunkLocked(std::shared_ptr<SharedRead>& read, std::size_t&
 }
 
 void AheadQueue::work(EntryEnumeration& enumeration) {
+    AheadReader reader(*this, enumeration);
+    std::vector<std::shared_ptr<AheadFolder>> folders;  // discarded, to free
+    std::vector<std::vector<FolderChunk>> chunks;
     bool ran = false;  // the loop's last task is still counted in running_
     for (;;) {
+        folders.clear();
+        chunks.clear();
         std::shared_ptr<AheadFolder> folder;
         std::shared_ptr<SharedRead> read;
         std::size_t chunk = 0;
         {
             std::unique_lock lock(mutex_);
             if (std::exchange(ran, false)) --running_;  // counted here to lock once a task
+            std::vector<FolderChunk> spare =
+                discards_.collect(folders, chunks, reader.wantsSpare());
+            if (!spare.empty()) reader.takeSpare(std::move(spare));
             ++idle_;
-            workAvailable_.wait(lock, [this] { return quitting() || workForWorkerLocked(); });
+            while (!quitting() && !workForWorkerLocked()) {
+                if (!queue_.empty() && !roomLocked()) roomWanted_ = true;
+                workAvailable_.wait(lock);
+            }
             --idle_;
             if (quitting()) return;
             if (!takeChunkLocked(read, chunk)) {
@@ -263,175 +426,23 @@ void AheadQueue::work(EntryEnumeration& enumeration) {
             ran = true;
         }
         if (read) {
-            makeChunk(enumeration, *read, chunk, true);
+            reader.makeChunk(*read, chunk, true);
         } else {
-            readOne(enumeration, folder);
-            folderDone_.notify_all();
+            reader.readOne(folder);
         }
     }
-}
-
-void AheadQueue::readOne(EntryEnumeration& enumeration,
-                         const std::shared_ptr<AheadFolder>& folder) {
-    // Whatever goes wrong here (no descriptor left, no memory), the writer reads the
-    // folder itself and meets the same failure in the walk's own order.
-    AheadState outcome = AheadState::kLeft;
-    FolderIdentity identity;
-    const auto began = pacing_.now();
-    try {
-        int handle;
-        if (folder->parentHandle) {
-            handle = enumeration.openFolder(folder->parentHandle->get(), folder->name, identity);
-            folder->parentHandle.reset();
-        } else {
-            handle = enumeration.openFolder(EntryEnumeration::kCurrentFolder,
-                                            *folder->parentPath + "/" + folder->name, identity);
-        }
-        if (handle >= 0) {
-            HandleGuard guard(enumeration, handle);
-            // The walked set only grows, and only in walking order: a folder walked
-            // already now is walked already when the writer gets here.
-            if (!rules_.mayEnter(identity) || walked_.contains(identity)) {
-                outcome = AheadState::kNotToEnter;
-            } else if (readOpen(enumeration, folder, guard, identity, began)) {
-                return;
-            }
-        } else {
-            paced(began, 1);
-        }
-    } catch (const std::exception&) {
-        outcome = AheadState::kLeft;
-    }
-    std::lock_guard lock(mutex_);
-    if (folder->state != AheadState::kReading) return;
-    folder->cancelChildren(budget_);  // queued before the read failed
-    folder->identity = identity;
-    folder->moveTo(outcome);
-}
-
-bool AheadQueue::readOpen(EntryEnumeration& enumeration, const std::shared_ptr<AheadFolder>& folder,
-                          HandleGuard& handle, const FolderIdentity& identity,
-                          WorkerPacing::Clock::time_point began) {
-    const auto shared =
-        std::make_shared<const std::string>(*folder->parentPath + "/" + folder->name);
-    const std::string& path = *shared;
-    auto read = std::make_shared<SharedRead>(rules_);
-    read->order = folder->order;
-    FolderReader& reader = read->reader;
-    reader.begin(path, folder->depth);
-
-    // The names first (and the kinds: links are followed here), so that the
-    // sub-folders can be queued before the entries are examined: on a slow file
-    // system a chain of folders is otherwise read one stat after another. A folder
-    // too big to hold is left to the writer, which streams it.
-    const int error = reader.readAll(
-        enumeration, handle.get(), FolderReader::Details::kAfterReading,
-        [this, &reader] { return !quitting() && reader.entriesRead() < kMaxReadAheadEntries; });
-    if (reader.cut()) return false;
-    paced(began, 2 + reader.entriesRead() / 16);  // open, read, and the names
-    reader.order();
-    const std::vector<std::uint32_t>& subFolderAt = reader.subFolders();
-
-    std::shared_ptr<KeptHandle> kept;
-    if (!subFolderAt.empty() && keepHandles_ &&
-        kept_.fetch_add(1, std::memory_order_relaxed) < settings_.maxKeptHandles) {
-        try {
-            kept = std::make_shared<KeptHandle>(enumeration, handle.get(), kept_);
-            handle.release();  // only once the kept handle owns it
-        } catch (...) {
-            kept_.fetch_sub(1, std::memory_order_relaxed);
-            throw;
-        }
-    } else if (!subFolderAt.empty() && keepHandles_) {
-        kept_.fetch_sub(1, std::memory_order_relaxed);
-    }
-
-    std::vector<std::shared_ptr<AheadFolder>> children(subFolderAt.size());
-    for (std::size_t i = 0; i < subFolderAt.size(); ++i) {
-        const std::string_view name = reader.nameAt(subFolderAt[i]);
-        if (!kept && !FitsOnePath(path, name)) continue;
-        auto child = std::make_shared<AheadFolder>();
-        child->parentPath = shared;
-        child->parentHandle = kept;
-        child->name = name;
-        child->order = ChildPosition(folder->order, i);
-        child->depth = folder->depth + 1;
-        children[i] = std::move(child);
-    }
-    if (!queueFound(*folder, children)) return false;
-
-    // Then the entries' details and lines, a chunk at a time; idle workers help with
-    // a big folder's chunks. Every chunk is finished (also when stopping) before the
-    // handle can close.
-    read->chunks.resize(reader.chunks());
-    if (read->chunks.size() == 1 || !active()) {
-        // Nobody else sees this folder's entries: no lock needed for them.
-        for (std::size_t chunk = 0; chunk < read->chunks.size(); ++chunk) {
-            makeChunk(enumeration, *read, chunk, false);
-        }
-    } else {
-        std::size_t helpers;
-        {
-            std::lock_guard lock(mutex_);
-            reads_.push_back(read);
-            helpers = wakeableLocked(read->chunks.size() - 1);
-        }
-        wake(helpers);
-        for (;;) {
-            std::size_t chunk;
-            {
-                std::lock_guard lock(mutex_);
-                if (!takeChunkLocked(read, chunk)) break;
-            }
-            makeChunk(enumeration, *read, chunk, true);
-        }
-        std::unique_lock lock(mutex_);
-        chunkDone_.wait(lock, [&] { return read->done == read->chunks.size(); });
-    }
-    if (read->failed) throw std::bad_alloc();
-    if (read->cut) return false;
-
-    // The sub-folders gone since their names were read are not walked.
-    std::vector<std::string> subFolders;
-    subFolders.reserve(subFolderAt.size());
-    std::vector<std::shared_ptr<AheadFolder>> gone;
-    std::size_t bytes = 64;
-    for (std::size_t i = 0; i < subFolderAt.size(); ++i) {
-        if (reader.gone(subFolderAt[i])) {
-            gone.push_back(std::move(children[i]));
-            continue;
-        }
-        subFolders.emplace_back(reader.nameAt(subFolderAt[i]));
-        bytes += subFolders.back().size() + 32;
-        if (i != subFolders.size() - 1) children[subFolders.size() - 1] = std::move(children[i]);
-    }
-    children.resize(subFolders.size());
-    for (const FolderChunk& chunk : read->chunks) bytes += chunk.bytes();
-
-    std::lock_guard lock(mutex_);
-    if (folder->state != AheadState::kReading) return false;
-    for (const auto& child : gone) {
-        if (child && child->state != AheadState::kCancelled) child->cancel(budget_);
-    }
-    folder->children = std::move(children);
-    folder->subFolders = std::move(subFolders);
-    folder->chunks = std::move(read->chunks);
-    folder->identity = identity;
-    folder->error = error;
-    folder->bytes = bytes;
-    folder->moveTo(AheadState::kRead);
-    ++budget_.folders;
-    budget_.bytes += bytes;
-    return true;
 }
 
 bool AheadQueue::queueFound(AheadFolder& folder,
-                            std::vector<std::shared_ptr<AheadFolder>>& children) {
-    std::size_t pushed = 0;
+                            std::vector<std::shared_ptr<AheadFolder>>& children,
+                            const std::shared_ptr<SharedRead>& read) {
+    std::size_t wakeable = 0;
     {
         std::lock_guard lock(mutex_);
         if (folder.state != AheadState::kReading) return false;
         queue_.reserve(queue_.size() + children.size());
+        if (read) reads_.reserve(reads_.size() + 1);
+        std::size_t pushed = 0;
         for (auto& child : children) {
             if (!child) continue;
             if (queue_.size() >= settings_.maxQueued || !active()) {
@@ -441,41 +452,17 @@ bool AheadQueue::queueFound(AheadFolder& folder,
                 ++pushed;
             }
         }
-        folder.children = children;
-        pushed = wakeableLocked(pushed);
-    }
-    wake(pushed);
-    return true;
-}
-
-void AheadQueue::makeChunk(EntryEnumeration& enumeration, SharedRead& read, std::size_t chunk,
-                           bool shared) {
-    const auto began = pacing_.now();
-    // Its stats, counted before it is done: then the reader may let go of `read`.
-    const std::size_t entries = read.reader.entriesRead();
-    const std::size_t requests =
-        std::min(kExamineChunk, entries - std::min(chunk * kExamineChunk, entries));
-    bool failed = false;
-    bool cut = false;
-    try {
-        cut = !read.reader.makeChunk(enumeration, chunk, read.chunks[chunk], goOn_);
-    } catch (const std::exception&) {
-        failed = true;
-    }
-    if (shared) {
-        {
-            std::lock_guard lock(mutex_);
-            read.failed = read.failed || failed;
-            read.cut = read.cut || cut;
-            ++read.done;
+        folder.children = std::move(children);  // one per sub-folder, null: not queued
+        std::size_t tasks = roomLocked() ? pushed : 0;
+        if (read) {
+            folder.read = read;
+            reads_.push_back(read);
+            tasks += read->chunks.size() - 1;  // the reader makes one itself
         }
-        chunkDone_.notify_all();
-    } else {
-        read.failed = read.failed || failed;
-        read.cut = read.cut || cut;
-        ++read.done;
+        wakeable = wakeableLocked(tasks);
     }
-    if (rules_.examines()) paced(began, requests);
+    wake(wakeable);
+    return true;
 }
 
 }  // namespace tavrin::detail

@@ -3,7 +3,6 @@
 // chunks. Internal to read-ahead; see ReadAhead.h for what each call means.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -13,32 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "lister/ahead/AheadDiscards.h"
 #include "lister/ahead/AheadFolder.h"
+#include "lister/ahead/AheadReader.h"
 #include "lister/ahead/ReadAhead.h"
 #include "lister/ahead/WorkerPacing.h"
-#include "lister/read/FolderReader.h"
+#include "lister/thread/AdaptiveMutex.h"
 #include "lister/thread/WorkerThread.h"
 #include "lister/walk/WalkRules.h"
 #include "lister/walk/WalkedFolders.h"
 
 namespace tavrin::detail {
-
-// A folder being made into lines, its chunks shared out to any thread that takes
-// one (a big folder's, through AheadQueue::reads_). The thread that read the
-// folder keeps its handle open and waits until every chunk is done before it lets
-// go of this object's contents.
-struct SharedRead {
-    explicit SharedRead(const WalkRules& rules) : reader(rules) {}
-    FolderReader reader;
-    std::vector<FolderChunk> chunks;  // one per chunk of the reader, made in place
-    WalkPosition order;               // the folder's walking position
-
-    // Guarded by the read-ahead lock:
-    std::size_t taken = 0;  // chunks handed out
-    std::size_t done = 0;   // chunks finished
-    bool failed = false;    // a chunk ran out of memory
-    bool cut = false;       // a chunk was cut short by a stop
-};
 
 class AheadQueue {
   public:
@@ -54,31 +38,34 @@ class AheadQueue {
                                            int depth, const std::vector<std::string>& names,
                                            std::size_t firstIndex);
     TakenFolder take(AheadTicket ticket, EntryEnumeration& own);
+    bool nextChunk(TakenFolder& folder, FolderChunk& out, EntryEnumeration& own);
     void release(TakenFolder& folder);
     void drop(TakenFolder& folder);
     void endWorkers();
     bool engaged() const { return pacing_.allowed() > 0; }
-    void paced(WorkerPacing::Clock::time_point began, std::size_t requests);
+    void beginOwnRead() { ownTimer_.begin(); }
+    void endOwnRead(std::size_t requests) { paced(ownTimer_.end(requests)); }
 
   private:
+    friend class AheadReader;  // reads folders for the queue, under its lock
+
     void work(EntryEnumeration& enumeration);
-    void readOne(EntryEnumeration& enumeration, const std::shared_ptr<AheadFolder>& folder);
-    // Reads the open folder in `handle` (to be entered): its names first, its
-    // sub-folders queued at once, then its entries examined and their lines made
-    // (shared out to idle workers when there are many). True when the folder is
-    // read (its results are then in place, state kRead); false when cut short by a
-    // stop or no longer wanted; may throw. May take the handle over to keep it for
-    // the sub-folders.
-    bool readOpen(EntryEnumeration& enumeration, const std::shared_ptr<AheadFolder>& folder,
-                  HandleGuard& handle, const FolderIdentity& identity,
-                  WorkerPacing::Clock::time_point began);
+    // The reader of the writer's own enumeration, for the folders and chunks it
+    // reads while it waits.
+    AheadReader& ownReader(EntryEnumeration& own);
+    // Tells the pacing how a task went, and applies what it says.
+    void paced(const TaskReport& task);
     // Queues the sub-folders found in a folder being read and gives them to it (an
     // entry of `children` the queue has no room for is emptied: the writer reads
-    // that one itself); false (nothing queued) when the folder is no longer wanted.
-    bool queueFound(AheadFolder& folder, std::vector<std::shared_ptr<AheadFolder>>& children);
-    // Makes chunk `chunk` of `read` with `enumeration`; `shared`: other threads may
-    // work on `read` too (its counts are then locked).
-    void makeChunk(EntryEnumeration& enumeration, SharedRead& read, std::size_t chunk, bool shared);
+    // that one itself); with `read`, its chunks are shared out from now on, to
+    // workers and to the writer. False (nothing queued) when the folder is no
+    // longer wanted.
+    bool queueFound(AheadFolder& folder, std::vector<std::shared_ptr<AheadFolder>>& children,
+                    const std::shared_ptr<SharedRead>& read);
+    // A job for the writer while it waits: a chunk of any folder (true), or a
+    // queued folder (`other`); false and neither when it is to sleep.
+    bool helpLocked(std::shared_ptr<SharedRead>& read, std::size_t& chunk,
+                    std::shared_ptr<AheadFolder>& other);
     // Takes the next chunk of `read` (any folder's when null); false when none is left.
     bool takeChunkLocked(std::shared_ptr<SharedRead>& read, std::size_t& chunk);
     std::shared_ptr<AheadFolder> popLocked();
@@ -97,10 +84,11 @@ class AheadQueue {
     const std::stop_token stop_;
     const std::function<bool()> goOn_;  // !quitting(), as the reader asks it
 
-    mutable std::mutex mutex_;
-    std::condition_variable workAvailable_;
-    std::condition_variable folderDone_;
-    std::condition_variable chunkDone_;
+    mutable AdaptiveMutex mutex_;
+    AdaptiveCondition workAvailable_;
+    AdaptiveCondition folderDone_;          // the writer's: its folder, or chunk, is there
+    AdaptiveCondition chunkDone_;           // a reader's: the last chunk of its folder is made
+    const AheadFolder* awaited_ = nullptr;  // what the writer waits for, while it does
     // Folders waiting for a worker: a heap, the earliest in walking order on top,
     // each with a copy of its position so that ordering needs no pointer chasing.
     struct Queued {
@@ -110,10 +98,27 @@ class AheadQueue {
     std::vector<Queued> queue_;
     std::vector<std::shared_ptr<SharedRead>> reads_;  // folders with chunks nobody took yet
     AheadBudget budget_;
+    AheadDiscards discards_;
+    // The writer's own, without the lock: what it took and released since it last
+    // held the lock, handed over (and out of the budget) the next time it does, or
+    // after kReleaseBatch folders. On a warm walk without stats the lock, which
+    // every worker takes for every folder, would otherwise cost the writer more
+    // than the folders' lines.
+    std::vector<std::shared_ptr<AheadFolder>> writerTaken_;
+    std::vector<std::vector<FolderChunk>> writerChunks_;
+    AheadBudget writerReleased_;
+    // Takes the writer's batch into the shared lists and the budget; the workers
+    // to wake for the room it gives.
+    std::size_t flushWriterLocked();
     std::size_t running_ = 0;  // workers holding a task
     std::size_t idle_ = 0;     // workers waiting for one
+    // A worker went to sleep for want of room: woken once the writer has released
+    // a quarter of what may be held, not at every folder it releases (each wake-up
+    // would cost more than the folder).
+    bool roomWanted_ = false;
     // How many may hold a task: changed under the lock, read without it by engaged().
     WorkerPacing pacing_;
+    TaskTimer ownTimer_{pacing_};  // the writer's own reads
     // The workers end (endWorkers, or this object goes); a stop request is the
     // stop token's own state, not this.
     std::atomic<bool> workersEnding_ = false;
@@ -122,6 +127,8 @@ class AheadQueue {
 
     std::vector<std::unique_ptr<EntryEnumeration>> enumerations_;
     std::vector<std::unique_ptr<WorkerThread>> workers_;
+    std::unique_ptr<AheadReader> ownReader_;
+    EntryEnumeration* ownEnumeration_ = nullptr;
     std::optional<std::stop_callback<std::function<void()>>> onStop_;
 };
 

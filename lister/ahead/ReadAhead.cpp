@@ -45,8 +45,12 @@ void ReadAhead::endWorkers() { queue_->endWorkers(); }
 
 bool ReadAhead::engaged() const { return queue_->engaged(); }
 
-void ReadAhead::paced(std::chrono::steady_clock::time_point began, std::size_t requests) {
-    queue_->paced(began, requests);
+bool ReadAhead::nextChunk(TakenFolder& folder, FolderChunk& out, EntryEnumeration& own) {
+    return queue_->nextChunk(folder, out, own);
 }
+
+void ReadAhead::beginOwnRead() { queue_->beginOwnRead(); }
+
+void ReadAhead::endOwnRead(std::size_t requests) { queue_->endOwnRead(requests); }
 
 }  // namespace tavrin::detail

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -96,15 +95,20 @@ struct TakenFolder {
         kRead,        // read: identity, chunks, sub-folders and error are set
         kNotToEnter,  // opened and found walked already or on another device: identity set
         kLeft,        // not read: the writer reads it itself (through `via` when set)
+        kLines,       // its names are read and its entries being examined: identity set,
+                      // its chunks come one by one (ReadAhead::nextChunk), then the rest
     };
     Outcome outcome = Outcome::kLeft;
     FolderIdentity identity;
-    std::vector<FolderChunk> chunks;         // its lines and failures, in its order
+    std::vector<FolderChunk> chunks;  // its lines and failures, in its order; the
+                                      // first `given` were given by nextChunk
+    std::size_t given = 0;
     std::vector<AheadSubFolder> subFolders;  // to walk, in its order
     int error = 0;                           // errno that ended the read
     std::shared_ptr<KeptHandle> via;         // kLeft: its parent's handle kept by a worker
     WalkPosition order;                      // its place in walking order
     std::size_t bytes = 0;                   // counted against the read-ahead bound until released
+    std::shared_ptr<AheadFolder> coming;     // kLines: the folder whose chunks come
 };
 
 struct ReadAheadSettings {
@@ -150,10 +154,21 @@ class ReadAhead {
 
     // Takes a handed-over folder back: waits while a worker reads it (doing a
     // worker's job meanwhile), and reads it right here with `own` (the caller's
-    // enumeration, not in a read) when no worker has started on it. Gives kLeft
-    // once the workers end or a stop is requested. A kRead folder counts against the
-    // read-ahead bound until it is given to release or drop.
+    // enumeration, not in a read) when no worker has started on it. A folder of
+    // several chunks whose entries are being examined comes as kLines: its lines
+    // are then taken chunk by chunk as they are made (nextChunk), so that the first
+    // ones show before the folder is done. Gives kLeft once the workers end or a
+    // stop is requested. A kRead folder counts against the read-ahead bound until
+    // it is given to release or drop.
     TakenFolder take(AheadTicket ticket, EntryEnumeration& own);
+
+    // The next chunk of a folder taken as kLines, into `out` (its room swapped for
+    // the chunk's): waits until it is made, making it here with `own` when nobody
+    // has started on it. False once every chunk was given: `folder` is then kRead
+    // (its `given` first chunks empty, its sub-folders and error set), or kLeft when
+    // a stop was requested. Throws std::bad_alloc when the worker reading it ran out
+    // of memory after chunks were given (the walk then goes on as with one thread).
+    bool nextChunk(TakenFolder& folder, FolderChunk& out, EntryEnumeration& own);
 
     // The writer is done with the lines of a folder taken as kRead; its sub-folders
     // stay handed over.
@@ -171,10 +186,12 @@ class ReadAhead {
     // and queues nothing (see paced, which it tells how long its reads took).
     bool engaged() const;
 
-    // Told how long a task of `requests` file system requests took since `began`
-    // (see WorkerPacing): lets one more worker work when it waited on the file
-    // system, one fewer after many tasks in a row that did not.
-    void paced(std::chrono::steady_clock::time_point began, std::size_t requests);
+    // The writer reads a folder itself from now (beginOwnRead) until it has made
+    // about `requests` file system requests for it (endOwnRead): measured as the
+    // workers' tasks are (see WorkerPacing), it lets one more worker work when it
+    // waited on the file system, one fewer after many tasks in a row that did not.
+    void beginOwnRead();
+    void endOwnRead(std::size_t requests);
 
   private:
     std::unique_ptr<AheadQueue> queue_;

@@ -1,25 +1,45 @@
 #include "lister/ahead/WorkerPacing.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <utility>
 
 namespace tavrin::detail {
 
-WorkerPacing::WorkerPacing(std::size_t atFirst, Now now)
-    : atFirst_(atFirst), now_(std::move(now)) {}
+ThreadUsage CurrentThreadUsage() noexcept {
+    struct rusage usage {};
+    if (getrusage(RUSAGE_THREAD, &usage) != 0) return {};
+    const auto micro = [](const timeval& t) {
+        return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+    };
+    return {micro(usage.ru_utime) + micro(usage.ru_stime), usage.ru_nvcsw, usage.ru_nivcsw};
+}
+
+WorkerPacing::WorkerPacing(std::size_t atFirst, Now now, Usage usage)
+    : atFirst_(atFirst), now_(std::move(now)), usage_(std::move(usage)) {}
 
 void WorkerPacing::start(std::size_t workers) {
     workers_ = workers;
     allowed_.store(std::min(workers, atFirst_), std::memory_order_relaxed);
 }
 
-int WorkerPacing::told(Clock::time_point began, std::size_t requests) {
+WorkerPacing::Clock::duration WorkerPacing::slowAfter(std::size_t requests) {
+    // (No 200us literals: cppcheck 2.10 cannot read them and would skip this file.)
     using std::chrono::microseconds;
-    // One slow task says little (the thread may just have lost its core for a
-    // while), so what counts is the share of recent tasks that waited, in
-    // 1/1024ths, each task weighing 1/16. (No 200us literals: cppcheck 2.10 cannot
-    // read them and would skip this file.)
-    const bool waited = now_() - began > microseconds(200) + microseconds(20) * requests;
+    return microseconds(200) + microseconds(20) * static_cast<long>(requests);
+}
+
+int WorkerPacing::told(const TaskReport& task) {
+    const Clock::duration limit = slowAfter(task.requests);
+    const bool slow = task.took > limit;
+    if (slow && !task.sampled) return 0;
+    // Waited: most of the time off the processor, asleep in the kernel rather than
+    // preempted.
+    const bool waited = slow && task.took - task.usage.processor > limit &&
+                        task.usage.voluntary > task.usage.involuntary;
+    // One slow task says little, so what counts is the share of recent tasks that
+    // waited, in 1/1024ths, each task weighing 1/16.
     const int share = waitingShare_.load(std::memory_order_relaxed);
     const int share2 = share + ((waited ? 1024 : 0) - share) / 16;
     waitingShare_.store(share2, std::memory_order_relaxed);
@@ -41,6 +61,28 @@ bool WorkerPacing::apply(int change) {
         return true;
     }
     return false;
+}
+
+void TaskTimer::begin() {
+    sampling_ = sampleNext_ || ++count_ % 16 == 0;
+    sampleNext_ = false;
+    if (sampling_) before_ = pacing_.usage();
+    began_ = pacing_.now();
+}
+
+TaskReport TaskTimer::end(std::size_t requests) {
+    TaskReport task;
+    task.took = pacing_.now() - began_;
+    task.requests = requests;
+    task.sampled = sampling_;
+    if (sampling_) {
+        const ThreadUsage after = pacing_.usage();
+        task.usage = {after.processor - before_.processor, after.voluntary - before_.voluntary,
+                      after.involuntary - before_.involuntary};
+    }
+    // After a slow task the next is measured whole: on a share every task is.
+    sampleNext_ = task.took > WorkerPacing::slowAfter(requests);
+    return task;
 }
 
 }  // namespace tavrin::detail

@@ -4,18 +4,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "lister/ahead/ReadAhead.h"
 #include "lister/fs/Paths.h"
 #include "lister/read/FolderReader.h"
+#include "lister/thread/UsableCores.h"
 #include "lister/walk/FolderStack.h"
 #include "lister/walk/ItemLines.h"
 #include "lister/walk/Resumable.h"
@@ -156,13 +155,23 @@ class Walker {
         if (threads <= 1 || !rules_->scansBelow(1)) return;
         detail::ReadAheadSettings settings;
         settings.threads = threads - 1;
-        // Without stats the work of a warm folder is too small to share: threads
-        // would only add the cost of handing folders over. They start working once
-        // reads are seen to wait.
-        const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        // On one or two processors a walk without stats is best left to the writer:
+        // a warm folder's names are too little work to hand over there, and the
+        // hand-over would only take the writer's processor. Workers start once
+        // reads are seen to wait. With more processors the names are read in
+        // parallel too, the writer keeping one of them, by at most
+        // kNameWorkersAtFirst workers: a warm folder's names take a few
+        // microseconds, and past four workers they spend more time waiting on
+        // each other for the queue's lock than reading (measured on 8 and 15
+        // processors: -j 16 took 1.3 times as long as 4 workers).
+        const int cores = UsableCores();  // those given (taskset, cpusets), not the machine's
+        const int forNames = cores > 2 ? std::min(cores - 1, kNameWorkersAtFirst) : 0;
+        // On one processor a worker can only take turns with the writer, so the
+        // writer starts alone there too, whatever the columns.
         settings.runningAtFirst = limits_.runningAtFirst > 0 ? limits_.runningAtFirst
-                                  : !rules_->examines()      ? 0
-                                                             : cores;
+                                  : !rules_->examines()      ? forNames
+                                  : cores > 1                ? cores
+                                                             : 0;
         // Workers, and handles kept for opening sub-folders by name, only within
         // what the descriptor limit leaves after the writer's own handles and a
         // margin for the caller: the writer can give up its own handles when
@@ -207,6 +216,7 @@ class Walker {
             order = taken.order;
             switch (taken.outcome) {
                 case TakenFolder::Outcome::kRead:
+                case TakenFolder::Outcome::kLines:
                     if (tryEnter(taken.identity)) {
                         enterRead(std::move(next.name), taken);
                     } else {
@@ -269,14 +279,20 @@ class Walker {
         }
     }
 
-    // A folder read ahead: its lines, made already, then its sub-folders as pending.
+    // A folder read ahead: its lines, made already or (kLines) taken chunk by chunk
+    // as they are made, then its sub-folders as pending.
     void enterRead(std::string name, TakenFolder& taken) {
-        pushLevel(Level{std::move(taken.subFolders), 0, taken.order});
+        pushLevel(Level{{}, 0, taken.order});
         stack_.push(FolderFrame{-1, taken.identity, std::move(name), path_.size(), true});
         if (items_) items_->folderStarts();
-        for (const FolderChunk& chunk : taken.chunks) {
+        if (taken.outcome == TakenFolder::Outcome::kLines) {
+            while (!noteStop() && readAhead_->nextChunk(taken, chunk_, enumeration_)) give(chunk_);
+            if (taken.outcome != TakenFolder::Outcome::kRead) return;  // stopped
+        }
+        levels_.back().pending = std::move(taken.subFolders);
+        for (std::size_t chunk = taken.given; chunk < taken.chunks.size(); ++chunk) {
             if (noteStop()) break;
-            give(chunk);
+            give(taken.chunks[chunk]);
         }
         readAhead_->release(taken);
         if (!noteStop() && taken.error != 0) report(taken.error);
@@ -299,7 +315,7 @@ class Walker {
     void readTop() {
         FolderFrame& frame = stack_.top();
         std::vector<Pending>& pending = levels_.back().pending;
-        const auto began = std::chrono::steady_clock::now();
+        if (readAhead_) readAhead_->beginOwnRead();
         FolderReader& reader = *reader_;
         reader.begin(std::string_view(path_.data(), frame.pathLength),
                      static_cast<int>(stack_.size()));
@@ -338,7 +354,7 @@ class Walker {
         if (readAhead_) {
             // One request per entry examined, else about one per 16 names read.
             const std::size_t count = reader.entriesRead();
-            readAhead_->paced(began, 2 + (!rules_->examines() ? count / 16 : count));
+            readAhead_->endOwnRead(2 + (!rules_->examines() ? count / 16 : count));
         }
         if (error != 0 && !noteStop()) report(error);
         if (items_) items_->folderRead(error, std::string_view(path_.data(), frame.pathLength));

@@ -17,6 +17,10 @@ inline constexpr int kDefaultWalkThreads = 16;
 // that their sub-folders open by name (see WalkLimits::threads).
 inline constexpr int kMaxKeptFolderHandles = 64;
 
+// Workers that read names ahead at once when a walk needs no stat (names, paths,
+// extensions), before any request is seen to wait (see WalkLimits::runningAtFirst).
+inline constexpr int kNameWorkersAtFirst = 4;
+
 // A folder with more entries than this is never read ahead: the walk's own thread
 // streams it line by line, since read ahead all its entries would be held at once.
 inline constexpr std::size_t kMaxReadAheadEntries = 100000;
@@ -39,11 +43,13 @@ struct WalkLimits {
     // and as far as threads can be had (RLIMIT_NPROC, address space). When memory
     // runs out while workers read ahead, the walk goes on as with 1 (see ListFolder).
     int threads = 0;
-    // Workers that may work at once when the walk starts: 0 is the number of cores,
-    // or none when no entry needs examining (neither size nor date is asked for).
-    // More may work (up to all of them) while the walk sees its requests wait on the
-    // file system, and fewer again once they no longer do: on a warm disk workers
-    // beyond the cores would only take turns.
+    // Workers that may work at once when the walk starts: 0 is the number of
+    // processors the walk may run on (its affinity: taskset, cpusets), none on one
+    // processor, and when no entry needs examining (neither size nor date is asked
+    // for) one fewer, at most kNameWorkersAtFirst, or none on one or two
+    // processors. More may work (up to all of them) while the walk sees its
+    // requests wait on the file system, and fewer again once they no longer do: on
+    // a warm disk workers beyond the processors would only take turns.
     int runningAtFirst = 0;
     // Bytes of lines held in memory while a line waits for a value known later
     // (the items column; see LineSink): beyond them the held lines go to a

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lister/fs/EntryEnumeration.h"
+#include "lister/thread/AdaptiveMutex.h"
 
 namespace tavrin::detail {
 
@@ -56,7 +57,7 @@ class LockedWalkedFolders {
     }
 
   private:
-    mutable std::mutex mutex_;
+    mutable AdaptiveMutex mutex_;  // asked of by every worker for every folder
     WalkedFolders set_;
 };
 

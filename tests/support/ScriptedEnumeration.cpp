@@ -446,10 +446,44 @@ bool ScriptedEnumeration::next(FolderEntry& entry, int& error) {
     return true;
 }
 
+void ScriptedEnumeration::holdExamineOf(std::string_view path) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->examineHold = {std::string(path), false, false};
+}
+
+bool ScriptedEnumeration::waitUntilExamineHeld() {
+    std::unique_lock lock(shared_->mutex);
+    return shared_->examineHoldChanged.wait_for(lock, std::chrono::seconds(10),
+                                                [this] { return shared_->examineHold.waiting; });
+}
+
+void ScriptedEnumeration::releaseExamine() {
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->examineHold.released = true;
+    }
+    shared_->examineHoldChanged.notify_all();
+}
+
 int ScriptedEnumeration::examine(int handle, FolderEntry& entry, EntryDetails details) {
     wait();
-    std::lock_guard lock(shared_->mutex);
+    std::unique_lock lock(shared_->mutex);
     const auto it = shared_->handles.find(handle);
+    if (it != shared_->handles.end() && !shared_->examineHold.path.empty()) {
+        const std::string& folder = shared_->folders[it->second].path;
+        auto& hold = shared_->examineHold;
+        if ((folder.empty() ? entry.name : folder + "/" + entry.name) == hold.path &&
+            !hold.released) {
+            hold.waiting = true;
+            shared_->examineHoldChanged.notify_all();
+            if (!shared_->examineHoldChanged.wait_for(lock, std::chrono::seconds(10),
+                                                      [&hold] { return hold.released; })) {
+                shared_->misuses.emplace_back("a held examination was not released within 10 s");
+                hold.released = true;
+            }
+            hold.waiting = false;
+        }
+    }
     if (it == shared_->handles.end()) {
         shared_->misuses.push_back("examine on a handle that is not open: " + entry.name);
         return EBADF;

@@ -85,6 +85,13 @@ class ScriptedEnumeration final : public EntryEnumeration {
     // Waits until a worker is parked: false when none is within 10 s.
     bool waitUntilParked();
     void resumeParked();
+    // examine() of the entry at `path` waits (outside the lock) until
+    // releaseExamine(), as on a share that is slow to answer for one entry; after
+    // 10 s it goes on by itself and counts as a misuse. waitUntilExamineHeld waits
+    // until a thread waits there: false when none does within 10 s.
+    void holdExamineOf(std::string_view path);
+    bool waitUntilExamineHeld();
+    void releaseExamine();
 
     // Handles still open; the most open at once; misuses seen (empty when none);
     // whether any copy is reading; the folders read (paths, "" for the root), in the
@@ -163,6 +170,12 @@ class ScriptedEnumeration final : public EntryEnumeration {
             bool inside = false;  // a worker waits in it
         } park;
         std::condition_variable parkChanged;
+        struct ExamineHold {
+            std::string path;  // empty: none
+            bool waiting = false;
+            bool released = false;
+        } examineHold;
+        std::condition_variable examineHoldChanged;
         bool holding = false;
         std::vector<std::string> heldFolders;  // holdOpensOf's, until releaseHeld
         int held = 0;

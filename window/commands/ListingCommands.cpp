@@ -21,6 +21,7 @@
 #include "window/model/ColumnCaptions.h"
 #include "window/model/ShownBytes.h"
 #include "window/print/ListingPrint.h"
+#include "window/view/LineFilter.h"
 #include "window/view/OutputView.h"
 
 namespace tavrin {
@@ -72,13 +73,13 @@ ListingCommands::ListingCommands(OutputView* view) : QObject(view), view_(view) 
         return action;
     };
     saveAction_ =
-        makeAction(saveText(QT_TRANSLATE_NOOP("OutputView", "&Save Listing As\u2026")),
-                   "saveListingAction", QKeySequence::Save, &ListingCommands::saveListingAs);
+        makeAction({}, "saveListingAction", QKeySequence::Save, &ListingCommands::saveListingAs);
     exportAction_ =
-        makeAction(tr("&Export as PDF\u2026"), "exportPdfAction",
-                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), &ListingCommands::exportPdf);
-    printAction_ = makeAction(tr("&Print\u2026"), "printListingAction", QKeySequence::Print,
-                              &ListingCommands::printListing);
+        makeAction({}, "exportPdfAction", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+                   &ListingCommands::exportPdf);
+    printAction_ =
+        makeAction({}, "printListingAction", QKeySequence::Print, &ListingCommands::printListing);
+    updateTexts();
     // Esc stops a job while no listing runs (the window's Esc stops a listing).
     cancelAction_ = new QAction(view);
     cancelAction_->setObjectName(QStringLiteral("cancelJobAction"));
@@ -106,6 +107,7 @@ ListingCommands::ListingCommands(OutputView* view) : QObject(view), view_(view) 
 ListingCommands::~ListingCommands() = default;
 
 bool ListingCommands::copyListing() {
+    if (filterPending()) return false;
     QWidget* owner = view_->window();
     if (view_->lineCount() == 0) {
         ShowMessage(owner, windowText(QT_TRANSLATE_NOOP("TtavForm1", "Nothing to Copy")),
@@ -125,8 +127,11 @@ bool ListingCommands::copyListing() {
                                          "\r\n", true, columns.kinds, std::move(header)));
     view_->setSelectionLength(0);
     const QString caption = windowText(QT_TRANSLATE_NOOP("TtavForm1", "Copy Complete"));
-    const QString text = windowText(QT_TRANSLATE_NOOP(
-        "TtavForm1", "All of the list details have now been copied to the clipboard."));
+    const QString text =
+        takesShownLines()
+            ? tr("The lines shown have now been copied to the clipboard.")
+            : windowText(QT_TRANSLATE_NOOP(
+                  "TtavForm1", "All of the list details have now been copied to the clipboard."));
     if (copyNotice_) {
         copyNotice_(caption, text);
     } else {
@@ -136,10 +141,38 @@ bool ListingCommands::copyListing() {
 }
 
 bool ListingCommands::mayStart() const {
-    return saveEnabled_ && job_ == nullptr && view_->lineCount() > 0;
+    return saveEnabled_ && job_ == nullptr && view_->lineCount() > 0 && !filterPending();
+}
+
+bool ListingCommands::filterPending() const { return filter_ && filter_->isPending(); }
+
+bool ListingCommands::takesShownLines() const { return filter_ && filter_->isActive(); }
+
+void ListingCommands::setLineFilter(const LineFilter* filter) {
+    filter_ = filter;
+    connect(filter, &LineFilter::activeChanged, this, &ListingCommands::updateTexts);
+    connect(filter, &LineFilter::progressChanged, this, &ListingCommands::updateActions);
+    updateTexts();
+    updateActions();
+}
+
+void ListingCommands::updateTexts() {
+    const bool shown = takesShownLines();
+    saveAction_->setText(shown
+                             ? tr("&Save Shown Lines As\u2026")
+                             : saveText(QT_TRANSLATE_NOOP("OutputView", "&Save Listing As\u2026")));
+    exportAction_->setText(shown ? tr("&Export Shown Lines as PDF\u2026")
+                                 : tr("&Export as PDF\u2026"));
+    printAction_->setText(shown ? tr("&Print Shown Lines\u2026") : tr("&Print\u2026"));
 }
 
 void ListingCommands::saveListingAs() {
+    // The other types are the lister's records of the whole listing, walked again:
+    // only the text form is the lines shown.
+    if (takesShownLines()) {
+        saveAs(JobKind::kSave, {SaveFormat::kText}, tr("Save Shown Lines As"));
+        return;
+    }
     saveAs(JobKind::kSave, SavedListingFormats(),
            saveText(QT_TRANSLATE_NOOP("OutputView", "Save Listing As")));
 }

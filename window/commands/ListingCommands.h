@@ -26,6 +26,7 @@ class QToolButton;
 
 namespace tavrin {
 
+class LineFilter;
 struct PrintedListing;
 
 class ListingCommands final : public QObject {
@@ -75,6 +76,15 @@ class ListingCommands final : public QObject {
     // Saving is off while a listing runs, like Copy: only a whole listing is saved.
     // A listing's start also clears the status text.
     void setSaveEnabled(bool enabled);
+    // The filter in front of the view's lines (LineFilter.h), which outlives these
+    // commands. While it shows only matching lines the commands take those, and say
+    // so: "Save Shown Lines As…", "Export Shown Lines as PDF…", "Print Shown
+    // Lines…", the copy's box; Save offers only the text form then (every other type
+    // is the lister's records of the whole listing, walked again); while lines are
+    // still being tested, nothing starts (copyListing returns false).
+    void setLineFilter(const LineFilter* filter);
+    // Whether the lines taken are only those shown by a filter.
+    bool takesShownLines() const;
 
     QAction* saveAction() const { return saveAction_; }
     QAction* exportAction() const { return exportAction_; }
@@ -97,7 +107,10 @@ class ListingCommands final : public QObject {
     enum class JobKind { kSave, kExport, kPrint };
 
     bool mayStart() const;
+    bool filterPending() const;
     void updateActions();
+    // The actions' texts for all lines, or for the shown ones.
+    void updateTexts();
     // The save dialog for `formats`, then the job writing the chosen file.
     void saveAs(JobKind kind, const std::vector<SaveFormat>& formats, const QString& title);
     // Starts `work` as the running job; false (with a box) when no thread can be had.
@@ -114,6 +127,7 @@ class ListingCommands final : public QObject {
     QAction* cancelAction_;
     QToolButton* cancelButton_;
     QStatusBar* statusBar_ = nullptr;
+    const LineFilter* filter_ = nullptr;
     QTimer* progressTimer_;
     bool saveEnabled_ = true;
     bool listingComplete_ = true;

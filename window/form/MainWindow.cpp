@@ -22,6 +22,7 @@
 #include "window/commands/ListingCommands.h"
 #include "window/dialogs/MessageBoxes.h"
 #include "window/form/BoxChoices.h"
+#include "window/form/FilterDialog.h"
 #include "window/form/HintButton.h"
 #include "window/form/ProportionalGridLayout.h"
 #include "window/form/ScreenFit.h"
@@ -33,6 +34,7 @@
 #include "window/options/OptionControls.h"
 #include "window/options/WindowOptions.h"
 #include "window/view/FindBar.h"
+#include "window/view/LineFilter.h"
 #include "window/view/OutputView.h"
 
 namespace {
@@ -117,6 +119,11 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
     commands_->setStatusBar(tavStatusBar);
     findBar_ = new FindBar(tavMemo1, centralWidget());
     connect(findBar_, &FindBar::shownChanged, this, &TtavForm1::placeControls);
+    filterDialog_ = new tavrin::FilterDialog(this, tavMemo1);
+    filter_ = findBar_->lineFilter();
+    commands_->setLineFilter(filter_);
+    connect(filter_, &tavrin::LineFilter::activeChanged, this, &TtavForm1::showFilterState);
+    connect(filter_, &tavrin::LineFilter::progressChanged, this, &TtavForm1::showFilterState);
     drops_ = new tavrin::FolderDrops(this);
     // The folder box takes dropped text itself, but not dropped folders.
     drops_->watch(this);
@@ -424,7 +431,7 @@ void TtavForm1::tavListClick() {
 void TtavForm1::listingOpened(const QByteArray& typed, const std::string& folder) {
     // Remembered once it was found: a folder that does not exist is no recent one.
     tavDirectoryEdit1->noteListed(typed);
-    tavMemo1->clear();
+    filter_->clear();
     tavMemo1->setColumns(listingRequest_.columns);  // the header's, before the lines come
     // What Save and Print make of the listing: its request, the folder found.
     tavrin::ListingRequest listed = listingRequest_;
@@ -434,12 +441,25 @@ void TtavForm1::listingOpened(const QByteArray& typed, const std::string& folder
 }
 
 void TtavForm1::listingCleared() {
-    tavMemo1->clear();  // with no lines there is nothing to save or print
+    filter_->clear();  // with no lines there is nothing to save or print
 }
 
-void TtavForm1::takeLines(tavrin::LineStore&& lines) { tavMemo1->appendLines(std::move(lines)); }
+void TtavForm1::takeLines(tavrin::LineStore&& lines) { filter_->appendLines(std::move(lines)); }
 
-qsizetype TtavForm1::lineCount() const { return tavMemo1->lineCount(); }
+qsizetype TtavForm1::lineCount() const { return filter_->totalLineCount(); }
+
+void TtavForm1::showFilterState() {
+    // Copy says what it takes; it waits while the filter still tests lines.
+    const bool shown = filter_->isActive();
+    const QString caption = shown ? tr("&Copy Shown") : tr("&Copy");
+    if (tavCopy->text() != caption) {
+        tavCopy->setText(caption);
+        tavCopy->setHint(shown ? tr("Copy the lines shown to the clipboard")
+                               : tr("Copy the folder listing to the clipboard"));
+        if (hoveredButton_ == tavCopy) tavCopyMouseEnter();
+    }
+    if (!isListing()) tavCopy->setEnabled(!filter_->isPending());
+}
 
 void TtavForm1::enterListingState() {
     listCaption_ = tavList->text();
@@ -474,6 +494,7 @@ void TtavForm1::leaveListingState() {
     tavList->setHint(listHint_);
     for (const auto& [control, enabled] : lockedControls_) control->setEnabled(enabled);
     lockedControls_.clear();
+    showFilterState();
     if (hoveredButton_ == tavList) {
         tavListMouseEnter();
     } else if (!hoveredButton_) {
@@ -533,7 +554,7 @@ void TtavForm1::tavAboutClick() {
 void TtavForm1::tavQuitClick() {
     // A running walk is left to end by itself: the window closes at once.
     abandonListing();
-    tavMemo1->clear();
+    filter_->clear();
     close();
 }
 

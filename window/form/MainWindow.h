@@ -15,7 +15,9 @@
 
 namespace tavrin {
 class BoxChoices;
+class FilterDialog;
 class FolderDrops;
+class LineFilter;
 class ListingCommands;
 }  // namespace tavrin
 
@@ -142,6 +144,8 @@ class TtavForm1 : public QMainWindow, private tavrin::ListingReceiver {
     void leaveListingState();
     void showProgress();
     void listingEnded(const tavrin::ListingEnding& ending);
+    // Copy's caption, hint and state for the line filter's.
+    void showFilterState();
     // Lets go of a running walk (Quit, Close).
     void abandonListing();
 
@@ -160,7 +164,9 @@ class TtavForm1 : public QMainWindow, private tavrin::ListingReceiver {
     // A dropped folder's path (a dropped file: its folder's) goes into the folder
     // box once examined, off the GUI thread; nothing is listed until List.
     tavrin::FolderDrops* drops_ = nullptr;
-    FindBar* findBar_ = nullptr;     // below the listing while open
+    FindBar* findBar_ = nullptr;  // below the listing while open
+    // The find bar's, in front of the listing: the lines go in through it.
+    tavrin::LineFilter* filter_ = nullptr;
     QAction* stopAction_ = nullptr;  // Esc while listing
     QString listCaption_;            // List's caption, kept while it reads "Stop"
     QString listHint_;               // and its hint
@@ -177,6 +183,8 @@ class TtavForm1 : public QMainWindow, private tavrin::ListingReceiver {
     HintButton* tavAbout = nullptr;
     HintButton* tavQuit = nullptr;
     QGroupBox* tavCheckGroup2 = nullptr;  // the options group
+    // The options beyond the group's: Ctrl+Shift+F, and "Filter…" in the listing's menu.
+    tavrin::FilterDialog* filterDialog_ = nullptr;
     QLabel* tavLabel2 = nullptr;
     FreeTextComboBox* tavComboBox1 = nullptr;  // the show row's choice
     QCheckBox* tavCheckBox1 = nullptr;         // and its check box

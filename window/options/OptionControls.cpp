@@ -63,6 +63,7 @@ QWidget* makeControl(const WindowOption& option, QWidget* parent) {
         case OptionKind::kNumber: {
             auto* spin = new QSpinBox(parent);
             spin->setRange(option.minimum, option.maximum);
+            if (option.minimumText) spin->setSpecialValueText(OptionText(option.minimumText));
             return spin;
         }
         case OptionKind::kList:
@@ -105,6 +106,9 @@ bool chooseItems(QListWidget& list, const QStringList& chosen) {
 QWidget* MakeOptionControl(const WindowOption& option, QWidget* parent) {
     QWidget* control = makeControl(option, parent);
     control->setObjectName(QString::fromLatin1(option.objectName));
+    // A choice shows its hint in the status bar itself (FreeTextComboBox).
+    if (option.hint && option.kind != OptionKind::kChoice)
+        control->setToolTip(OptionText(option.hint));
     return control;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "window/options/FilterOptions.h"
 #include "window/options/OptionControls.h"
 #include "window/options/ShowChoice.h"
 
@@ -290,7 +291,12 @@ std::vector<WindowOption> makeTable() {
 }  // namespace
 
 const std::vector<WindowOption>& WindowOptions() {
-    static const std::vector<WindowOption> table = makeTable();
+    static const std::vector<WindowOption> table = [] {
+        std::vector<WindowOption> rows = makeTable();
+        std::vector<WindowOption> filter = FilterDialogOptions();
+        rows.insert(rows.end(), filter.begin(), filter.end());
+        return rows;
+    }();
     return table;
 }
 

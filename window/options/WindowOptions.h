@@ -44,6 +44,8 @@ enum class OptionHome {
     // The Columns dialog (ColumnsDialog): the columns after the name, their order,
     // how times and sizes are written.
     kColumnsDialog,
+    // The Filter dialog (FilterDialog): Ctrl+Shift+F, and "Filter…" in the listing's menu.
+    kFilterDialog,
 };
 
 // A choice: the item chosen, or -1 and the text typed.
@@ -80,10 +82,13 @@ struct WindowOption {
     SetRequest setRequest;    // the request's fields it sets
     // kChoice and kList: the items' source texts (context "WindowOptions").
     std::vector<const char*> items = {};
-    // kNumber: the range.
+    // kNumber: the range, and what the minimum reads as instead of its number
+    // (null: the number).
     int minimum = 0;
     int maximum = 0;
-    // The status bar's hint while the mouse is over it (and its tooltip); null: none.
+    const char* minimumText = nullptr;
+    // The status bar's hint while the mouse is over it, and its tooltip (a control of
+    // a dialog: the tooltip only); null: none.
     const char* hint = nullptr;
     // kChoice and kText: the grey text the box shows while it is empty; null: none.
     const char* placeholder = nullptr;

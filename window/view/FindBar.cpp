@@ -10,13 +10,16 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <new>
 #include <numeric>
 
 #include "window/model/CountText.h"
+#include "window/view/LineFilter.h"
 #include "window/view/OutputView.h"
 
 namespace {
@@ -31,7 +34,11 @@ constexpr qsizetype kCountBlock = 65536;
 
 }  // namespace
 
-FindBar::FindBar(OutputView* view, QWidget* parent) : QWidget(parent), view_(view) {
+FindBar::FindBar(OutputView* view, QWidget* parent)
+    : QWidget(parent),
+      view_(view),
+      filter_(new tavrin::LineFilter(view)),
+      slice_(this, [this] { runSlice(); }) {
     setObjectName(QStringLiteral("findBar"));
     auto* label = new QLabel(tr("F&ind:"), this);
     text_ = new QLineEdit(this);
@@ -47,6 +54,11 @@ FindBar::FindBar(OutputView* view, QWidget* parent) : QWidget(parent), view_(vie
     next_->setToolTip(tr("Find the next match (Enter, F3)"));
     matchCase_ = new QCheckBox(tr("Matc&h case"), this);
     matchCase_->setObjectName(QStringLiteral("findMatchCase"));
+    showOnly_ = new QCheckBox(tr("Sho&w only matching lines"), this);
+    showOnly_->setObjectName(QStringLiteral("findShowOnlyMatching"));
+    showOnly_->setToolTip(
+        tr("Show only the lines that hold the text; Copy and Save then take "
+           "only the lines shown"));
     count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("findCount"));
     close_ = new QToolButton(this);
@@ -64,11 +76,14 @@ FindBar::FindBar(OutputView* view, QWidget* parent) : QWidget(parent), view_(vie
     row->addWidget(previous_);
     row->addWidget(next_);
     row->addWidget(matchCase_);
+    row->addWidget(showOnly_);
     row->addWidget(count_);
     row->addWidget(close_);
 
     connect(text_, &QLineEdit::textChanged, this, &FindBar::restart);
     connect(matchCase_, &QCheckBox::toggled, this, &FindBar::restart);
+    connect(showOnly_, &QCheckBox::toggled, this, &FindBar::applyFilter);
+    connect(filter_, &tavrin::LineFilter::progressChanged, this, &FindBar::updateCount);
     connect(next_, &QPushButton::clicked, this, &FindBar::findNext);
     connect(previous_, &QPushButton::clicked, this, &FindBar::findPrevious);
     connect(close_, &QToolButton::clicked, this, &FindBar::closeBar);
@@ -109,6 +124,8 @@ void FindBar::open() {
 }
 
 void FindBar::closeBar() {
+    // A filter nobody sees the bar of would hide lines without saying so.
+    showOnly_->setChecked(false);
     job_.reset();
     view_->setMarkedText({}, false);
     const bool wasShown = !isHidden();
@@ -176,6 +193,9 @@ void FindBar::restart() {
     currentNumber_.reset();
     notFound_ = false;
     job_.reset();
+    filterProblem_.clear();
+    // The lines shown first: the find then starts on them.
+    if (showOnly_->isChecked()) applyFilter();
     if (!text.isEmpty()) {
         // As the text grows the match found stays where it was, if it still matches.
         startFind(Direction::Forward,
@@ -184,6 +204,25 @@ void FindBar::restart() {
     updateCount();
     scheduleSlice();
 }
+
+void FindBar::applyFilter() {
+    filterProblem_.clear();
+    if (!showOnly_->isChecked()) {
+        if (!filter_->clearFilter()) filterProblem_ = tr("Not enough memory to show every line");
+    } else {
+        try {
+            filter_->setFilter(text_->text(), matchCase_->isChecked());
+        } catch (const std::bad_alloc&) {
+            const QSignalBlocker quiet(showOnly_);
+            showOnly_->setChecked(false);
+            filterProblem_ = tr("Not enough memory to filter the lines");
+        }
+    }
+    updateCount();
+    scheduleSlice();
+}
+
+bool FindBar::isFiltering() const { return filter_->isPending(); }
 
 void FindBar::findNext() {
     if (!search_ || search_->isEmpty()) {
@@ -225,19 +264,7 @@ void FindBar::linesChanged() {
     scheduleSlice();
 }
 
-void FindBar::scheduleSlice() {
-    // A posted call, not a timer: it runs as soon as the events before it are
-    // handled, where a timer would wait for the event loop's next timer round.
-    if (slicePosted_) return;
-    slicePosted_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            slicePosted_ = false;
-            runSlice();
-        },
-        Qt::QueuedConnection);
-}
+void FindBar::scheduleSlice() { slice_.post(); }
 
 bool FindBar::isCounting() const {
     return search_ && !search_->isEmpty() && countedLines_ < view_->lineCount();
@@ -324,10 +351,20 @@ bool FindBar::stepCount() {
 }
 
 QString FindBar::countText() const {
+    if (!filterProblem_.isEmpty()) return filterProblem_;
+    const QLocale locale;
+    if (filter_->isActive()) {
+        // Lines, not matches: what the listing now shows of what it holds.
+        QString text = tavrin::CountText(filter_->totalLineCount(), [](int n) {
+                           return tr("%1 of %Ln lines", "", n);
+                       }).arg(locale.toString(filter_->shownLineCount()));
+        if (filter_->isPending()) text += QStringLiteral("\u2026");
+        if (filter_->memoryRanOut()) text = tr("%1 (memory ran out: not all shown)").arg(text);
+        return text;
+    }
     if (!search_ || search_->isEmpty()) return {};
     const bool counting = countedLines_ < view_->lineCount();
     if (total_ == 0) return counting ? tr("Searching\u2026") : tr("No matches");
-    const QLocale locale;
     if (current_ && current_->line < countedLines_) {
         if (!currentNumber_) {
             // The blocks before the match's block, then its own block up to it.

@@ -7,6 +7,9 @@
 // also from the bar's text while that has no selection of its own) and scrolled into view; every
 // visible match is marked. Searching and counting run on the GUI thread in slices of a few
 // milliseconds, over the lines there are, so they follow a listing that is still running.
+// "Show only matching lines" (Alt+W) makes the listing show only the lines holding the text
+// (LineFilter: as they are found, a running listing's too), the count then saying "n of N
+// lines"; turned off, or the bar closed, every line is back.
 #pragma once
 
 #include <QElapsedTimer>
@@ -18,8 +21,12 @@
 
 #include "window/model/LineStore.h"
 #include "window/model/ListingSearch.h"
+#include "window/view/PostedCall.h"
 
 class OutputView;
+namespace tavrin {
+class LineFilter;
+}
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -45,13 +52,18 @@ class FindBar final : public QWidget {
     void findNext();
     void findPrevious();
 
-    // What the count shows: "n of N matches", "No matches", or that counting goes on.
+    // What the count shows: "n of N matches", "No matches", or that counting goes on;
+    // while only matching lines are shown, "n of N lines".
     QString countText() const;
-    // Whether a find, the count, or either is still under way.
+    // Whether a find, the count, the line filter, or any of them is still under way.
     bool isFinding() const { return job_.has_value(); }
     bool isCounting() const;
-    bool isBusy() const { return isFinding() || isCounting(); }
+    bool isFiltering() const;
+    bool isBusy() const { return isFinding() || isCounting() || isFiltering(); }
     QAction* findAction() const { return findAction_; }
+    // What the listing's lines pass through into the view: the lines the window
+    // takes go in here (LineFilter.h).
+    tavrin::LineFilter* lineFilter() const { return filter_; }
 
   signals:
     // The bar was shown or hidden: the window places the listing again.
@@ -71,6 +83,8 @@ class FindBar final : public QWidget {
     };
 
     void restart();  // the text or "Match case" changed
+    // Sets the line filter from the text (or clears it) as "Show only matching lines" says.
+    void applyFilter();
     void startFind(Direction direction, tavrin::TextPosition from);
     void linesChanged();
     void scheduleSlice();
@@ -87,10 +101,13 @@ class FindBar final : public QWidget {
     QPushButton* previous_;
     QPushButton* next_;
     QCheckBox* matchCase_;
+    QCheckBox* showOnly_;
+    QString filterProblem_;  // why the last turn of "Show only matching lines" failed
     QLabel* count_;
     QToolButton* close_;
     QAction* findAction_;
-    bool slicePosted_ = false;  // a slice waits in the event queue
+    tavrin::LineFilter* filter_;
+    PostedCall slice_;  // the next slice of finding and counting
     QElapsedTimer sliceClock_;
 
     std::unique_ptr<tavrin::ListingSearch> search_;

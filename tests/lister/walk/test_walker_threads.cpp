@@ -29,22 +29,35 @@ struct Walk {
     friend bool operator==(const Walk&, const Walk&) = default;
 };
 
-Walk WalkWith(const ListingRequest& request, int threads, int maxOpenFolders = 16) {
+// `runningAtFirst` -1: every worker works from the start; 0: as the walk chooses
+// for this machine.
+Walk WalkWith(const ListingRequest& request, int threads, int maxOpenFolders = 16,
+              int runningAtFirst = -1) {
     CollectingSink sink;
     RecordingObserver observer;
+    const int running = runningAtFirst < 0 ? threads : runningAtFirst;
     ListFolder(request, sink,
-               {.observer = &observer, .limits = WalkLimits{maxOpenFolders, threads, threads}});
+               {.observer = &observer, .limits = WalkLimits{maxOpenFolders, threads, running}});
     return {sink.lines, observer.reports, observer.entered};
 }
 
-ListingRequest Everything(const std::string& folder, bool allColumns, bool hidden = false) {
+// The columns of a walk: names alone and name + path need no stat (their folders
+// are read ahead in parallel too), every column a stat of each entry.
+enum class Columns { kNames, kPaths, kAll };
+constexpr Columns kEachColumns[] = {Columns::kNames, Columns::kPaths, Columns::kAll};
+
+ListingRequest Everything(const std::string& folder, Columns columns, bool hidden = false) {
     ListingRequest request;
     request.folder = folder;
     request.show = kShowFilesAndFolders;
     request.scanSubFolders = true;
-    if (allColumns) request.columns = ColumnsOf({true, true, true});
+    if (columns == Columns::kPaths) request.columns = ColumnsOf({.fullPath = true});
+    if (columns == Columns::kAll) request.columns = ColumnsOf({true, true, true});
     request.showHidden = hidden;
     return request;
+}
+ListingRequest Everything(const std::string& folder, bool allColumns, bool hidden = false) {
+    return Everything(folder, allColumns ? Columns::kAll : Columns::kNames, hidden);
 }
 
 // The same walk at 2, 8 and 16 threads as at 1, with several handle caps.
@@ -58,6 +71,9 @@ void ExpectSameAtEveryThreadCount(const ListingRequest& request, std::size_t atL
             EXPECT_EQ(walk.reports, reference.reports) << threads << " threads, cap " << cap;
             EXPECT_EQ(walk.entered, reference.entered) << threads << " threads, cap " << cap;
         }
+        const Walk paced = WalkWith(request, threads, 16, 0);
+        EXPECT_EQ(paced.lines, reference.lines) << threads << " threads, paced";
+        EXPECT_EQ(paced.reports, reference.reports) << threads << " threads, paced";
     }
 }
 
@@ -116,9 +132,10 @@ class SameAtEveryThreadCount : public ::testing::TestWithParam<FixtureCase> {};
 TEST_P(SameAtEveryThreadCount, Fixture) {
     test::ScopedTimeZone tz("Europe/Helsinki");
     test::TestTree tree(GetParam().tree);
-    for (const bool all : {false, true}) {
+    for (const Columns columns : kEachColumns) {
         for (const bool hidden : {false, true}) {
-            ExpectSameAtEveryThreadCount(Everything(tree.root(), all, hidden), GetParam().lines);
+            ExpectSameAtEveryThreadCount(Everything(tree.root(), columns, hidden),
+                                         GetParam().lines);
         }
     }
 }
@@ -165,8 +182,8 @@ TEST_P(RandomTree, SameAtEveryThreadCount) {
     test::ScopedTimeZone tz("America/New_York");
     test::TestTree tree;
     BuildRandomTree(tree, GetParam());
-    for (const bool all : {false, true}) {
-        ExpectSameAtEveryThreadCount(Everything(tree.root(), all, GetParam() % 2 == 0), 50);
+    for (const Columns columns : kEachColumns) {
+        ExpectSameAtEveryThreadCount(Everything(tree.root(), columns, GetParam() % 2 == 0), 50);
     }
     ListingRequest folders = Everything(tree.root(), true);
     folders.show = kShowFolders;
@@ -176,6 +193,9 @@ TEST_P(RandomTree, SameAtEveryThreadCount) {
     ListingRequest sorted = Everything(tree.root(), true, GetParam() % 2 == 1);
     sorted.sort.key = SortKey::kName;
     ExpectSameAtEveryThreadCount(sorted, 50);
+    ListingRequest sortedPaths = Everything(tree.root(), Columns::kPaths, GetParam() % 2 == 1);
+    sortedPaths.sort.key = SortKey::kName;
+    ExpectSameAtEveryThreadCount(sortedPaths, 50);
     sorted.namePatterns = {{"*1*", false}, {"N2*", true}};
     sorted.excludePatterns = {{"n3*", false}};
     ExpectSameAtEveryThreadCount(sorted);
@@ -216,9 +236,9 @@ TEST(Threads, BigFoldersGiveTheSameLines) {
     test::ScopedTimeZone tz("Europe/London");
     test::TestTree tree;
     BuildBigFolders(tree);
-    for (const bool all : {false, true}) {
+    for (const Columns columns : kEachColumns) {
         for (const bool hidden : {false, true}) {
-            ExpectSameAtEveryThreadCount(Everything(tree.root(), all, hidden), 1500);
+            ExpectSameAtEveryThreadCount(Everything(tree.root(), columns, hidden), 1500);
         }
     }
     for (const ShowMode show : {kShowFiles, kShowFolders}) {

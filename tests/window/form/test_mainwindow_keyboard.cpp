@@ -131,7 +131,7 @@ class MainWindowKeyboardTest : public QObject, tavrin::test::WindowFixture {
                                                            QStringLiteral(" twice: ") + caption));
             letters << letter;
         }
-        QCOMPARE(letters.size(), 16);  // the window's 12 and the find bar's 4
+        QCOMPARE(letters.size(), 17);  // the window's 12 and the find bar's 5
     }
 
     void enterInTheFolderBoxLists() {
