@@ -90,7 +90,6 @@ fi
 # column whose value comes late (its lines wait for their folder to be read).
 early_columns=name,path,size,modified,created,accessed,extension,type,owner,group,permissions,target
 all_columns=$early_columns,items
-all_ratio=""
 if "$list" --help 2>&1 | grep -q -- '--columns'; then
   declare -a all_cli_s all_list_s all_gui_s early_cli_s early_list_s early_gui_s
   for ((i = 0; i <= runs; i++)); do
@@ -154,18 +153,18 @@ row 'find: every match counted' "$(printf '%.0f ms (GUI thread CPU %.0f ms)' "$f
 row 'longest gap between two 10 ms ticks while finding and counting' \
   "$(printf '%.1f ms (worst run %.1f ms)' "$fg" "$fgmax")" '50 ms' "$fg" 50
 if [ -n "${all_list_s+x}" ]; then
-  ac=$(med "${all_cli_s[@]}")
-  al=$(med "${all_list_s[@]}")
-  all_ratio=$(echo "$al / $ac" | bc -l)
-  row 'every column: List ÷ tavrin-list --columns=…' \
-    "$(printf '%.2f s: %.3f× (tavrin-list %.2f s; GUI thread %.2f s)' "$al" "$all_ratio" "$ac" \
-      "$(med "${all_gui_s[@]}")")" '1.05×' "$all_ratio" 1.05
-  ec=$(med "${early_cli_s[@]}")
-  el=$(med "${early_list_s[@]}")
-  early_ratio=$(echo "$el / $ec" | bc -l)
-  row 'every column but the items: List ÷ tavrin-list --columns=…' \
-    "$(printf '%.2f s: %.3f× (tavrin-list %.2f s; GUI thread %.2f s)' "$el" "$early_ratio" "$ec" \
-      "$(med "${early_gui_s[@]}")")" '1.05×' "$early_ratio" 1.05
+  # One row from the runs of PREFIX_cli_s, PREFIX_list_s and PREFIX_gui_s.
+  columns_row() {
+    local -n cli_runs=$2_cli_s list_runs=$2_list_s gui_runs=$2_gui_s
+    local c l ratio
+    c=$(med "${cli_runs[@]}")
+    l=$(med "${list_runs[@]}")
+    ratio=$(echo "$l / $c" | bc -l)
+    row "$1" "$(printf '%.2f s: %.3f× (tavrin-list %.2f s; GUI thread %.2f s)' "$l" "$ratio" "$c" \
+      "$(med "${gui_runs[@]}")")" '1.05×' "$ratio" 1.05
+  }
+  columns_row 'every column: List ÷ tavrin-list --columns=…' all
+  columns_row 'every column but the items: List ÷ tavrin-list --columns=…' early
 else
   printf '| every column: List ÷ tavrin-list | not measured: this tavrin-list has no --columns | | |\n'
 fi
