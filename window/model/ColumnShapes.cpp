@@ -1,11 +1,13 @@
 #include "window/model/ColumnShapes.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace tavrin {
 
 bool ColumnShapes::setCap(qreal cap) {
-    if (cap == cap_) return false;
+    // The same value again changes nothing (an exact test: no arithmetic made it).
+    if (std::equal_to<qreal>()(cap, cap_)) return false;
     cap_ = cap;
     return true;
 }

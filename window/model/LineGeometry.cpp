@@ -127,9 +127,9 @@ int DisplayLine::displayStart(qsizetype field) const {
     qsizetype start = fieldStart(field) + 1 + 2 * field;
     if (!shownUnits.empty()) {
         for (qsizetype before = 0; before < field; ++before) {
-            const qsizetype length = fieldEnd(before) - fieldStart(before);
+            const qsizetype units = fieldEnd(before) - fieldStart(before);
             const qsizetype shown = shownUnits[std::size_t(before)];
-            if (shown < length) start -= length - shown - 1;
+            if (shown < units) start -= units - shown - 1;
         }
     }
     return toInt(start);
@@ -161,8 +161,8 @@ qsizetype DisplayLine::toColumn(int displayPosition) const {
     qsizetype field = 0;
     int start = displayStart(0);
     const auto shownLength = [this](qsizetype f) {
-        const qsizetype length = fieldEnd(f) - fieldStart(f);
-        return isElided(f) ? shownUnits[std::size_t(f)] + 1 : length;
+        const qsizetype units = fieldEnd(f) - fieldStart(f);
+        return isElided(f) ? shownUnits[std::size_t(f)] + 1 : units;
     };
     while (field < qsizetype(tabs.size()) && start + shownLength(field) + 1 < displayPosition) {
         start += toInt(shownLength(field) + 3);  // its pop, the TAB, the next isolate
@@ -182,8 +182,8 @@ bool DisplayLine::isHidden(qsizetype column) const {
 }
 
 QStringView DisplayLine::fieldText(qsizetype field) const {
-    const qsizetype length = fieldEnd(field) - fieldStart(field);
-    const qsizetype shown = isElided(field) ? shownUnits[std::size_t(field)] + 1 : length;
+    const qsizetype units = fieldEnd(field) - fieldStart(field);
+    const qsizetype shown = isElided(field) ? shownUnits[std::size_t(field)] + 1 : units;
     return QStringView(text).mid(displayStart(field), shown);
 }
 

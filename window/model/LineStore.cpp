@@ -406,12 +406,12 @@ QByteArray LineStore::utf8Text(TextPosition from, TextPosition to, std::string_v
     // decoded part encoded again. Two passes, so the result is allocated once.
     QByteArray decoded;
     const auto partOf = [&](qsizetype line, std::string_view bytes, bool ascii) {
-        const qsizetype first = line == from.line ? from.column : 0;
-        const bool whole = first == 0 && (line != to.line || to.column >= utf16Length(line));
+        const qsizetype begin = line == from.line ? from.column : 0;
+        const bool whole = begin == 0 && (line != to.line || to.column >= utf16Length(line));
         if (whole && (ascii || viewOf(bytes).isValidUtf8())) return bytes;
         const QString text = QString::fromUtf8(viewOf(bytes));
         const qsizetype last = line == to.line ? to.column : text.size();
-        decoded = text.mid(first, last - first).toUtf8();
+        decoded = text.mid(begin, last - begin).toUtf8();
         return std::string_view(decoded.constData(), static_cast<std::size_t>(decoded.size()));
     };
     const auto forEachPart = [&](auto&& use) {

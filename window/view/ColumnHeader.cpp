@@ -170,7 +170,9 @@ void ColumnHeader::paintSection(QPainter& painter, int column, qreal left, qreal
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(
         QRectF(fieldLeft, 0, room, height()),
-        Qt::AlignVCenter | (alignRight_[std::size_t(column)] ? Qt::AlignRight : Qt::AlignLeft),
+        static_cast<int>(
+            (Qt::AlignVCenter | (alignRight_[std::size_t(column)] ? Qt::AlignRight : Qt::AlignLeft))
+                .toInt()),
         text);
 }
 

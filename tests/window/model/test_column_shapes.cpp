@@ -2,6 +2,7 @@
 // its widest field and its name, at most the cap (the last one not: it hides
 // nothing after it), a width the user set instead of all that (never narrower than
 // kNarrowest); where the columns start, and which may hold fields to elide.
+#include <functional>
 #include <QTest>
 #include <optional>
 #include <vector>
@@ -88,7 +89,8 @@ class ColumnShapesTest : public QObject {
         // The user's width let go of: the column's own width again.
         if (userColumn >= 0) {
             shapes.setUserWidth(userColumn, std::nullopt);
-            QVERIFY(shapes.width(userColumn, stops) != userWidth || userWidth == width[userColumn]);
+            QVERIFY(std::not_equal_to<qreal>()(shapes.width(userColumn, stops), userWidth) ||
+                    std::equal_to<qreal>()(userWidth, width[userColumn]));
         }
     }
 
