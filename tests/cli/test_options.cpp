@@ -262,7 +262,7 @@ TEST(Parse, ColumnsAndStyles) {
 TEST(Parse, UnknownColumnsAndStylesListTheValidOnes) {
     const std::string columns =
         " | Valid arguments are: 'name', 'path', 'size', 'modified', 'created', 'accessed', "
-        "'extension', 'type', 'permissions', 'owner', 'group', 'target', 'items'";
+        "'extension', 'type', 'permissions', 'owner', 'group', 'target', 'items', 'total-items'";
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--columns=name,sise"}, "invalid argument 'sise' for '--columns'" + columns},
         {{"--columns=Name"}, "invalid argument 'Name' for '--columns'" + columns},

@@ -2,8 +2,8 @@
 // its widest field and its name, at most the cap (the last one not: it hides
 // nothing after it), a width the user set instead of all that (never narrower than
 // kNarrowest); where the columns start, and which may hold fields to elide.
-#include <functional>
 #include <QTest>
+#include <functional>
 #include <optional>
 #include <vector>
 
