@@ -157,18 +157,27 @@ class LiveSink final : public LineSink {
     int waiting = 0, completed = 0;
 };
 
+// The same with the totals (folder sizes, total items), whose lines complete once
+// their sub-trees are walked.
 TEST(Items, LiveSinkGetsWaitingLinesAndTheirCompletions) {
     test::TestTree tree(kTree);
     for (const bool recursive : {false, true}) {
-        const ListingRequest request = RequestOf({"live", recursive, 0, true, {}, {}}, tree.root());
-        CollectingSink complete;
-        ListFolder(request, complete, {.limits = WalkLimits{16, 1, 1}});
-        for (const int threads : {1, 2, 8, 16}) {
-            LiveSink live;
-            ListFolder(request, live, {.limits = WalkLimits{16, threads, threads}});
-            EXPECT_EQ(live.lines, complete.lines) << threads << " threads";
-            EXPECT_EQ(live.waiting, recursive ? 8 : 5);
-            EXPECT_EQ(live.completed, live.waiting);
+        for (const bool totals : {false, true}) {
+            ListingRequest request = RequestOf({"live", recursive, 0, true, {}, {}}, tree.root());
+            if (totals) {
+                request.folderSizes = true;
+                request.columns = {Column::kPath, Column::kSize, Column::kItems,
+                                   Column::kTotalItems};
+            }
+            CollectingSink complete;
+            ListFolder(request, complete, {.limits = WalkLimits{16, 1, 1}});
+            for (const int threads : {1, 2, 8, 16}) {
+                LiveSink live;
+                ListFolder(request, live, {.limits = WalkLimits{16, threads, threads}});
+                EXPECT_EQ(live.lines, complete.lines) << threads << " threads";
+                EXPECT_EQ(live.waiting, recursive ? 8 : 5);
+                EXPECT_EQ(live.completed, live.waiting);
+            }
         }
     }
 }

@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <map>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -241,6 +242,52 @@ INSTANTIATE_TEST_SUITE_P(
                      R"({"name":"b","size":3000,"items":1,"total-items":1})",
                      R"({"name":"locked","size":null,"items":null,"total-items":null})",
                      R"({"name":"ok","size":2000,"items":1,"total-items":1})"}}));
+
+// A stop cuts the walk short: the totals of the folders it was in are partial, those
+// of folders it never reached unknown; nothing waits when ListFolder returns.
+class StoppingSink final : public LineSink {
+  public:
+    explicit StoppingSink(std::stop_source& stop) : stop_(stop) {}
+    void append(std::string_view line) override { lines.emplace_back(line); }
+    bool takesWaitingLines() const override { return true; }
+    void appendWaiting(std::uint64_t, std::string_view line) override {
+        lines.emplace_back(line);
+        if (line == "b/\t\xe2\x80\xa6\t\xe2\x80\xa6") stop_.request_stop();
+    }
+    void complete(std::uint64_t number, std::string_view line) override { lines.at(number) = line; }
+    std::vector<std::string> lines;
+
+  private:
+    std::stop_source& stop_;
+};
+
+TEST(Totals, StopLeavesThemPartialOrUnknown) {
+    for (const int threads : {1, 2, 8}) {
+        ScriptedEnumeration fake("d a\nd a/b\nf a/b/f 10\nf a/g 5\nd c\nf c/h 7\n");
+        ListingRequest request;
+        request.folder = std::string(ScriptedEnumeration::kRoot);
+        request.show = kShowFolders;
+        request.scanSubFolders = true;
+        request.folderSizes = true;
+        request.columns = {Column::kName, Column::kSize, Column::kTotalItems};
+        std::stop_source stop;
+        StoppingSink sink(stop);
+        EXPECT_EQ(ListFolder(request, sink,
+                             {.enumeration = &fake,
+                              .limits = WalkLimits{16, threads, threads},
+                              .stop = stop.get_token()}),
+                  WalkEnd::kStopped);
+        // What a was counted at the stop depends on how much of it was read (one
+        // entry at a time, or whole by a worker): partial either way.
+        ASSERT_EQ(sink.lines.size(), 3u) << threads << " threads";
+        const std::string& a = sink.lines[0];
+        EXPECT_EQ(a.substr(0, 3), "a/\t") << a;
+        EXPECT_EQ(a.back(), '+') << a;
+        EXPECT_EQ(a[a.find('\t', 3) - 1], '+') << a;
+        EXPECT_EQ(sink.lines[1], "c/\t?\t?") << threads << " threads";
+        EXPECT_EQ(sink.lines[2], "b/\t?\t?") << threads << " threads";
+    }
+}
 
 }  // namespace
 }  // namespace tavrin
