@@ -67,16 +67,11 @@ TEST_P(Items, CountedAsListedAtEveryThreadCountAndHoldBound) {
     std::vector<std::string> reference;
     for (const int threads : {1, 2, 8, 16}) {
         for (const std::size_t hold : {std::size_t{0}, std::size_t{64}}) {
-            CollectingSink sink;
-            WalkLimits limits;
-            limits.threads = threads;
-            limits.runningAtFirst = threads;
-            limits.holdMemory = hold;
-            ListFolder(request, sink, {.limits = limits});
+            const std::vector<std::string> lines = test::HeldLinesOf(request, threads, hold);
             if (reference.empty()) {
-                reference = sink.lines;
+                reference = lines;
                 std::map<std::string, std::string> items;
-                for (const std::string& line : sink.lines) {
+                for (const std::string& line : lines) {
                     if (line.find("/many/") != std::string::npos) continue;
                     const std::size_t tab = line.find('\t');
                     items[line.substr(tree.root().size() + 1, tab - tree.root().size() - 1)] =
@@ -84,7 +79,7 @@ TEST_P(Items, CountedAsListedAtEveryThreadCountAndHoldBound) {
                 }
                 EXPECT_EQ(items, c.items);
             } else {
-                EXPECT_EQ(sink.lines, reference) << threads << " threads, hold " << hold;
+                EXPECT_EQ(lines, reference) << threads << " threads, hold " << hold;
             }
         }
     }

@@ -121,19 +121,14 @@ TEST_P(Totals, MatchTheReferenceAtEveryThreadCountAndHoldBound) {
     std::vector<std::string> reference;
     for (const int threads : {1, 2, 8}) {
         for (const std::size_t hold : {std::size_t{0}, std::size_t{64}}) {
-            CollectingSink sink;
-            WalkLimits limits;
-            limits.threads = threads;
-            limits.runningAtFirst = threads;
-            limits.holdMemory = hold;
-            ListFolder(request, sink, {.limits = limits});
+            const std::vector<std::string> lines = test::HeldLinesOf(request, threads, hold);
             if (!reference.empty()) {
-                EXPECT_EQ(sink.lines, reference) << threads << " threads, hold " << hold;
+                EXPECT_EQ(lines, reference) << threads << " threads, hold " << hold;
                 continue;
             }
-            reference = sink.lines;
+            reference = lines;
             std::map<std::string, std::string> got, wanted;
-            for (const std::string& line : sink.lines) {
+            for (const std::string& line : lines) {
                 const std::size_t tab = line.find('\t');
                 got[line.substr(tree.root().size() + 1, tab - tree.root().size() - 1)] =
                     line.substr(tab + 1);
