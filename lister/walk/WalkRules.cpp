@@ -28,10 +28,13 @@ WalkRules::WalkRules(const ListingRequest& request, const FolderIdentity& start)
     format_ = RecordFormatFor(request);
     // Durations are measured from here, once for the whole walk.
     choice_ = std::make_shared<const EntryChoice>(request.filter, Now());
+    // Totals are made only where a folder's line may show them: a listing of files
+    // alone walks no deeper for them.
+    const bool folderLines = request.show == kShowFolders || request.show == kShowFilesAndFolders;
     for (const Column column : request.columns) {
         late_ = late_ || IsLateColumnOf(column, request.folderSizes);
-        totals_ = totals_ || column == Column::kTotalItems ||
-                  (request.folderSizes && column == Column::kSize);
+        totals_ = totals_ || (folderLines && (column == Column::kTotalItems ||
+                                              (request.folderSizes && column == Column::kSize)));
     }
 }
 

@@ -238,6 +238,23 @@ INSTANTIATE_TEST_SUITE_P(
                      R"({"name":"locked","size":null,"items":null,"total-items":null})",
                      R"({"name":"ok","size":2000,"items":1,"total-items":1})"}}));
 
+// The sub-trees are walked for the totals only where a folder's line shows them.
+TEST(Totals, WalkBelowTheListingOnlyForFoldersLines) {
+    for (const ShowMode show : {kShowFiles, kShowFolders, kShowFilesAndFolders}) {
+        ScriptedEnumeration fake("d a\nd a/b\nf a/b/f 10\nf g 5\n");
+        ListingRequest request;
+        request.folder = std::string(ScriptedEnumeration::kRoot);
+        request.show = show;
+        request.folderSizes = true;
+        request.columns = {Column::kName, Column::kSize};
+        test::LinesOf(request, 1, &fake);
+        const std::vector<std::string> wanted = show == kShowFiles
+                                                    ? std::vector<std::string>{""}
+                                                    : std::vector<std::string>{"", "a", "a/b"};
+        EXPECT_EQ(fake.reads(), wanted) << show;
+    }
+}
+
 // A stop cuts the walk short: the totals of the folders it was in are partial, those
 // of folders it never reached unknown; nothing waits when ListFolder returns.
 class StoppingSink final : public LineSink {
