@@ -76,8 +76,9 @@ struct ListingRequest {
     // where it is met again through a hard link or a link (by device and inode). A
     // folder the walk does not enter (on another file system with oneFileSystem,
     // met again through a link) has an unknown size; a total not made in full is
-    // partial (LateValue::partial). The sub-trees are walked for it also where
-    // they are not listed (scanSubFolders false, below maxDepth). A size order still
+    // partial (LateValue::partial). Where folders are shown, the sub-trees are
+    // walked for it also where they are not listed (scanSubFolders false, below
+    // maxDepth); a listing of files alone walks no deeper for it. A size order still
     // puts folders by name (their totals come after their places are fixed).
     bool folderSizes = false;
     bool followLinks = true;  // false: a link is an entry of its own, listed with its
