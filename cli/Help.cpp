@@ -154,6 +154,8 @@ constexpr Example kExamples[] = {
         "and dates")},
     {N_("tavrin-list --show folders --columns name,items --format=json /srv/share"),
      N_("each folder of the share and how many entries it holds, as JSON Lines")},
+    {N_("tavrin-list --show folders --folder-sizes --human-readable ."),
+     N_("each folder's size, the bytes of every file below it, readable")},
     {N_("tavrin-list -r --sort --iname '*.jpg' --iname '*.png' --size ~/Pictures"),
      N_("every photo below Pictures, each folder sorted, with sizes")},
     {N_("tavrin-list -r --show both --exclude build --exclude '*.o' ."),

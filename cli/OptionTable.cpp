@@ -41,7 +41,8 @@ constexpr OptionSpec kTable[] = {
 
     {"columns", 0, kRequired, N_("LIST"), kColumnsAndFormat,
      N_("the columns, separated by commas, in this order: name, path, size, modified, "
-        "created, accessed, extension, type, permissions, owner, group, target, items"),
+        "created, accessed, extension, type, permissions, owner, group, target, items, "
+        "total-items"),
      false,
      [](Options& o, const char* value) {
          o.columnList = ColumnList(value, "columns", AllColumns());
@@ -51,6 +52,15 @@ constexpr OptionSpec kTable[] = {
     {"size", 0, kNone, nullptr, kColumnsAndFormat,
      N_("add the size column (bytes; '-' for a folder)"), false,
      [](Options& o, const char*) { o.switches.size = true; }},
+    {"folder-sizes", 0, kNone, nullptr, kColumnsAndFormat,
+     N_("add the size column, a folder's size being the bytes of the files below it (its "
+        "sub-folders are walked for it, listed or not); a '+' after a size marks a total "
+        "that misses what could not be read"),
+     false,
+     [](Options& o, const char*) {
+         o.switches.size = true;
+         o.request.folderSizes = true;
+     }},
     {"date", 0, kNone, nullptr, kColumnsAndFormat,
      N_("add the modification date column (local time)"), false,
      [](Options& o, const char*) { o.switches.date = true; }},

@@ -174,6 +174,10 @@ Ziehen Sie den Ordner auf das Fenster oder geben Sie ihn auf der Befehlszeile an
         <source>Items</source>
         <translation>Einträge</translation>
     </message>
+    <message>
+        <source>Total Items</source>
+        <translation>Einträge insgesamt</translation>
+    </message>
 </context>
 <context>
     <name>ListingPages</name>

@@ -6,7 +6,8 @@
 // the find bar with the caret on the first line, to the match selected and to every
 // match counted, with the longest tick gap meanwhile. With --paste (on an X display), another
 // program (xclip) then reads the clipboard as UTF8_STRING and the peak memory is taken after.
-// With --all-columns every column of the Columns dialog is listed too.
+// With --all-columns every column of the Columns dialog is listed too; with
+// --first-columns=N only its first N (11: all but the items, the one late value).
 // Prints key=value lines for run-window-bench.sh.
 #include <sys/resource.h>
 #include <time.h>
@@ -26,7 +27,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "window/dialogs/MessageBoxes.h"
 #include "window/form/MainWindow.h"
@@ -65,8 +68,13 @@ int main(int argc, char** argv) {
     const bool paste = argc == 3 && std::strcmp(argv[2], "--paste") == 0;
     // Every column the Columns dialog offers ticked, not only the form's three.
     const bool allColumns = argc == 3 && std::strcmp(argv[2], "--all-columns") == 0;
-    if (argc != 2 && !paste && !allColumns) {
-        std::fprintf(stderr, "usage: %s FOLDER [--paste | --all-columns]\n", argv[0]);
+    constexpr std::string_view kFirst = "--first-columns=";
+    const bool firstColumns = argc == 3 && std::string_view(argv[2]).starts_with(kFirst);
+    const int columnCount =
+        firstColumns ? std::atoi(argv[2] + kFirst.size()) : (allColumns ? 1000 : 0);
+    if (argc != 2 && !paste && !allColumns && !firstColumns) {
+        std::fprintf(stderr, "usage: %s FOLDER [--paste | --all-columns | --first-columns=N]\n",
+                     argv[0]);
         return 2;
     }
     if (!paste) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -91,9 +99,10 @@ int main(int argc, char** argv) {
     form.findChild<QCheckBox*>("tavCheckBox1")->setChecked(true);
     for (int i = 0; i < 3; ++i)
         form.findChild<QCheckBox*>(QStringLiteral("tavCheckGroup2Item%1").arg(i))->setChecked(true);
-    if (allColumns) {
+    if (columnCount > 0) {
         auto* columns = form.findChild<QListWidget*>("tavColumnsList");
-        for (int i = 0; i < columns->count(); ++i) columns->item(i)->setCheckState(Qt::Checked);
+        for (int i = 0; i < std::min(columns->count(), columnCount); ++i)
+            columns->item(i)->setCheckState(Qt::Checked);
     }
     auto* memo = form.findChild<OutputView*>("tavMemo1");
     auto* list = form.findChild<QAbstractButton*>("tavList");

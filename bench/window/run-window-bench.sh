@@ -8,7 +8,7 @@
 # (the name column frozen), and find: a full path near the end typed with the caret on the first line, to
 # the match selected and to every match counted, with the longest tick gap
 # meanwhile; List with every column against tavrin-list --columns (when it has
-# that switch). Then one run on a virtual X
+# that switch), and again without the items column. Then one run on a virtual X
 # display (Xvfb) where xclip reads the copied listing as UTF8_STRING, for the peak
 # memory while another program pastes it. Each figure is printed with its target and
 # whether the median met it; the CPU time of both sides (the window's GUI thread
@@ -86,18 +86,26 @@ if command -v Xvfb >/dev/null && command -v xclip >/dev/null; then
 fi
 
 # Every column: the window with all of the Columns dialog's, tavrin-list with the
-# same columns (once it has --columns).
-all_columns=name,path,size,modified,created,accessed,extension,type,owner,group,permissions,target,items
-all_ratio=""
+# same columns (once it has --columns); then both without the items, the one
+# column whose value comes late (its lines wait for their folder to be read).
+early_columns=name,path,size,modified,created,accessed,extension,type,owner,group,permissions,target
+all_columns=$early_columns,items
 if "$list" --help 2>&1 | grep -q -- '--columns'; then
-  declare -a all_cli_s all_list_s
+  declare -a all_cli_s all_list_s all_gui_s early_cli_s early_list_s early_gui_s
   for ((i = 0; i <= runs; i++)); do
     timed=$({ TIMEFORMAT="%R"; time "$list" --show both --recursive --columns="$all_columns" "$tree" \
       >/dev/null 2>&1; } 2>&1) || true
     out=$("$window" "$tree" --all-columns)
+    early_timed=$({ TIMEFORMAT="%R"; time "$list" --show both --recursive \
+      --columns="$early_columns" "$tree" >/dev/null 2>&1; } 2>&1) || true
+    early_out=$("$window" "$tree" --first-columns=11)
     [ "$i" -eq 0 ] && continue
     all_cli_s+=("$timed")
     all_list_s+=("$(field list_s "$out")")
+    all_gui_s+=("$(field list_gui_cpu_s "$out")")
+    early_cli_s+=("$early_timed")
+    early_list_s+=("$(field list_s "$early_out")")
+    early_gui_s+=("$(field list_gui_cpu_s "$early_out")")
   done
 fi
 
@@ -145,11 +153,18 @@ row 'find: every match counted' "$(printf '%.0f ms (GUI thread CPU %.0f ms)' "$f
 row 'longest gap between two 10 ms ticks while finding and counting' \
   "$(printf '%.1f ms (worst run %.1f ms)' "$fg" "$fgmax")" '50 ms' "$fg" 50
 if [ -n "${all_list_s+x}" ]; then
-  ac=$(med "${all_cli_s[@]}")
-  al=$(med "${all_list_s[@]}")
-  all_ratio=$(echo "$al / $ac" | bc -l)
-  row 'every column: List ÷ tavrin-list --columns=…' \
-    "$(printf '%.2f s: %.3f× (tavrin-list %.2f s)' "$al" "$all_ratio" "$ac")" '1.05×' "$all_ratio" 1.05
+  # One row from the runs of PREFIX_cli_s, PREFIX_list_s and PREFIX_gui_s.
+  columns_row() {
+    local -n cli_runs=$2_cli_s list_runs=$2_list_s gui_runs=$2_gui_s
+    local c l ratio
+    c=$(med "${cli_runs[@]}")
+    l=$(med "${list_runs[@]}")
+    ratio=$(echo "$l / $c" | bc -l)
+    row "$1" "$(printf '%.2f s: %.3f× (tavrin-list %.2f s; GUI thread %.2f s)' "$l" "$ratio" "$c" \
+      "$(med "${gui_runs[@]}")")" '1.05×' "$ratio" 1.05
+  }
+  columns_row 'every column: List ÷ tavrin-list --columns=…' all
+  columns_row 'every column but the items: List ÷ tavrin-list --columns=…' early
 else
   printf '| every column: List ÷ tavrin-list | not measured: this tavrin-list has no --columns | | |\n'
 fi

@@ -35,7 +35,8 @@ _tavrin_list() {
             local done=
             [[ $cur == *,* ]] && done=${cur%,*},
             mapfile -t COMPREPLY < <(compgen -P "$done" -W 'name path size modified created
-                accessed extension type permissions owner group target items' -- "${cur##*,}")
+                accessed extension type permissions owner group target items total-items' \
+                -- "${cur##*,}")
             compopt -o nospace 2>/dev/null
             return
             ;;
@@ -64,7 +65,7 @@ _tavrin_list() {
     done
     if ((options)) && [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--show --recursive -r --columns --full-path --size
-            --date --header --time-style --human-readable --si --format --bom --csv-safe
+            --folder-sizes --date --header --time-style --human-readable --si --format --bom --csv-safe
             --hidden --max-depth --one-file-system -x --no-follow -P --sort --reverse
             --folders-first --name --iname --exclude --type --extension --file-size
             --changed-within --changed-before --files0-from --null -0 --threads -j --help

@@ -3,9 +3,10 @@
 complete -c tavrin-list -f
 complete -c tavrin-list -l show -x -a 'files folders both none' -d 'Entries to list'
 complete -c tavrin-list -s r -l recursive -d 'Also list every sub-folder, depth first'
-complete -c tavrin-list -l columns -x -a '(__fish_complete_list , "string split \" \" name path size modified created accessed extension type permissions owner group target items")' -d 'The columns, separated by commas, in this order'
+complete -c tavrin-list -l columns -x -a '(__fish_complete_list , "string split \" \" name path size modified created accessed extension type permissions owner group target items total-items")' -d 'The columns, separated by commas, in this order'
 complete -c tavrin-list -l full-path -d 'Add the full path column'
 complete -c tavrin-list -l size -d 'Add the size column'
+complete -c tavrin-list -l folder-sizes -d 'Add the size column, a folder sized by the files below it'
 complete -c tavrin-list -l date -d 'Add the modification date column'
 complete -c tavrin-list -l header -d 'Write a first line naming the columns'
 complete -c tavrin-list -l time-style -x -a 'default long-iso full-iso iso8601 +' -d 'How times are written'

@@ -45,7 +45,7 @@ class ColumnFormat : public RecordFormat {
                 encoding.end(out, column);
                 continue;
             }
-            if (late != nullptr && entry.isFolder() && IsLateColumn(column)) {
+            if (late != nullptr && entry.isFolder() && IsLateColumnOf(column, folderSizes_)) {
                 encoding.start(out, i, column, ValueKind::kNumber);
                 const std::size_t at = out.size();
                 out.append(kPendingText);
@@ -77,13 +77,18 @@ class ColumnFormat : public RecordFormat {
         encoding.close(out);
     }
 
+    // Appends a late value as the delimited formats write it: its digits (a size in
+    // the size style), "+" after a partial one, "?" for an unknown one.
+    void appendLateText(std::string& out, Column column, const LateValue& value) const;
+
     // The header line's text: the columns' names with `between` between two.
     std::string namesJoined(std::string_view between) const;
 
     std::vector<Column> columns_;
     ColumnValues values_;
     bool header_;
-    bool fullPath_;  // the path is among the columns: each folder's text is made
+    bool fullPath_;     // the path is among the columns: each folder's text is made
+    bool folderSizes_;  // a folder's size is late (ListingRequest::folderSizes)
 };
 
 }  // namespace tavrin

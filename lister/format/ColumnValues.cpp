@@ -225,6 +225,7 @@ ValueKind ColumnValues::kindOf(Column column, const FolderEntry& entry) const {
         case Column::kTarget:
             return entry.link ? ValueKind::kText : ValueKind::kWord;
         case Column::kItems:
+        case Column::kTotalItems:
             return entry.isFolder() ? ValueKind::kUnknown : ValueKind::kNone;
         case Column::kName:
         case Column::kPath:
@@ -255,21 +256,24 @@ std::string_view ColumnValues::text(Column column, const FolderEntry& entry,
     }
 }
 
+void ColumnValues::appendSize(std::string& out, std::int64_t size) const {
+    if (sizeStyle_ == SizeStyle::kBytes) {
+        if (size < 0) {
+            out.push_back('-');
+            appendNumber(out, 0 - static_cast<std::uint64_t>(size));
+        } else {
+            appendNumber(out, static_cast<std::uint64_t>(size));
+        }
+    } else {
+        AppendScaledSize(out, size, sizeStyle_ == SizeStyle::kHumanReadable ? 1024 : 1000,
+                         decimalPoint_);
+    }
+}
+
 void ColumnValues::appendWord(std::string& out, Column column, const FolderEntry& entry) const {
     switch (column) {
         case Column::kSize:
-            if (sizeStyle_ == SizeStyle::kBytes) {
-                if (entry.size < 0) {
-                    out.push_back('-');
-                    appendNumber(out, 0 - static_cast<std::uint64_t>(entry.size));
-                } else {
-                    appendNumber(out, static_cast<std::uint64_t>(entry.size));
-                }
-            } else {
-                AppendScaledSize(out, entry.size,
-                                 sizeStyle_ == SizeStyle::kHumanReadable ? 1024 : 1000,
-                                 decimalPoint_);
-            }
+            appendSize(out, entry.size);
             return;
         case Column::kModified:
         case Column::kCreated:

@@ -36,6 +36,8 @@ class ColumnValues {
     std::string_view text(Column column, const FolderEntry& entry, std::string& room) const;
     // Appends a kWord or kNumber value.
     void appendWord(std::string& out, Column column, const FolderEntry& entry) const;
+    // Appends `size` bytes in the size column's style.
+    void appendSize(std::string& out, std::int64_t size) const;
 
     // Whether the default time style's text is ASCII that needs no escaping (the
     // locale's time separator may be any character: then it is kText).

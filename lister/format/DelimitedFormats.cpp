@@ -50,17 +50,6 @@ struct Delimited {
 
 }  // namespace
 
-void AppendPlainLateValue(std::string& out, const LateValue& value) {
-    if (!value.known) {
-        out.push_back('?');
-        return;
-    }
-    char digits[24];
-    const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, value.number);
-    (void)ec;
-    out.append(digits, last);
-}
-
 std::string TabSeparatedFormat::documentStart(std::string_view) const {
     return header_ ? namesJoined("\t") + "\n" : std::string();
 }
@@ -78,8 +67,9 @@ void TabSeparatedFormat::appendRecord(std::string& out, std::string_view folderT
     appendFields(out, folderText, entry, late, Delimited<true>{});
 }
 
-void TabSeparatedFormat::appendLateValue(std::string& out, Column, const LateValue& value) const {
-    AppendPlainLateValue(out, value);
+void TabSeparatedFormat::appendLateValue(std::string& out, Column column,
+                                         const LateValue& value) const {
+    appendLateText(out, column, value);
 }
 
 std::string NulSeparatedFormat::documentStart(std::string_view) const {
@@ -102,8 +92,9 @@ void NulSeparatedFormat::appendRecord(std::string& out, std::string_view folderT
     appendFields(out, folderText, entry, late, Delimited<false>{});
 }
 
-void NulSeparatedFormat::appendLateValue(std::string& out, Column, const LateValue& value) const {
-    AppendPlainLateValue(out, value);
+void NulSeparatedFormat::appendLateValue(std::string& out, Column column,
+                                         const LateValue& value) const {
+    appendLateText(out, column, value);
 }
 
 }  // namespace tavrin

@@ -35,8 +35,4 @@ class NulSeparatedFormat final : public ColumnFormat {
     void appendLateValue(std::string& out, Column column, const LateValue& value) const override;
 };
 
-// The text of a late value in the delimited formats (TSV, CSV, HTML): its digits,
-// or "?".
-void AppendPlainLateValue(std::string& out, const LateValue& value);
-
 }  // namespace tavrin

@@ -157,8 +157,8 @@ void CsvFormat::appendRecord(std::string& out, std::string_view folderText,
     appendFields(out, folderText, entry, late, CsvEncoding{safe_});
 }
 
-void CsvFormat::appendLateValue(std::string& out, Column, const LateValue& value) const {
-    AppendPlainLateValue(out, value);
+void CsvFormat::appendLateValue(std::string& out, Column column, const LateValue& value) const {
+    appendLateText(out, column, value);
 }
 
 void JsonFormat::makeFolderText(std::string_view folderFullPath, std::string& text) const {
@@ -174,12 +174,23 @@ void JsonFormat::appendRecord(std::string& out, std::string_view folderText,
     appendFields(out, folderText, entry, late, JsonEncoding{});
 }
 
-void JsonFormat::appendLateValue(std::string& out, Column, const LateValue& value) const {
+void JsonFormat::appendLateValue(std::string& out, Column column, const LateValue& value) const {
     if (!value.known) {
         out.append("null");
         return;
     }
-    AppendPlainLateValue(out, value);
+    // A size in a readable style is a word, quoted as the size column's words are.
+    const bool word = column == Column::kSize && values_.sizeStyle() != SizeStyle::kBytes;
+    if (word) out.push_back('"');
+    LateValue whole = value;
+    whole.partial = false;
+    appendLateText(out, column, whole);
+    if (word) out.push_back('"');
+    if (value.partial) {
+        out.append(",\"");
+        out.append(ColumnName(column));
+        out.append("_partial\":true");
+    }
 }
 
 std::string HtmlFormat::documentStart(std::string_view title) const {
@@ -220,8 +231,8 @@ void HtmlFormat::appendRecord(std::string& out, std::string_view folderText,
     appendFields(out, folderText, entry, late, HtmlEncoding{});
 }
 
-void HtmlFormat::appendLateValue(std::string& out, Column, const LateValue& value) const {
-    AppendPlainLateValue(out, value);
+void HtmlFormat::appendLateValue(std::string& out, Column column, const LateValue& value) const {
+    appendLateText(out, column, value);
 }
 
 }  // namespace tavrin

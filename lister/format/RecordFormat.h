@@ -28,6 +28,11 @@ enum class LineStyle {
 struct LateValue {
     std::int64_t number = 0;
     bool known = false;  // false: it could not be had, written as unknown ("?", null)
+    // A total that misses part of its sub-tree (a folder below could not be read,
+    // the walk was stopped): `number` is what was counted, written with a trailing
+    // "+" ("123456+"); JSON writes the number and a key of its own after it, the
+    // column's name and "_partial", true ("size": 123456, "size_partial": true).
+    bool partial = false;
 };
 
 // Where a late value goes in a waiting record: the placeholder the record holds

@@ -58,6 +58,7 @@ unsigned maskFor(EntryDetails details) {
     if (Has(details, EntryDetails::kMode)) mask |= STATX_MODE;
     if (Has(details, EntryDetails::kOwner)) mask |= STATX_UID;
     if (Has(details, EntryDetails::kGroup)) mask |= STATX_GID;
+    if (Has(details, EntryDetails::kIdentity)) mask |= STATX_INO | STATX_NLINK;
     return mask;
 }
 
@@ -83,6 +84,10 @@ int statAt(int fd, const char* name, bool follow, unsigned mask, struct statx& s
     sx.stx_size = static_cast<std::uint64_t>(st.st_size);
     sx.stx_uid = st.st_uid;
     sx.stx_gid = st.st_gid;
+    sx.stx_ino = st.st_ino;
+    sx.stx_nlink = static_cast<std::uint32_t>(st.st_nlink);
+    sx.stx_dev_major = major(st.st_dev);
+    sx.stx_dev_minor = minor(st.st_dev);
     sx.stx_mtime = {st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec), 0};
     sx.stx_atime = {st.st_atim.tv_sec, static_cast<std::uint32_t>(st.st_atim.tv_nsec), 0};
     return 0;
@@ -112,6 +117,11 @@ void setDetails(FolderEntry& entry, const struct statx& sx, EntryDetails details
     take(EntryDetails::kMode, STATX_MODE, [] {});
     take(EntryDetails::kOwner, STATX_UID, [&] { entry.owner = sx.stx_uid; });
     take(EntryDetails::kGroup, STATX_GID, [&] { entry.group = sx.stx_gid; });
+    take(EntryDetails::kIdentity, STATX_INO, [&] {
+        entry.device = static_cast<std::uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+        entry.inode = static_cast<std::uint64_t>(sx.stx_ino);
+        entry.links = (sx.stx_mask & STATX_NLINK) != 0 ? sx.stx_nlink : 0;
+    });
 }
 
 // The kind bits of `type` (a d_type), 0 where the folder does not record it.
@@ -283,6 +293,8 @@ bool PosixEnumeration::next(FolderEntry& entry, int& error) {
         entry.modified = entry.accessed = entry.created = FileTime{};
         entry.mode = kindOf(type);
         entry.owner = entry.group = 0;
+        entry.device = entry.inode = 0;
+        entry.links = 0;
         entry.target.clear();
         entry.missing = EntryDetails::kKindOnly;
         entry.link = type == DT_LNK;
@@ -321,6 +333,8 @@ int PosixEnumeration::examine(int handle, FolderEntry& entry, EntryDetails detai
     entry.size = 0;
     entry.modified = entry.accessed = entry.created = FileTime{};
     entry.owner = entry.group = 0;
+    entry.device = entry.inode = 0;
+    entry.links = 0;
     entry.missing = EntryDetails::kKindOnly;
     if (Has(details, EntryDetails::kTarget)) entry.target.clear();
     // The kind was settled by the read (sub-folders are walked by it); a stat here

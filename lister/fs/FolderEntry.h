@@ -27,6 +27,7 @@ enum class EntryDetails : std::uint32_t {
     // folder records (a link or an entry of unknown kind is not looked at). Goes
     // with no other bit.
     kNamesOnly = 1u << 8,
+    kIdentity = 1u << 9,  // the device, inode and count of hard links
 };
 constexpr EntryDetails operator|(EntryDetails a, EntryDetails b) {
     return static_cast<EntryDetails>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
@@ -40,9 +41,10 @@ constexpr bool Has(EntryDetails details, EntryDetails wanted) {
     return wanted != EntryDetails::kKindOnly && (details & wanted) == wanted;
 }
 // The details that need the entry examined (a stat); kTarget needs a link read.
-inline constexpr EntryDetails kExaminedDetails =
-    EntryDetails::kSize | EntryDetails::kModified | EntryDetails::kAccessed |
-    EntryDetails::kCreated | EntryDetails::kMode | EntryDetails::kOwner | EntryDetails::kGroup;
+inline constexpr EntryDetails kExaminedDetails = EntryDetails::kSize | EntryDetails::kModified |
+                                                 EntryDetails::kAccessed | EntryDetails::kCreated |
+                                                 EntryDetails::kMode | EntryDetails::kOwner |
+                                                 EntryDetails::kGroup | EntryDetails::kIdentity;
 // Whether a read with `details` examines entries (or reads links) beyond their kinds.
 constexpr bool ExaminesEntries(EntryDetails details) {
     return (details & (kExaminedDetails | EntryDetails::kTarget)) != EntryDetails::kKindOnly;
@@ -76,7 +78,12 @@ struct FolderEntry {
     std::uint32_t mode = 0;
     std::uint32_t owner = 0;  // user id
     std::uint32_t group = 0;  // group id
-    std::string target;       // kTarget, for a link: what it holds
+    // kIdentity: what tells the file from every other (of what a followed link
+    // leads to), and how many names it has (hard links; 0 where unknown).
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint32_t links = 0;
+    std::string target;  // kTarget, for a link: what it holds
     // The details asked for that could not be had: all of them for an entry that
     // could not be examined (its line shows "?" there), kCreated where the file
     // system keeps no birth time, kTarget for a link that could not be read.

@@ -72,6 +72,14 @@ struct WaitingLine {
     bool walked = false;          // the walk reads the folder (else it is counted apart)
 };
 
+// A file that may be met under another name too (hard links, a followed link):
+// its bytes count once, where the walk meets it first.
+struct SharedFile {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+};
+
 // The lines of a run of a folder's entries and the failures among those entries,
 // both in the folder's order.
 struct FolderChunk {
@@ -81,12 +89,18 @@ struct FolderChunk {
     // Entries of the run that a folder's count of items counts (Column::kItems:
     // any kind, not excluded; hidden ones as the read gives them), shown or not.
     std::uint64_t counted = 0;
+    // With totals (WalkRules::totals): the bytes of the counted entries that are
+    // not folders, but for those in `shared`; `partial` when one had no size.
+    std::uint64_t fileBytes = 0;
+    std::vector<SharedFile> shared;
+    bool partial = false;
 
     // Bytes it holds, counted against what read-ahead may hold.
     std::size_t bytes() const {
         std::size_t total = lines.bytes();
         for (const EntryFailure& failure : failures) total += failure.name.size() + 32;
         for (const WaitingLine& w : waiting) total += w.name.size() + 48;
+        total += shared.size() * sizeof(SharedFile);
         return total;
     }
     void clear() {
@@ -94,6 +108,9 @@ struct FolderChunk {
         failures.clear();
         waiting.clear();
         counted = 0;
+        fileBytes = 0;
+        shared.clear();
+        partial = false;
     }
 };
 

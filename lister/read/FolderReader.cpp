@@ -14,6 +14,7 @@ FolderReader::FolderReader(const WalkRules& rules) : rules_(rules), builder_(rul
 void FolderReader::begin(std::string_view path, int depth) {
     builder_.setFolder(path);
     depth_ = depth;
+    listed_ = depth <= 1 || rules_.listsBelow(depth - 1);
     count_ = 0;
     ended_ = false;
     readError_ = 0;
@@ -36,11 +37,22 @@ inline void FolderReader::record(const FolderEntry& entry, int failure, FolderCh
         chunk.failures.push_back({entry.name, failure, chunk.lines.count()});
     }
     if (!rules_.late()) {
-        if (rules_.shows(entry, failure == 0)) chunk.lines.add(builder_, entry);
+        if (listed_ && rules_.shows(entry, failure == 0)) chunk.lines.add(builder_, entry);
         return;
     }
-    if (rules_.tellsFailureOf(entry.name)) ++chunk.counted;
-    if (!rules_.shows(entry, failure == 0)) return;
+    const bool counted = rules_.tellsFailureOf(entry.name);
+    chunk.counted += counted ? 1 : 0;
+    if (counted && rules_.totals() && !entry.isFolder()) {
+        if (failure != 0 || Has(entry.missing, EntryDetails::kSize)) {
+            chunk.partial = true;  // bytes not known
+        } else if (entry.links > 1 || (entry.link && rules_.followsLinks())) {
+            // Met again elsewhere maybe: the walk counts it once, in walking order.
+            chunk.shared.push_back({entry.device, entry.inode, entry.size});
+        } else {
+            chunk.fileBytes += static_cast<std::uint64_t>(std::max<std::int64_t>(entry.size, 0));
+        }
+    }
+    if (!listed_ || !rules_.shows(entry, failure == 0)) return;
     if (!entry.isFolder()) {
         chunk.lines.add(builder_, entry);
         return;
@@ -151,6 +163,9 @@ std::uint32_t FolderReader::keepDetails(int failure, bool known) {
     kept.mode = entry_.mode;
     kept.owner = entry_.owner;
     kept.group = entry_.group;
+    kept.device = entry_.device;
+    kept.inode = entry_.inode;
+    kept.links = entry_.links;
     kept.missing = entry_.missing;
     kept.targetAt = static_cast<std::uint32_t>(targets_.size());
     kept.targetLength = static_cast<std::uint32_t>(entry_.target.size());
@@ -169,6 +184,9 @@ void FolderReader::restoreDetails(const Detail& detail, FolderEntry& entry) cons
     entry.mode = detail.mode;
     entry.owner = detail.owner;
     entry.group = detail.group;
+    entry.device = detail.device;
+    entry.inode = detail.inode;
+    entry.links = detail.links;
     entry.missing = detail.missing;
     entry.target.assign(targets_, detail.targetAt, detail.targetLength);
 }
@@ -244,6 +262,8 @@ bool FolderReader::makeChunk(EntryEnumeration& enumeration, std::size_t chunk, F
         entry.size = 0;
         entry.modified = entry.accessed = entry.created = FileTime{};
         entry.owner = entry.group = 0;
+        entry.device = entry.inode = 0;
+        entry.links = 0;
         entry.target.clear();
         entry.missing = EntryDetails::kKindOnly;
         const Detail* detail = held.detail != kNoDetail ? &detailsOf_[held.detail] : nullptr;

@@ -115,6 +115,7 @@ class FolderReader {
     const WalkRules& rules_;
     LineBuilder builder_;
     int depth_ = 1;
+    bool listed_ = true;  // the folder's entries get lines (see WalkRules::listsBelow)
     std::size_t count_ = 0;
     FolderEntry entry_;  // the entry being read, reused for its room
 
@@ -138,6 +139,8 @@ class FolderReader {
         std::int64_t size = 0;
         FileTime modified, accessed, created;
         std::uint32_t mode = 0, owner = 0, group = 0;
+        std::uint64_t device = 0, inode = 0;
+        std::uint32_t links = 0;
         EntryDetails missing = EntryDetails::kKindOnly;
         std::uint32_t targetAt = 0, targetLength = 0;
         int failure = 0;

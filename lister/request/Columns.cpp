@@ -7,14 +7,14 @@ namespace tavrin {
 namespace {
 
 constexpr std::array<Column, kColumnCount> kAll{
-    Column::kName,     Column::kPath,      Column::kSize, Column::kModified,    Column::kCreated,
-    Column::kAccessed, Column::kExtension, Column::kType, Column::kPermissions, Column::kOwner,
-    Column::kGroup,    Column::kTarget,    Column::kItems};
+    Column::kName,     Column::kPath,      Column::kSize,  Column::kModified,    Column::kCreated,
+    Column::kAccessed, Column::kExtension, Column::kType,  Column::kPermissions, Column::kOwner,
+    Column::kGroup,    Column::kTarget,    Column::kItems, Column::kTotalItems};
 
 // By the value of each column.
 constexpr std::array<std::string_view, kColumnCount> kNames{
     "name", "path",        "size",  "modified", "created", "accessed", "extension",
-    "type", "permissions", "owner", "group",    "target",  "items"};
+    "type", "permissions", "owner", "group",    "target",  "items",    "total-items"};
 
 constexpr std::array<std::string_view, 4> kTimeStyles{"default", "long-iso", "full-iso", "iso8601"};
 constexpr std::array<std::string_view, 3> kSizeStyles{"bytes", "human-readable", "si"};
@@ -36,13 +36,21 @@ std::optional<Column> ColumnByName(std::string_view name) {
     return std::nullopt;
 }
 
-bool IsNumericColumn(Column column) { return column == Column::kSize || column == Column::kItems; }
+bool IsNumericColumn(Column column) {
+    return column == Column::kSize || column == Column::kItems || column == Column::kTotalItems;
+}
 
 bool IsTimeColumn(Column column) {
     return column == Column::kModified || column == Column::kCreated || column == Column::kAccessed;
 }
 
-bool IsLateColumn(Column column) { return column == Column::kItems; }
+bool IsLateColumn(Column column) {
+    return column == Column::kItems || column == Column::kTotalItems;
+}
+
+bool IsLateColumnOf(Column column, bool folderSizes) {
+    return IsLateColumn(column) || (folderSizes && column == Column::kSize);
+}
 
 std::vector<Column> ColumnsOf(const ListingColumns& switches) {
     std::vector<Column> all{Column::kName};

@@ -40,12 +40,19 @@ enum class Column : std::uint8_t {
                    // ListingRequest::showHidden, excluded names not counted, name
                    // patterns not applied); "-" for a file. Known only once the
                    // folder itself is read: see LineSink's waiting lines.
+    kTotalItems,   // "total-items": a folder's entries below it, recursively, each
+                   // counted as the items column counts a folder's own (a folder met
+                   // again through a link, or one not entered, adds its own entry
+                   // only); "-" for a file. Known once the folder's whole sub-tree
+                   // is walked; a total the walk could not make in full (a folder
+                   // below could not be read, the walk was stopped) is partial,
+                   // written with a trailing "+" (LateValue::partial).
 };
 
 // Every column, in the order of the values above (the order of the help, the
 // header of a dialog choosing columns, and of SwitchColumn).
 std::span<const Column> AllColumns();
-inline constexpr std::size_t kColumnCount = 13;
+inline constexpr std::size_t kColumnCount = 14;
 
 // The stable name of `column` ("name", "path", "size", ...): lower case ASCII.
 std::string_view ColumnName(Column column);
@@ -58,8 +65,13 @@ bool IsNumericColumn(Column column);
 // Whether the column is a time, written in the request's TimeStyle.
 bool IsTimeColumn(Column column);
 // Whether the column's value of a folder's line is known only once that folder is
-// read (items; later recursive totals): such a line waits (see LineSink).
+// read (items), or its sub-tree walked (total-items): such a line waits (see
+// LineSink). The size column of a folder is late too with
+// ListingRequest::folderSizes (see IsLateColumnOf).
 bool IsLateColumn(Column column);
+// IsLateColumn, and the size column where folders' sizes are their totals
+// (`folderSizes`, ListingRequest::folderSizes).
+bool IsLateColumnOf(Column column, bool folderSizes);
 
 // Today's three switches of the window and the command (full path, size, date).
 struct ListingColumns {

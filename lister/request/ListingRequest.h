@@ -68,6 +68,19 @@ struct ListingRequest {
     EntryFilter filter;
     // Entries whose names match one of these are neither listed nor entered.
     std::vector<NamePattern> excludePatterns;
+    // A folder's size column is the total of the bytes below it (late: see
+    // LineSink): the sizes of the entries that are not folders (as the size column
+    // gives them: a link not followed by its own size), recursively, under this
+    // request's rules (hidden ones only with showHidden, excluded names neither
+    // counted nor entered, links followed as followLinks says), each file once even
+    // where it is met again through a hard link or a link (by device and inode). A
+    // folder the walk does not enter (on another file system with oneFileSystem,
+    // met again through a link) has an unknown size; a total not made in full is
+    // partial (LateValue::partial). Where folders are shown, the sub-trees are
+    // walked for it also where they are not listed (scanSubFolders false, below
+    // maxDepth); a listing of files alone walks no deeper for it. A size order still
+    // puts folders by name (their totals come after their places are fixed).
+    bool folderSizes = false;
     bool followLinks = true;  // false: a link is an entry of its own, listed with its
                               // own size and time as a file, never entered (the start
                               // folder is still followed)

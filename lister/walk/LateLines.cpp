@@ -14,6 +14,39 @@ struct RecordHead {
 
 }  // namespace
 
+LateValue LateValues::of(Column column) const {
+    switch (column) {
+        case Column::kItems:
+            return items;
+        case Column::kSize:
+            return size;
+        case Column::kTotalItems:
+            return totalItems;
+        default:
+            return {};
+    }
+}
+
+std::vector<LateValue> LateLines::inSlots(std::span<const LateSlot> slots,
+                                          const LateValues& values) {
+    std::vector<LateValue> inOrder;
+    inOrder.reserve(slots.size());
+    for (const LateSlot& slot : slots) inOrder.push_back(values.of(slot.column));
+    return inOrder;
+}
+
+void LateLines::completeBy(std::uint64_t number, const LateValues& values) {
+    const auto it = waiting_.find(number);
+    if (it == waiting_.end() || it->second.complete) return;  // each line once
+    if (live_) {
+        complete(number, inSlots(it->second.slots, values));
+        return;
+    }
+    it->second.byColumn = values;
+    it->second.complete = true;
+    release();
+}
+
 LateLines::LateLines(LineSink& sink, const RecordFormat& format, std::size_t holdMemory)
     : sink_(sink), format_(format), live_(sink.takesWaitingLines()), hold_(holdMemory) {}
 
@@ -102,7 +135,10 @@ void LateLines::release() {
         std::memcpy(slots_.data(), line.data(), head.slots * sizeof(LateSlot));
         line.remove_prefix(head.slots * sizeof(LateSlot));
         std::vector<LateValue> values;
-        if (it != waiting_.end()) values = std::move(it->second.values);
+        if (it != waiting_.end()) {
+            values = it->second.byColumn ? inSlots(slots_, *it->second.byColumn)
+                                         : std::move(it->second.values);
+        }
         if (it != waiting_.end()) waiting_.erase(it);
         const std::string text = filled(line, slots_, values);
         hold_.pop();
@@ -123,6 +159,7 @@ void LateLines::finish() {
     for (auto& [number, waiting] : waiting_) {
         if (!waiting.complete) {
             waiting.values.clear();
+            waiting.byColumn.reset();
             waiting.complete = true;
         }
     }

@@ -18,6 +18,16 @@
 
 namespace tavrin::detail {
 
+// The late values of a folder's line by column, for complete(): the items, the size
+// (ListingRequest::folderSizes) and the total items.
+struct LateValues {
+    LateValue items;
+    LateValue size;
+    LateValue totalItems;
+    // The value of the late column `column` (unknown for any other).
+    LateValue of(Column column) const;
+};
+
 class LateLines {
   public:
     // Lines go to `sink` in `format` (which fills in late values); what is held
@@ -32,6 +42,8 @@ class LateLines {
     // The values of the waiting line `number`, one per slot in its order. Lines held
     // behind it go out as far as the next line still waiting.
     void complete(std::uint64_t number, std::span<const LateValue> values);
+    // The values of the waiting line `number` by column.
+    void completeBy(std::uint64_t number, const LateValues& values);
     // complete() with one value: `count`, unknown where none.
     void completeCount(std::uint64_t number, std::optional<std::uint64_t> count);
     // Completes every line still waiting with its values unknown, in order, and
@@ -50,11 +62,15 @@ class LateLines {
         std::string text;
         std::vector<LateSlot> slots;
         std::vector<LateValue> values;
+        std::optional<LateValues> byColumn;  // held lines completed by column
         bool complete = false;
     };
     // The text of `line` with `values` in its `slots`.
     std::string filled(std::string_view line, std::span<const LateSlot> slots,
                        std::span<const LateValue> values) const;
+    // The values of a line by column, in the order of its `slots`.
+    static std::vector<LateValue> inSlots(std::span<const LateSlot> slots,
+                                          const LateValues& values);
     void push(std::uint64_t number, std::string_view line, std::span<const LateSlot> slots);
     // Gives out the held lines from the front up to the first one still waiting.
     void release();

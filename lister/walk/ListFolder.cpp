@@ -203,8 +203,9 @@ class Walker {
     void enter(std::size_t parent, Pending next) {
         if (!items_) return enterFolder(parent, std::move(next));
         items_->entering(next.name);
+        enterFailed_ = false;
         enterFolder(parent, std::move(next));
-        items_->entered(path_);
+        items_->entered(path_, enterFailed_);
     }
 
     void enterFolder(std::size_t parent, Pending next) {
@@ -240,10 +241,12 @@ class Walker {
         if (handle.get() == FolderStack::kWayGone) {
             // Told already; the parent's other sub-folders cannot be reached either.
             levels_[parent].next = levels_[parent].pending.size();
+            enterFailed_ = true;
             return;
         }
         if (handle.get() < 0) {
             report(-handle.get());
+            enterFailed_ = true;
             return;
         }
         if (!tryEnter(id)) return;
@@ -369,10 +372,10 @@ class Walker {
             for (std::size_t line = 0; line < chunk.lines.count() && !noteStop(); ++line) {
                 out(chunk.lines.next(at));
             }
-            if (items_) items_->counted(chunk.counted);
+            if (items_) items_->counted(chunk);
             return;
         }
-        if (items_) items_->counted(chunk.counted);
+        if (items_) items_->counted(chunk);
         auto waiting = chunk.waiting.begin();
         std::size_t line = 0;
         auto failure = chunk.failures.begin();
@@ -446,6 +449,7 @@ class Walker {
     std::optional<detail::ItemLines> items_;  // with late columns
     bool reading_ = false;
     bool cut_ = false;
+    bool enterFailed_ = false;  // the folder being entered could not be opened
 };
 
 WalkEnd Walk(const ListingRequest& request, LineSink& sink, EntryEnumeration& enumeration,

@@ -14,6 +14,8 @@ EntryDetails DetailsFor(const ListingRequest& request) {
     for (const Column column : request.columns) details |= DetailOf(column);
     if (request.sort.needsSize() || request.filter.needsSize()) details |= EntryDetails::kSize;
     if (request.sort.needsTime() || request.filter.needsTime()) details |= EntryDetails::kModified;
+    // Each file's bytes once: a file of several names is told by its identity.
+    if (request.folderSizes) details |= EntryDetails::kSize | EntryDetails::kIdentity;
     return details;
 }
 
@@ -26,10 +28,19 @@ WalkRules::WalkRules(const ListingRequest& request, const FolderIdentity& start)
     format_ = RecordFormatFor(request);
     // Durations are measured from here, once for the whole walk.
     choice_ = std::make_shared<const EntryChoice>(request.filter, Now());
-    for (const Column column : request.columns) late_ = late_ || IsLateColumn(column);
+    // Totals are made only where a folder's line may show them: a listing of files
+    // alone walks no deeper for them.
+    const bool folderLines = request.show == kShowFolders || request.show == kShowFilesAndFolders;
+    for (const Column column : request.columns) {
+        late_ = late_ || IsLateColumnOf(column, request.folderSizes);
+        totals_ = totals_ || (folderLines && (column == Column::kTotalItems ||
+                                              (request.folderSizes && column == Column::kSize)));
+    }
 }
 
-bool WalkRules::scansBelow(int depth) const {
+bool WalkRules::scansBelow(int depth) const { return totals_ || listsBelow(depth); }
+
+bool WalkRules::listsBelow(int depth) const {
     return request_.scanSubFolders && (request_.maxDepth <= 0 || depth < request_.maxDepth);
 }
 

@@ -29,10 +29,19 @@ class WalkRules {
     bool hidden() const { return request_.showHidden; }
     // Whether a folder's line has values known once it is read (IsLateColumn).
     bool late() const { return late_; }
+    // Whether some column is a total over a folder's sub-tree (total-items, the
+    // size with folderSizes): then every sub-tree is walked, listed or not.
+    bool totals() const { return totals_; }
+    // Whether links are followed (a file met through one may be met again).
+    bool followsLinks() const { return request_.followLinks; }
 
     // Whether the sub-folders met in a folder at `depth` are walked (1: the start
     // folder). With false for depth 1 no folder but the start folder is read.
+    // With totals() every depth is walked; lines are made to listsBelow's depth.
     bool scansBelow(int depth) const;
+    // Whether the entries of the sub-folders met in a folder at `depth` get lines
+    // (the request's depth; with totals() deeper folders are walked unlisted).
+    bool listsBelow(int depth) const;
     // Whether the entry `name` of kind `attributes`, met in a folder at `depth`, is a
     // sub-folder to walk (before it is opened: see mayEnter for what opening tells).
     // Never one whose name is excluded: it is not even opened.
@@ -69,6 +78,7 @@ class WalkRules {
 
     EntryDetails details_;
     bool late_ = false;
+    bool totals_ = false;
     std::uint64_t startDevice_;
     std::shared_ptr<const EntryChoice> choice_;   // shared by copies (the read-ahead's)
     std::shared_ptr<const NameOrder> order_;      // shared by copies (the read-ahead's)

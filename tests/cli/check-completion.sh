@@ -37,7 +37,7 @@ expect() {
 # Prints "NAME<TAB>WORDS..." lines for the drivers.
 cases=(
     "option_prefix|--sh|--show"
-    "long_options|--f|--file-size|--files0-from|--folders-first|--format|--full-path"
+    "long_options|--f|--file-size|--files0-from|--folder-sizes|--folders-first|--format|--full-path"
     "depth_option|--max|--max-depth"
     "show_values| --show |both|files|folders|none"
     "show_value_prefix|--show f|files|folders"

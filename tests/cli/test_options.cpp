@@ -240,6 +240,11 @@ TEST(Parse, ColumnsAndStyles) {
           Column::kModified, Column::kName}},
         {{"--date", "--columns=modified"}, {Column::kModified}},
         {{"--columns=items,name"}, {Column::kItems, Column::kName}},
+        {{"--columns=total-items"}, {Column::kTotalItems}},
+        // --folder-sizes brings the size column where it is missing.
+        {{"--folder-sizes"}, {Column::kName, Column::kSize}},
+        {{"--columns=path", "--folder-sizes"}, {Column::kPath, Column::kSize}},
+        {{"--columns=size,name", "--folder-sizes"}, {Column::kSize, Column::kName}},
     };
     for (const auto& [args, wanted] : columns) {
         EXPECT_EQ(Parse(args).request.columns, wanted) << ::testing::PrintToString(args);
@@ -251,6 +256,8 @@ TEST(Parse, ColumnsAndStyles) {
     EXPECT_EQ(Parse({"--si"}).request.sizeStyle, tavrin::SizeStyle::kSi);
     EXPECT_EQ(Parse({}).request.sizeStyle, tavrin::SizeStyle::kBytes);
     EXPECT_TRUE(Parse({"--header"}).request.header);
+    EXPECT_TRUE(Parse({"--folder-sizes"}).request.folderSizes);
+    EXPECT_FALSE(Parse({"--size"}).request.folderSizes);
     const CommandOptions csv = Parse({"--format=csv", "--bom", "--csv-safe"});
     EXPECT_EQ(csv.request.format, tavrin::OutputFormat::kCsv);
     EXPECT_TRUE(csv.request.byteOrderMark);
@@ -262,7 +269,7 @@ TEST(Parse, ColumnsAndStyles) {
 TEST(Parse, UnknownColumnsAndStylesListTheValidOnes) {
     const std::string columns =
         " | Valid arguments are: 'name', 'path', 'size', 'modified', 'created', 'accessed', "
-        "'extension', 'type', 'permissions', 'owner', 'group', 'target', 'items'";
+        "'extension', 'type', 'permissions', 'owner', 'group', 'target', 'items', 'total-items'";
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--columns=name,sise"}, "invalid argument 'sise' for '--columns'" + columns},
         {{"--columns=Name"}, "invalid argument 'Name' for '--columns'" + columns},

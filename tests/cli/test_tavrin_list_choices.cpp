@@ -105,6 +105,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "notes.txt\nimg10.jpg\nimg2.JPG\nimg3.jpg\nimg1.jpg\n"},
         // Filters: sub-folders walked whether listed or not; --type lists folders
         // without --show.
+        // Each folder's size is the bytes below it; the link's folder was walked
+        // already (as Photos/raw), so its size is unknown. Without -r the
+        // sub-trees are walked all the same.
+        ChoiceCase{
+            "folder_sizes",
+            {"--sort", "--show", "folders", "--folder-sizes", "--columns=name,total-items", "$R"},
+            "Photos/\t7\t19\nlink/\t?\t?\n"},
+        ChoiceCase{
+            "folder_sizes_recursive",
+            {"--sort", "-r", "--show", "folders", "--folder-sizes", "--human-readable", "$R"},
+            "Photos/\t19\nlink/\t?\nold/\t1\nraw/\t3\n"},
         ChoiceCase{"type_link_followed", {"--sort", "-r", "--type", "l", "$R"}, "broken\n"},
         ChoiceCase{
             "type_link_not_followed", {"--sort", "-r", "-P", "--type=l", "$R"}, "broken\nlink\n"},

@@ -40,6 +40,19 @@ inline std::vector<std::string> LinesOf(const ListingRequest& request, int threa
     return sink.lines;
 }
 
+// The same, the waiting lines (late columns) held in memory up to `holdMemory`
+// bytes (0: the default bound) and beyond that in the hold store's file.
+inline std::vector<std::string> HeldLinesOf(const ListingRequest& request, int threads,
+                                            std::size_t holdMemory) {
+    CollectingSink sink;
+    WalkLimits limits;
+    limits.threads = threads;
+    limits.runningAtFirst = threads;
+    limits.holdMemory = holdMemory;
+    ListFolder(request, sink, {.limits = limits});
+    return sink.lines;
+}
+
 // One unreadable folder, or one entry that could not be examined, as told to a
 // WalkObserver.
 struct Report {

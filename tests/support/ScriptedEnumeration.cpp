@@ -27,6 +27,8 @@ void SetDetails(FolderEntry& entry, std::int64_t size, bool folder, EntryDetails
     entry.created = FileTime{};
     entry.mode = (folder ? 0040755u : 0100644u);
     entry.owner = entry.group = 0;
+    entry.device = entry.inode = 0;
+    entry.links = 0;
     entry.missing = details & EntryDetails::kCreated;
 }
 

@@ -32,6 +32,8 @@ const char* ColumnCaption(Column column) {
             return QT_TRANSLATE_NOOP("ListingColumns", "Target");
         case Column::kItems:
             return QT_TRANSLATE_NOOP("ListingColumns", "Items");
+        case Column::kTotalItems:
+            return QT_TRANSLATE_NOOP("ListingColumns", "Total Items");
     }
     return "";
 }

@@ -190,7 +190,7 @@ std::string Record(const std::vector<Column>& columns, const FolderEntry& entry,
 const std::vector<Column> kEvery(AllColumns().begin(), AllColumns().end());
 
 // In the order of AllColumns: name, path, size, modified, created, accessed,
-// extension, type, permissions, owner, group, target, items.
+// extension, type, permissions, owner, group, target, items, total-items.
 TEST(Record, EveryColumnOfEachKind) {
     test::ScopedTimeZone tz("UTC0");
     FolderEntry link = Examined("to.txt", S_IFREG | 0644);
@@ -199,16 +199,16 @@ TEST(Record, EveryColumnOfEachKind) {
     const std::pair<FolderEntry, const char*> cases[] = {
         {Examined("a.txt", S_IFREG | 0644),
          "a.txt\t/d/a.txt\t1536\t2012-05-04 09:07\t2012-05-04 09:05\t2012-05-04 09:08\ttxt\t"
-         "file\t-rw-r--r--\troot\troot\t\t-"},
+         "file\t-rw-r--r--\troot\troot\t\t-\t-"},
         {Examined("sub.d", S_IFDIR | 0750),
          "sub.d/\t/d/sub.d\t-\t2012-05-04 09:07\t2012-05-04 09:05\t2012-05-04 09:08\t\tfolder\t"
-         "drwxr-x---\troot\troot\t\t?"},
+         "drwxr-x---\troot\troot\t\t?\t?"},
         {link,
          "to.txt\t/d/to.txt\t1536\t2012-05-04 09:07\t2012-05-04 09:05\t2012-05-04 09:08\ttxt\t"
-         "file\t-rw-r--r--\troot\troot\t../a\\011b.txt\t-"},
+         "file\t-rw-r--r--\troot\troot\t../a\\011b.txt\t-\t-"},
         {Examined("p", S_IFIFO | 0600),
          "p\t/d/p\t1536\t2012-05-04 09:07\t2012-05-04 09:05\t2012-05-04 09:08\t\tfifo\t"
-         "prw-------\troot\troot\t\t-"},
+         "prw-------\troot\troot\t\t-\t-"},
     };
     for (const auto& [entry, line] : cases) EXPECT_EQ(Record(kEvery, entry), line) << entry.name;
     EXPECT_EQ(Record({Column::kSize, Column::kName}, Examined("b", S_IFREG | 0644),
@@ -226,7 +226,7 @@ TEST(Record, WhatCouldNotBeHadIsUnknown) {
     entry.mode = S_IFREG;
     entry.missing = kExaminedDetails | EntryDetails::kTarget;
     EXPECT_EQ(Record(kEvery, entry),
-              "secret.txt\t/d/secret.txt\t?\t?\t?\t?\ttxt\tfile\t?\t?\t?\t\t-");
+              "secret.txt\t/d/secret.txt\t?\t?\t?\t?\ttxt\tfile\t?\t?\t?\t\t-\t-");
     FolderEntry unknownKind = entry;
     unknownKind.mode = 0;
     EXPECT_EQ(Record({Column::kType}, unknownKind), "?");

@@ -14,7 +14,7 @@ namespace {
 TEST(Columns, EveryColumnHasOneStableNameBothWays) {
     const std::vector<std::string> expected{
         "name", "path",        "size",  "modified", "created", "accessed", "extension",
-        "type", "permissions", "owner", "group",    "target",  "items"};
+        "type", "permissions", "owner", "group",    "target",  "items",    "total-items"};
     ASSERT_EQ(AllColumns().size(), expected.size());
     ASSERT_EQ(kColumnCount, expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -35,9 +35,14 @@ TEST(Columns, KindsOfColumns) {
         if (IsTimeColumn(c)) times.insert(c);
         if (IsLateColumn(c)) late.insert(c);
     }
-    EXPECT_EQ(numeric, (std::set<Column>{Column::kSize, Column::kItems}));
+    EXPECT_EQ(numeric, (std::set<Column>{Column::kSize, Column::kItems, Column::kTotalItems}));
     EXPECT_EQ(times, (std::set<Column>{Column::kModified, Column::kCreated, Column::kAccessed}));
-    EXPECT_EQ(late, std::set<Column>{Column::kItems});
+    EXPECT_EQ(late, (std::set<Column>{Column::kItems, Column::kTotalItems}));
+    // The size is late only where folders' sizes are their totals.
+    EXPECT_FALSE(IsLateColumnOf(Column::kSize, false));
+    EXPECT_TRUE(IsLateColumnOf(Column::kSize, true));
+    EXPECT_FALSE(IsLateColumnOf(Column::kModified, true));
+    EXPECT_TRUE(IsLateColumnOf(Column::kItems, false));
 }
 
 TEST(Columns, TodaysSwitchesAndCheckBoxesGiveTodaysOrder) {

@@ -67,16 +67,11 @@ TEST_P(Items, CountedAsListedAtEveryThreadCountAndHoldBound) {
     std::vector<std::string> reference;
     for (const int threads : {1, 2, 8, 16}) {
         for (const std::size_t hold : {std::size_t{0}, std::size_t{64}}) {
-            CollectingSink sink;
-            WalkLimits limits;
-            limits.threads = threads;
-            limits.runningAtFirst = threads;
-            limits.holdMemory = hold;
-            ListFolder(request, sink, {.limits = limits});
+            const std::vector<std::string> lines = test::HeldLinesOf(request, threads, hold);
             if (reference.empty()) {
-                reference = sink.lines;
+                reference = lines;
                 std::map<std::string, std::string> items;
-                for (const std::string& line : sink.lines) {
+                for (const std::string& line : lines) {
                     if (line.find("/many/") != std::string::npos) continue;
                     const std::size_t tab = line.find('\t');
                     items[line.substr(tree.root().size() + 1, tab - tree.root().size() - 1)] =
@@ -84,7 +79,7 @@ TEST_P(Items, CountedAsListedAtEveryThreadCountAndHoldBound) {
                 }
                 EXPECT_EQ(items, c.items);
             } else {
-                EXPECT_EQ(sink.lines, reference) << threads << " threads, hold " << hold;
+                EXPECT_EQ(lines, reference) << threads << " threads, hold " << hold;
             }
         }
     }
@@ -157,18 +152,27 @@ class LiveSink final : public LineSink {
     int waiting = 0, completed = 0;
 };
 
+// The same with the totals (folder sizes, total items), whose lines complete once
+// their sub-trees are walked.
 TEST(Items, LiveSinkGetsWaitingLinesAndTheirCompletions) {
     test::TestTree tree(kTree);
     for (const bool recursive : {false, true}) {
-        const ListingRequest request = RequestOf({"live", recursive, 0, true, {}, {}}, tree.root());
-        CollectingSink complete;
-        ListFolder(request, complete, {.limits = WalkLimits{16, 1, 1}});
-        for (const int threads : {1, 2, 8, 16}) {
-            LiveSink live;
-            ListFolder(request, live, {.limits = WalkLimits{16, threads, threads}});
-            EXPECT_EQ(live.lines, complete.lines) << threads << " threads";
-            EXPECT_EQ(live.waiting, recursive ? 8 : 5);
-            EXPECT_EQ(live.completed, live.waiting);
+        for (const bool totals : {false, true}) {
+            ListingRequest request = RequestOf({"live", recursive, 0, true, {}, {}}, tree.root());
+            if (totals) {
+                request.folderSizes = true;
+                request.columns = {Column::kPath, Column::kSize, Column::kItems,
+                                   Column::kTotalItems};
+            }
+            CollectingSink complete;
+            ListFolder(request, complete, {.limits = WalkLimits{16, 1, 1}});
+            for (const int threads : {1, 2, 8, 16}) {
+                LiveSink live;
+                ListFolder(request, live, {.limits = WalkLimits{16, threads, threads}});
+                EXPECT_EQ(live.lines, complete.lines) << threads << " threads";
+                EXPECT_EQ(live.waiting, recursive ? 8 : 5);
+                EXPECT_EQ(live.completed, live.waiting);
+            }
         }
     }
 }
