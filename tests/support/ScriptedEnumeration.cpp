@@ -6,38 +6,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/ScriptedEntryDetails.h"
+
 namespace tavrin::test {
 namespace {
-
-std::pair<std::string, std::string> SplitParent(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) return {"", std::string(path)};
-    return {std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
-}
-
-// Every entry's last-write and last-access time: 2012-05-04 09:07 UTC. The fake
-// keeps no birth times, as tmpfs on older kernels.
-constexpr FileTime kTime{1336122420, 0};
-
-// The details the fake has of an entry read with `details`: all but the birth
-// time, which it never has.
-void SetDetails(FolderEntry& entry, std::int64_t size, bool folder, EntryDetails details) {
-    entry.size = size;
-    entry.modified = entry.accessed = kTime;
-    entry.created = FileTime{};
-    entry.mode = (folder ? 0040755u : 0100644u);
-    entry.owner = entry.group = 0;
-    entry.device = entry.inode = 0;
-    entry.links = 0;
-    entry.missing = details & EntryDetails::kCreated;
-}
-
-// An entry that could not be examined: by its kind alone, every detail missing.
-void MissDetails(FolderEntry& entry, EntryDetails details) {
-    entry.size = 0;
-    entry.modified = entry.accessed = entry.created = FileTime{};
-    entry.missing = details & (kExaminedDetails | EntryDetails::kTarget);
-}
 
 // The identity of the folder "elsewhere" that parentsLeadElsewhere leads to.
 constexpr std::uint64_t kElsewhere = 999999;

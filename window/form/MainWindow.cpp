@@ -1,7 +1,5 @@
 #include "window/form/MainWindow.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QEvent>
@@ -9,9 +7,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QStringList>
 #include <QStyle>
@@ -23,6 +19,7 @@
 #include "window/dialogs/MessageBoxes.h"
 #include "window/form/BoxChoices.h"
 #include "window/form/FilterDialog.h"
+#include "window/form/FormKeys.h"
 #include "window/form/HintButton.h"
 #include "window/form/ProportionalGridLayout.h"
 #include "window/form/ScreenFit.h"
@@ -38,16 +35,6 @@
 #include "window/view/OutputView.h"
 
 namespace {
-
-// The places in the keyboard order of the form's own controls, among those of the
-// options (WindowOptions.cpp): the folder box, the four buttons, the listing (not a
-// tab stop: a click or F6 takes the focus there), the "Additional Options", "Show:"
-// and "Scan Sub-folders".
-constexpr int kListPlace = 1;
-constexpr int kCopyPlace = 2;
-constexpr int kAboutPlace = 3;
-constexpr int kQuitPlace = 4;
-constexpr int kListingPlace = 5;
 
 // What the status bar keeps free around its text (its frame and padding).
 constexpr int kStatusMargin = 16;
@@ -129,17 +116,13 @@ TtavForm1::TtavForm1(std::string timeSeparator, QWidget* parent)
     drops_->watch(this);
     drops_->watch(tavDirectoryEdit1);
     connectHandlers();
-    setKeyboardOrder();
-    createShortcuts();
+    keys_ = new tavrin::FormKeys({this, tavDirectoryEdit1, tavDirectoryEdit1Button, tavComboBox1,
+                                  tavList, tavCopy, tavAbout, tavQuit, tavMemo1},
+                                 std::exchange(optionPlaces_, {}));
+    connect(keys_, &tavrin::FormKeys::stopRequested, session_, &tavrin::ListingSession::stop);
     arrangeForFont();
     // It opens with the options in one row, where the screen has room (keepOnScreen).
     resize(std::max(width(), arranged_.arrangedWidth), height());
-
-    stopAction_ = new QAction(this);
-    stopAction_->setShortcut(QKeySequence(Qt::Key_Escape));
-    stopAction_->setEnabled(false);
-    addAction(stopAction_);
-    connect(stopAction_, &QAction::triggered, session_, &tavrin::ListingSession::stop);
 }
 
 // A running walk is let go of without waiting (the session's destructor).
@@ -194,9 +177,6 @@ void TtavForm1::createControls() {
     tavDirectoryEdit1Button->setToolTip(
         tr("Browse for a folder (Ctrl+O, or F4 in the folder box)"));
     tavDirectoryEdit1Button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    // Part of the folder box: the box is the keyboard stop, the button is for the
-    // mouse; the keyboard reaches the browser with Ctrl+O or F4.
-    tavDirectoryEdit1Button->setFocusPolicy(Qt::NoFocus);
 
     tavLabel1 = new QLabel(tr("&Directory:"), client);
     tavLabel1->setObjectName(QStringLiteral("tavLabel1"));
@@ -216,6 +196,7 @@ void TtavForm1::createOptions(QWidget* client) {
         const bool inGroup = option.home == tavrin::OptionHome::kOptionsGroup;
         QWidget* control = tavrin::MakeOptionControl(option, inGroup ? tavCheckGroup2 : client);
         if (inGroup) row->addWidget(control);
+        optionPlaces_.emplace_back(option.tabPlace, control);
         // The designed rows: the folder box alone in the first, the drop-down and
         // its check box in the second.
         if (option.home == tavrin::OptionHome::kFolderRow)
@@ -259,43 +240,6 @@ void TtavForm1::connectHandlers() {
     connect(drops_, &tavrin::FolderDrops::folderFound, this, [this](const QByteArray& folder) {
         if (!isListing()) tavDirectoryEdit1->setFolderBytes(folder);
     });
-}
-
-void TtavForm1::setKeyboardOrder() {
-    std::vector<std::pair<int, QWidget*>> order{{kListPlace, tavList},
-                                                {kCopyPlace, tavCopy},
-                                                {kAboutPlace, tavAbout},
-                                                {kQuitPlace, tavQuit},
-                                                {kListingPlace, tavMemo1}};
-    for (const tavrin::WindowOption& option : tavrin::WindowOptions()) {
-        if (onTheForm(option))
-            order.emplace_back(option.tabPlace, tavrin::OptionControl(*this, option));
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1].second, order[i].second);
-}
-
-void TtavForm1::createShortcuts() {
-    // Enter in the folder box, and in "Show:" (its own list closed), does what the
-    // List button does.
-    connect(tavDirectoryEdit1, &QLineEdit::returnPressed, tavList, &HintButton::click);
-    connect(tavComboBox1->lineEdit(), &QLineEdit::returnPressed, tavList, &HintButton::click);
-
-    auto* browse = new QShortcut(QKeySequence::Open, this);
-    connect(browse, &QShortcut::activated, tavDirectoryEdit1, &FolderBox::browse);
-    // F4 opens the browser from the folder box; Down and Alt+Down open its list of
-    // folders listed last (the box's own keys), Alt+Down the browser while there is
-    // none.
-    auto* browseKey = new QShortcut(QKeySequence(Qt::Key_F4), tavDirectoryEdit1, nullptr, nullptr,
-                                    Qt::WidgetShortcut);
-    connect(browseKey, &QShortcut::activated, tavDirectoryEdit1, &FolderBox::browse);
-
-    // The listing is not a tab stop (the keyboard order passes it by), so F6 moves
-    // into it to scroll, select and copy, and back out again.
-    auto* listing = new QShortcut(QKeySequence(Qt::Key_F6), this);
-    connect(listing, &QShortcut::activated, this, &TtavForm1::toggleListingFocus);
 }
 
 void TtavForm1::arrangeForFont() {
@@ -364,16 +308,6 @@ void TtavForm1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         if (tavLabel1) arrangeForFont();
     }
-}
-
-void TtavForm1::toggleListingFocus() {
-    if (tavMemo1->hasFocus()) {
-        QWidget* back = focusBeforeListing_ ? focusBeforeListing_.data() : tavDirectoryEdit1;
-        back->setFocus(Qt::ShortcutFocusReason);
-        return;
-    }
-    focusBeforeListing_ = QApplication::focusWidget();
-    tavMemo1->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TtavForm1::listFolderFromOutside(const QByteArray& folder) {
@@ -481,14 +415,14 @@ void TtavForm1::enterListingState() {
         // A disabled control tells no leave.
         if (hoveredButton_ == control) hoveredButton_ = nullptr;
     }
-    stopAction_->setEnabled(true);
+    keys_->setStopEnabled(true);
     commands_->setSaveEnabled(false);  // like Copy: only a whole listing
     if (hoveredButton_ == tavList) tavListMouseEnter();
     showProgress();
 }
 
 void TtavForm1::leaveListingState() {
-    stopAction_->setEnabled(false);
+    keys_->setStopEnabled(false);
     commands_->setSaveEnabled(true);
     tavList->setText(listCaption_);
     tavList->setHint(listHint_);

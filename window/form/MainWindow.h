@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 #include <memory>
 #include <string>
@@ -17,6 +16,7 @@ namespace tavrin {
 class BoxChoices;
 class FilterDialog;
 class FolderDrops;
+class FormKeys;
 class LineFilter;
 class ListingCommands;
 }  // namespace tavrin
@@ -26,7 +26,6 @@ class FolderBox;
 class FreeTextComboBox;
 class HintButton;
 class OutputView;
-class QAction;
 class QCheckBox;
 class QCloseEvent;
 class QGroupBox;
@@ -119,18 +118,12 @@ class TtavForm1 : public QMainWindow, private tavrin::ListingReceiver {
     // The option controls of the form's rows (WindowOptions.h), into their places.
     void createOptions(QWidget* client);
     void connectHandlers();
-    // The options' places in the keyboard order and the form's own, in one order.
-    void setKeyboardOrder();
-    // Keyboard ways to the folder browser, the listing and List.
-    void createShortcuts();
     // Arranges the controls for the current font (ArrangeForm) and sets the
     // window's minimum size to keep them whole.
     void arrangeForFont();
     // Places every control for the client area's width and height (FollowWidth,
     // PlaceListing).
     void placeControls();
-    // Moves the keyboard focus into the listing, or back to where it came from.
-    void toggleListingFocus();
     // Shows the hint of `control` (a button, or "Show:") while the mouse is over it.
     void showHint(QWidget* control, const QString& hint);
     // DefaultStatusText in the user's language.
@@ -153,7 +146,6 @@ class TtavForm1 : public QMainWindow, private tavrin::ListingReceiver {
     QString readMe_;
     tavrin::ListingRequest listingRequest_;  // of the listing started last
     tavrin::FormGeometry arranged_;          // for the current font, at the arranged width
-    QPointer<QWidget> focusBeforeListing_;
 
     tavrin::ListingSession* session_ = nullptr;
     tavrin::ListingCommands* commands_ = nullptr;  // Copy and Save of the listing
@@ -167,9 +159,13 @@ class TtavForm1 : public QMainWindow, private tavrin::ListingReceiver {
     FindBar* findBar_ = nullptr;  // below the listing while open
     // The find bar's, in front of the listing: the lines go in through it.
     tavrin::LineFilter* filter_ = nullptr;
-    QAction* stopAction_ = nullptr;  // Esc while listing
-    QString listCaption_;            // List's caption, kept while it reads "Stop"
-    QString listHint_;               // and its hint
+    // The keyboard order and the window's keys (Esc stops while listing).
+    tavrin::FormKeys* keys_ = nullptr;
+    // The option controls of the form at their places in the keyboard order, until
+    // the keys are made.
+    std::vector<std::pair<int, QWidget*>> optionPlaces_;
+    QString listCaption_;  // List's caption, kept while it reads "Stop"
+    QString listHint_;     // and its hint
     std::vector<std::pair<QWidget*, bool>> lockedControls_;  // and whether each was enabled
     QWidget* hoveredButton_ = nullptr;  // the button (or "Show:") whose hint shows, if any
 

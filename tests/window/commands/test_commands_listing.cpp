@@ -1,10 +1,9 @@
 // The listing as the user lives it: the walk runs on its own thread, lines appear as
-// they come, the status bar counts them, Stop (button or Esc) ends it early, Quit and
-// Close end the program even while it waits on a file system, and errors inside it reach the error
-// box without ending the program. Walks are scripted where a test needs one that never ends by
-// itself.
-#include <sys/resource.h>
-
+// they come, the status bar counts them, Stop (button or Esc) ends it early, also
+// while it waits on a file system, and errors inside it reach the error box without
+// ending the program. Walks are scripted where a test needs one that never ends by
+// itself. Quit, Close and memory running out, watched from a child run of the
+// program: test_listing_in_child.cpp.
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QCheckBox>
@@ -14,198 +13,36 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QLocale>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
-#include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstring>
 #include <memory>
-#include <mutex>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/TavrinApplication.h"
-#include "lister/fs/EntryEnumeration.h"
 #include "tests/support/GeneratedFolder.h"
 #include "tests/support/TestTree.h"
 #include "tests/support/WindowFixture.h"
+#include "tests/window/commands/ScriptedListing.h"
 #include "window/dialogs/MessageBoxes.h"
 #include "window/form/MainWindow.h"
 #include "window/view/OutputView.h"
 
-namespace {
-
-constexpr char kCloseChildFlag[] = "--close-during-listing";
-constexpr char kMemoryChildFlag[] = "--run-out-of-memory";
-constexpr char kBlockedCloseChildFlag[] = "--close-while-blocked";
-
+using tavrin::test::BlockedIn;
+using tavrin::test::blockListing;
 using tavrin::test::Gate;
-using tavrin::test::GeneratedFolderEnumeration;
+using tavrin::test::kButtonsHelp;
+using tavrin::test::scripted;
 
-TtavForm1::EnumerationFactory scripted(long long count, long long throwAt,
-                                       const std::string& prefix = "file",
-                                       const std::shared_ptr<Gate>& gate = nullptr,
-                                       long long blockAt = -1) {
-    return [=] {
-        return std::make_unique<GeneratedFolderEnumeration>(count, throwAt, prefix, gate, blockAt);
-    };
-}
-
-// Where a listing waits on a file system that stopped answering.
-enum class BlockedIn { kFolderTest, kOpen, kRead };
-
-// Makes `form`'s next listing wait at `gate` in `where` (after 100 lines in kRead).
-void blockListing(TtavForm1& form, BlockedIn where, const std::shared_ptr<Gate>& gate) {
-    form.setEnumerationFactory(scripted(-1, -1, "file",
-                                        where == BlockedIn::kFolderTest ? nullptr : gate,
-                                        where == BlockedIn::kRead ? 100 : -1));
-    if (where == BlockedIn::kFolderTest) {
-        form.setFolderResolver([gate](const std::string& typed) {
-            gate->pass();
-            return tavrin::ResolveStartFolder(typed);
-        });
-    }
-}
+namespace {
 
 const QString kStoppedCaption = QStringLiteral("Listing Stopped");
 const QString kStoppedText = QStringLiteral("The listing was stopped before it was complete.");
-const QString kButtonsHelp = QStringLiteral("Choose OK to go on, or Cancel to end the program.");
-
-// The child of quitOrCloseDuringAWalk: lists without end, then quits or closes once
-// lines have arrived; its exit status is what the test checks.
-int runCloseChild(int argc, char** argv, bool byQuit) {
-    tavrin::TavrinApplication application(argc, argv);
-    tavrin::SetMessageBoxHandler([](const tavrin::MessageBoxRequest& request) {
-        std::printf("box:%s\n", qPrintable(request.caption));
-        std::fflush(stdout);
-        return tavrin::MessageBoxAnswer::Ok;
-    });
-    tavrin::test::TestTree tree;
-    TtavForm1 form;
-    form.setEnumerationFactory(scripted(-1, -1));
-    form.show();
-    auto* memo = form.findChild<OutputView*>("tavMemo1");
-    form.findChild<QLineEdit*>("tavDirectoryEdit1")->setText(QString::fromStdString(tree.root()));
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
-        if (form.isListing() && memo->lineCount() > 0) {
-            poll.stop();
-            if (byQuit) {
-                form.findChild<QPushButton*>("tavQuit")->click();
-            } else {
-                form.close();
-            }
-            std::printf("asked with %lld lines\n", static_cast<long long>(memo->lineCount()));
-            std::fflush(stdout);
-        }
-    });
-    QTimer::singleShot(0, &form, [&] {
-        form.findChild<QPushButton*>("tavList")->click();
-        poll.start(10);
-    });
-    const int status = application.exec();
-    std::printf("closed, listing=%d lines=%lld\n", int(form.isListing()),
-                static_cast<long long>(memo->lineCount()));
-    return status;
-}
-
-// The child of quitOrCloseWhileBlocked: a listing waits for ever in `where`; Quit or
-// Close must still end the program. Prints how long the way out took.
-int runBlockedCloseChild(int argc, char** argv, BlockedIn where, bool byQuit) {
-    tavrin::TavrinApplication application(argc, argv);
-    tavrin::SetMessageBoxHandler([](const tavrin::MessageBoxRequest& request) {
-        std::printf("box:%s\n", qPrintable(request.caption));
-        std::fflush(stdout);
-        return tavrin::MessageBoxAnswer::Ok;
-    });
-    tavrin::test::TestTree tree;
-    auto gate = std::make_shared<Gate>();  // never opened
-    QElapsedTimer sinceAsked;
-    {
-        TtavForm1 form;
-        blockListing(form, where, gate);
-        form.show();
-        form.findChild<QLineEdit*>("tavDirectoryEdit1")
-            ->setText(QString::fromStdString(tree.root()));
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &form, [&] {
-            if (form.isListing() && gate->waiters() > 0) {
-                poll.stop();
-                std::printf("asked while blocked\n");
-                std::fflush(stdout);
-                sinceAsked.start();
-                if (byQuit) {
-                    form.findChild<QPushButton*>("tavQuit")->click();
-                } else {
-                    form.close();
-                }
-            }
-        });
-        QTimer::singleShot(0, &form, [&] {
-            form.findChild<QPushButton*>("tavList")->click();
-            poll.start(10);
-        });
-        application.exec();
-        std::printf("closed, listing=%d\n", int(form.isListing()));
-    }
-    std::printf("window gone after %lld ms, walk still blocked=%d\n",
-                static_cast<long long>(sinceAsked.elapsed()), gate->waiters());
-    std::fflush(stdout);
-    return 0;
-}
-
-// The child of outOfMemoryKeepsTheWindow: lists long names without end under a
-// limit on address space, answers the error box, then shows the window still works.
-int runMemoryChild(int argc, char** argv) {
-    tavrin::TavrinApplication application(argc, argv);
-    // As the program starts: paints need no thread made once memory is short.
-    if (!tavrin::StartPaintingThread(std::chrono::seconds(10))) return 12;
-    tavrin::test::TestTree tree;
-    TtavForm1 form;
-    form.setEnumerationFactory(scripted(-1, -1, std::string(2000, 'n')));
-    form.show();
-    auto* memo = form.findChild<OutputView*>("tavMemo1");
-    tavrin::SetMessageBoxHandler([&](const tavrin::MessageBoxRequest& request) {
-        std::printf("box:%s|%s|%d|lines>0:%d\n", qPrintable(request.caption),
-                    qPrintable(QString(request.text).replace(QStringLiteral("\r\n"), "/")),
-                    int(request.buttons), int(memo->lineCount() > 0));
-        std::fflush(stdout);
-        if (request.caption == QStringLiteral("Tavrin Utility")) {
-            QTimer::singleShot(0, &form, [&] {
-                // Still working: the lines so far are there and About answers.
-                std::printf("after: listing=%d copy=%d\n", int(form.isListing()),
-                            int(form.findChild<QPushButton*>("tavCopy")->isEnabled()));
-                form.findChild<QPushButton*>("tavAbout")->click();
-                QCoreApplication::exit(0);
-            });
-        }
-        return tavrin::MessageBoxAnswer::Ok;
-    });
-    form.findChild<QLineEdit*>("tavDirectoryEdit1")->setText(QString::fromStdString(tree.root()));
-    // Room for about 400 MiB more than the program uses now.
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    long pages = 0;
-    if (!statm || std::fscanf(statm, "%ld", &pages) != 1) return 10;
-    std::fclose(statm);
-    const rlim_t limit = rlim_t(pages) * 4096 + (rlim_t(400) << 20);
-    const struct rlimit cap { limit, limit };
-    if (setrlimit(RLIMIT_AS, &cap) != 0) return 11;
-    QTimer::singleShot(0, &form, [&] { form.findChild<QPushButton*>("tavList")->click(); });
-    return application.exec();
-}
 
 }  // namespace
-
-Q_DECLARE_METATYPE(BlockedIn)
 
 class ListingTest : public QObject, tavrin::test::WindowFixture {
     Q_OBJECT
@@ -406,36 +243,6 @@ class ListingTest : public QObject, tavrin::test::WindowFixture {
         QCOMPARE(boxes_.back().caption, QStringLiteral("Listing Complete"));
     }
 
-    // Quit and Close end the program while a walk waits for ever in the kernel.
-    void quitOrCloseWhileBlocked_data() {
-        QTest::addColumn<BlockedIn>("where");
-        QTest::addColumn<QString>("how");
-        QTest::newRow("folder test, Quit") << BlockedIn::kFolderTest << "quit";
-        QTest::newRow("folder test, Close") << BlockedIn::kFolderTest << "close";
-        QTest::newRow("reading entries, Quit") << BlockedIn::kRead << "quit";
-        QTest::newRow("reading entries, Close") << BlockedIn::kRead << "close";
-    }
-
-    void quitOrCloseWhileBlocked() {
-        QFETCH(BlockedIn, where);
-        QFETCH(QString, how);
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(kBlockedCloseChildFlag),
-                     QString::number(static_cast<int>(where)), how});
-        const bool ended = child.waitForFinished(20000);
-        const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        if (!ended) child.kill();
-        QVERIFY2(ended, qPrintable(out));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(child.exitCode() == 0, qPrintable(out));
-        QVERIFY2(out.contains(QStringLiteral("asked while blocked\n")), qPrintable(out));
-        QVERIFY2(out.contains(QStringLiteral("closed, listing=0\n")), qPrintable(out));
-        QVERIFY2(out.contains(QStringLiteral("walk still blocked=1\n")), qPrintable(out));
-        QVERIFY2(!out.contains(QStringLiteral("box:")), qPrintable(out));
-        qInfo("%s", qPrintable(out.trimmed()));
-    }
-
     // A listing after a stopped one replaces it and completes.
     void listAfterStop() {
         startEndlessListing();
@@ -515,53 +322,6 @@ class ListingTest : public QObject, tavrin::test::WindowFixture {
         QCOMPARE(boxes_.back().caption, QStringLiteral("Listing Complete"));
     }
 
-    // Memory running out in the sink (a child under a limit on address space): the
-    // walk ends, the box says why, the lines so far stay and the window works on.
-    void outOfMemoryKeepsTheWindow() {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-        QSKIP("a limit on address space leaves no room for a sanitizer's shadow memory");
-#endif
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(kMemoryChildFlag)});
-        QVERIFY(child.waitForFinished(180000));
-        const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(child.exitCode() == 0, qPrintable(out + child.readAllStandardError()));
-        QVERIFY2(out.contains(QStringLiteral("box:Tavrin Utility|The listing is incomplete because "
-                                             "memory ran out.//") +
-                              kButtonsHelp + QStringLiteral("|1|lines>0:1\n")),
-                 qPrintable(out));
-        QVERIFY2(out.contains(QStringLiteral("after: listing=0 copy=1\n")), qPrintable(out));
-        QVERIFY2(out.contains(QStringLiteral("box:About Tavrin Utility 2|")), qPrintable(out));
-    }
-
-    // Quit and the title bar's Close during a walk stop it, close the window and end
-    // the program with status 0.
-    void quitOrCloseDuringAWalk_data() {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("Quit") << "quit";
-        QTest::newRow("Close") << "close";
-    }
-
-    void quitOrCloseDuringAWalk() {
-        QFETCH(QString, how);
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(kCloseChildFlag), how});
-        QVERIFY(child.waitForFinished(120000));
-        const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(child.exitCode() == 0, qPrintable(out));
-        QVERIFY2(out.contains(QStringLiteral("asked with")), qPrintable(out));
-        QVERIFY2(!out.contains(QStringLiteral("box:")), qPrintable(out));
-        // Quit empties the area first; Close leaves it.
-        const QRegularExpression closed(QStringLiteral("closed, listing=0 lines=(\\d+)"));
-        const auto match = closed.match(out);
-        QVERIFY2(match.hasMatch(), qPrintable(out));
-        QCOMPARE(match.captured(1) == QStringLiteral("0"), how == QStringLiteral("quit"));
-    }
-
     // Copy hands the clipboard a snapshot: a later listing does not change it; the
     // caret ends at the start of the text.
     void clipboardSnapshot() {
@@ -592,12 +352,6 @@ class ListingTest : public QObject, tavrin::test::WindowFixture {
 };
 
 int main(int argc, char** argv) {
-    if (argc > 2 && std::strcmp(argv[1], kCloseChildFlag) == 0)
-        return runCloseChild(1, argv, std::strcmp(argv[2], "quit") == 0);
-    if (argc > 1 && std::strcmp(argv[1], kMemoryChildFlag) == 0) return runMemoryChild(1, argv);
-    if (argc > 3 && std::strcmp(argv[1], kBlockedCloseChildFlag) == 0)
-        return runBlockedCloseChild(1, argv, static_cast<BlockedIn>(std::atoi(argv[2])),
-                                    std::strcmp(argv[3], "quit") == 0);
     tavrin::TavrinApplication application(argc, argv);
     ListingTest test;
     return QTest::qExec(&test, argc, argv);
