@@ -176,9 +176,10 @@ class StartupTest : public QObject {
 
     // Under tight limits the window opens, or the program ends at once with the one
     // line naming the short limit: never an abort, a black window or a wait for ever
-    // (the watchdog's SIGALRM). The child runs as nobody (RLIMIT_NPROC binds only an
-    // unprivileged user) on four processors, with 8 MiB thread stacks and the standard
-    // streams alone, so that it needs the same on every machine.
+    // (the watchdog's SIGALRM). The child runs unprivileged (RLIMIT_NPROC binds only
+    // such a user; under it, one who has no other process) on four processors, with
+    // 8 MiB thread stacks and the standard streams alone, so that it needs the same on
+    // every machine.
     void limits_data() {
         QTest::addColumn<int>("resource");  // RLIMIT_NOFILE, RLIMIT_AS or RLIMIT_NPROC
         QTest::addColumn<qulonglong>("limit");
@@ -229,7 +230,9 @@ class StartupTest : public QObject {
             QCoreApplication::applicationFilePath().toStdString(), "tavrin-utility");
         // A home and runtime folder of its own.
         tavrin::test::TestTree tree("d home");
-        QCOMPARE(chown(tree.path("home").c_str(), 65534, 65534), 0);
+        const uid_t user =
+            resource == RLIMIT_NPROC ? tavrin::test::UidWithoutProcesses() : tavrin::test::kNobody;
+        QCOMPARE(chown(tree.path("home").c_str(), user, tavrin::test::kNobody), 0);
         QCOMPARE(chmod(tree.path("home").c_str(), 0700), 0);
         tavrin::test::ProgramRun run;
         run.program = program.path();
@@ -239,6 +242,7 @@ class StartupTest : public QObject {
                    "XDG_RUNTIME_DIR=" + tree.path("home"), "ASAN_OPTIONS=detect_leaks=0",
                    std::string(tavrin::test::kReportWindow) + "=1"};
         run.unprivileged = true;
+        run.user = user;
         if (resource == RLIMIT_NOFILE) run.openFiles = limit;
         if (resource == RLIMIT_AS) run.addressSpace = limit;
         if (resource == RLIMIT_NPROC) run.processes = limit;

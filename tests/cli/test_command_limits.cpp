@@ -190,7 +190,7 @@ class ProgramUnderLimits : public ::testing::Test {
             tree_->folder("many/" + name);
             if (i % 50 == 0) tree_->file("many/" + name + "/inside", 1);
         }
-        // A copy that uid 65534 may run, wherever the build folder is.
+        // A copy that any unprivileged user may run, wherever the build folder is.
         bin_ = new TestTree;
         program_ = bin_->path("tavrin-list");
         std::filesystem::copy_file(TAVRIN_LIST_PATH, program_);
@@ -273,14 +273,14 @@ TEST_F(ProgramUnderLimits, AddressSpaceLadder) {
 #endif
 }
 
-// Threads that cannot be had (`ulimit -u`, which counts threads too, as uid 65534):
-// the walk goes on with those it has, down to the calling thread alone, and lists
-// everything.
+// Threads that cannot be had (`ulimit -u`, which counts threads too, as a user who
+// has no other process): the walk goes on with those it has, down to the calling
+// thread alone, and lists everything.
 TEST_F(ProgramUnderLimits, ThreadLimit) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer's run-time starts a thread of its own";
 #else
-    for (const rlim_t processes : {1, 2, 4}) {
+    for (const rlim_t processes : {rlim_t{1}, rlim_t{2}, rlim_t{4}}) {
 #ifdef TAVRIN_UNDER_ASAN
         // The leak check at the end needs a task of its own besides the command's
         // and its signal thread, which these refuse.

@@ -1,5 +1,6 @@
 #include "tests/support/ProgramRun.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -10,6 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 
@@ -90,8 +94,8 @@ bool SetStream(int target, int wanted, int captured) {
 }
 
 // In the new process: everything the run asks for, then the program; never returns.
-[[noreturn]] void Become(const ProgramRun& run, char* const* argv, char* const* envp, int out,
-                         int err) {
+[[noreturn]] void Become(const ProgramRun& run, uid_t user, char* const* argv, char* const* envp,
+                         int out, int err) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);  // not the forking thread's mask
@@ -116,7 +120,7 @@ bool SetStream(int target, int wanted, int captured) {
     if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(125);
     if (run.beforeStart && !run.beforeStart()) _exit(125);
     if (run.unprivileged && geteuid() == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(user) != 0) _exit(125);
     }
     // After the change of user: RLIMIT_NPROC counts the processes of the user it binds.
     if (!SetLimit(RLIMIT_NOFILE, run.openFiles) || !SetLimit(RLIMIT_AS, run.addressSpace) ||
@@ -127,7 +131,45 @@ bool SetStream(int target, int wanted, int captured) {
     _exit(127);
 }
 
+// The real, effective, saved and file-system user ids of each process.
+std::vector<uid_t> UidsWithProcesses() {
+    const std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
+    if (!proc) throw std::system_error(errno, std::generic_category(), "/proc");
+    std::vector<uid_t> uids;
+    while (const dirent* entry = readdir(proc.get())) {
+        const std::string_view name(entry->d_name);
+        if (name.find_first_not_of("0123456789") != std::string_view::npos) continue;
+        std::ifstream status("/proc/" + std::string(name) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("Uid:", 0) != 0) continue;
+            std::istringstream ids(line.substr(4));
+            for (uid_t id = 0; ids >> id;) uids.push_back(id);
+            break;
+        }
+    }
+    return uids;
+}
+
+uid_t UserOf(const ProgramRun& run) {
+    if (run.user) return *run.user;
+    if (run.unprivileged && run.processes && geteuid() == 0) return UidWithoutProcesses();
+    return kNobody;
+}
+
 }  // namespace
+
+uid_t UidWithoutProcesses() {
+    constexpr uid_t kFirst = 65520;
+    constexpr uid_t kCount = 14;
+    const std::vector<uid_t> taken = UidsWithProcesses();
+    // Test programs that run at once mostly start from different ones.
+    const auto start = static_cast<uid_t>(getpid()) % kCount;
+    for (uid_t i = 0; i < kCount; ++i) {
+        const uid_t uid = kFirst + (start + i) % kCount;
+        if (std::find(taken.begin(), taken.end(), uid) == taken.end()) return uid;
+    }
+    throw std::system_error(EAGAIN, std::generic_category(), "every spare user has processes");
+}
 
 StartedProgram::StartedProgram(const ProgramRun& run) {
     std::vector<std::string> words{run.program};
@@ -135,12 +177,14 @@ StartedProgram::StartedProgram(const ProgramRun& run) {
     std::vector<std::string> environment = MergedEnvironment(run.env);
     const std::vector<char*> argv = Pointers(words);
     const std::vector<char*> envp = Pointers(environment);
+    // Chosen here: the new process of a test with threads may only make system calls.
+    const uid_t user = UserOf(run);
     out_ = memfd_create("out", MFD_CLOEXEC);
     err_ = memfd_create("err", MFD_CLOEXEC);
     if (out_ < 0 || err_ < 0) throw std::system_error(errno, std::generic_category(), "memfd");
     pid_ = fork();
     if (pid_ < 0) throw std::system_error(errno, std::generic_category(), "fork");
-    if (pid_ == 0) Become(run, argv.data(), envp.data(), out_, err_);
+    if (pid_ == 0) Become(run, user, argv.data(), envp.data(), out_, err_);
 }
 
 StartedProgram::~StartedProgram() {

@@ -18,6 +18,16 @@ namespace tavrin::test {
 inline constexpr int kCaptured = -1;  // kept in the result (`out`, `err`)
 inline constexpr int kClosed = -2;    // closed when the program starts
 
+inline constexpr uid_t kNobody = 65534;  // the user and group of unprivileged runs
+
+// A user id that owns no process on the machine at this moment (by the "Uid:" line
+// of every /proc/*/status), for a run under a limit on processes: the kernel counts
+// every process of the user against RLIMIT_NPROC, so one of nobody's elsewhere would
+// move the limit. It comes from 65520-65533, which Debian reserves and systemd leaves
+// unused, so no account has it (none is needed). Throws std::system_error when /proc
+// cannot be read or each of those has a process.
+uid_t UidWithoutProcesses();
+
 struct ProgramRun {
     std::string program;                 // the file to run
     std::vector<std::string> arguments;  // without the program's name
@@ -29,7 +39,10 @@ struct ProgramRun {
     int stdoutFd = kCaptured;            // kCaptured, kClosed or a descriptor...
     std::string stdoutPath;              // ...or this file (made or emptied), when given
     int stderrFd = kCaptured;            // kCaptured, kClosed or a descriptor
-    bool unprivileged = false;           // run as nobody (65534) when the test is root
+    bool unprivileged = false;           // run as `user` (group nobody) when the test is root
+    // The user of an unprivileged run; when none, nobody, or with `processes` set
+    // UidWithoutProcesses() (a test that prepares files for it sets the same here).
+    std::optional<uid_t> user;
     std::optional<rlim_t> addressSpace;  // RLIMIT_AS
     std::optional<rlim_t> processes;     // RLIMIT_NPROC (binds an unprivileged user only)
     std::optional<rlim_t> openFiles;     // RLIMIT_NOFILE, as `ulimit -n` sets it
