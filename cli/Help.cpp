@@ -77,15 +77,15 @@ void appendItem(std::string& out, const std::string& term, std::string_view text
     appendWrapped(out, text, column, column);
 }
 
-std::string syntaxOf(const OptionSpec& spec) {
+std::string syntaxOf(const OptionRow& row) {
     std::string syntax = "  ";
-    syntax += spec.shortName != 0 ? std::string("-") + spec.shortName + ", " : "    ";
+    syntax += row.shortName != 0 ? std::string("-") + row.shortName + ", " : "    ";
     syntax += "--";
-    syntax += spec.longName;
-    if (spec.argument == OptionArgument::kRequired)
-        syntax += std::string("=") + _(spec.argumentName);
-    if (spec.argument == OptionArgument::kOptional)
-        syntax += std::string("[=") + _(spec.argumentName) + "]";
+    syntax += row.longName;
+    if (row.argument == OptionArgument::kRequired)
+        syntax += std::string("=") + _(row.argumentName);
+    if (row.argument == OptionArgument::kOptional)
+        syntax += std::string("[=") + _(row.argumentName) + "]";
     return syntax;
 }
 
@@ -110,22 +110,22 @@ const char* headingOf(HelpGroup group) {
 }
 
 void appendOptions(std::string& out) {
-    const std::span<const OptionSpec> table = CommandOptionTable();
+    const std::span<const OptionRow> table = CommandOptionTable();
     int column = 0;
-    for (const OptionSpec& spec : table)
-        column = std::max(column, displayWidth(syntaxOf(spec)) + 2);
+    for (const OptionRow& row : table)
+        column = std::max(column, displayWidth(syntaxOf(row)) + 2);
     column = std::min(column, kMaxTextColumn);
     for (const HelpGroup group :
          {HelpGroup::kWhatToList, HelpGroup::kColumnsAndFormat, HelpGroup::kChoosingEntries,
           HelpGroup::kOrder, HelpGroup::kWalking, HelpGroup::kOutput, HelpGroup::kOther}) {
         out += '\n';
         if (const char* heading = headingOf(group)) out += std::string(heading) + "\n";
-        for (const OptionSpec& spec : table) {
-            if (spec.group != group) continue;
-            std::string text = _(spec.help);
+        for (const OptionRow& row : table) {
+            if (row.group != group) continue;
+            std::string text = _(row.help);
             // TRANSLATORS: added to the text of an option that may be given several times.
-            if (spec.accumulates) text += std::string(" ") + _("(repeatable)");
-            appendItem(out, syntaxOf(spec), text, column);
+            if (row.accumulates) text += std::string(" ") + _("(repeatable)");
+            appendItem(out, syntaxOf(row), text, column);
         }
     }
 }

@@ -16,42 +16,42 @@ namespace tavrin {
 namespace {
 
 // getopt's value for the row at `index`: its short name, else one past every byte.
-int valueOf(const OptionSpec& spec, std::size_t index) {
-    return spec.shortName != 0 ? static_cast<unsigned char>(spec.shortName)
+int valueOf(const OptionRow& row, std::size_t index) {
+    return row.shortName != 0 ? static_cast<unsigned char>(row.shortName)
                                : 256 + static_cast<int>(index);
 }
 
-const OptionSpec* findByValue(std::span<const OptionSpec> table, int value) {
+const OptionRow* findByValue(std::span<const OptionRow> table, int value) {
     for (std::size_t i = 0; i < table.size(); ++i)
         if (valueOf(table[i], i) == value) return &table[i];
     return nullptr;
 }
 
-std::string longForm(const OptionSpec& spec) { return std::string("--") + spec.longName; }
+std::string longForm(const OptionRow& row) { return std::string("--") + row.longName; }
 
 // The usage error for what getopt refused: it returned ':' (`missingArgument`) or
 // '?', with `value` in optopt, after reading `word` (the last argument it stepped
 // past). optopt is 0 for an unknown or ambiguous long option, the row's value for a
 // long option given an argument it does not take, and the letter of a short one.
-UsageError refused(std::span<const OptionSpec> table, bool missingArgument, int value,
+UsageError refused(std::span<const OptionRow> table, bool missingArgument, int value,
                    std::string_view word) {
-    const OptionSpec* spec = findByValue(table, value);
+    const OptionRow* row = findByValue(table, value);
     const std::string letter = Escaped(std::string(1, static_cast<char>(value)));
     if (missingArgument) {
         // Only the last argument can lack one, so `word` is the option itself.
-        if (word.substr(0, 2) == "--" && spec != nullptr)
-            return {Format(_("option '%s' requires an argument"), longForm(*spec).c_str()), {}};
+        if (word.substr(0, 2) == "--" && row != nullptr)
+            return {Format(_("option '%s' requires an argument"), longForm(*row).c_str()), {}};
         return {Format(_("option requires an argument -- '%s'"), letter.c_str()), {}};
     }
-    if (value != 0 && spec != nullptr)
-        return {Format(_("option '%s' doesn't allow an argument"), longForm(*spec).c_str()), {}};
+    if (value != 0 && row != nullptr)
+        return {Format(_("option '%s' doesn't allow an argument"), longForm(*row).c_str()), {}};
     if (value != 0) return {Format(_("invalid option -- '%s'"), letter.c_str()), {}};
     // Unknown or ambiguous: which options the word abbreviates.
     const std::string_view typed = word.substr(0, word.find('='));
     const std::string_view name = typed.substr(std::min<std::size_t>(2, typed.size()));
     std::string candidates;
     int matches = 0;
-    for (const OptionSpec& option : table) {
+    for (const OptionRow& option : table) {
         if (std::string_view(option.longName).substr(0, name.size()) != name) continue;
         candidates += (matches++ == 0 ? "'" : " '") + longForm(option) + "'";
     }
@@ -103,21 +103,21 @@ void resolveColumns(CommandOptions& options) {
 }  // namespace
 
 CommandOptions ParseCommandLine(int argc, const char* const* argv) {
-    const std::span<const OptionSpec> table = CommandOptionTable();
+    const std::span<const OptionRow> table = CommandOptionTable();
     std::vector<option> longOptions;
     // ':' first: a missing argument is told apart from an unknown option, and
     // getopt prints nothing.
     std::string shortOptions = ":";
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const OptionSpec& spec = table[i];
-        const int hasArgument = spec.argument == OptionArgument::kNone       ? no_argument
-                                : spec.argument == OptionArgument::kRequired ? required_argument
+        const OptionRow& row = table[i];
+        const int hasArgument = row.argument == OptionArgument::kNone       ? no_argument
+                                : row.argument == OptionArgument::kRequired ? required_argument
                                                                              : optional_argument;
-        longOptions.push_back({spec.longName, hasArgument, nullptr, valueOf(spec, i)});
-        if (spec.shortName == 0) continue;
-        shortOptions += spec.shortName;
-        if (spec.argument != OptionArgument::kNone) shortOptions += ':';
-        if (spec.argument == OptionArgument::kOptional) shortOptions += ':';
+        longOptions.push_back({row.longName, hasArgument, nullptr, valueOf(row, i)});
+        if (row.shortName == 0) continue;
+        shortOptions += row.shortName;
+        if (row.argument != OptionArgument::kNone) shortOptions += ':';
+        if (row.argument == OptionArgument::kOptional) shortOptions += ':';
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
     // getopt moves the pointers (FOLDERs after the options), never the texts.
@@ -138,9 +138,9 @@ CommandOptions ParseCommandLine(int argc, const char* const* argv) {
                 optind > 0 && optind <= argc ? arguments[static_cast<std::size_t>(optind - 1)] : "";
             throw refused(table, value == ':', optopt, word);
         }
-        const OptionSpec* spec =
+        const OptionRow* row =
             index >= 0 ? &table[static_cast<std::size_t>(index)] : findByValue(table, value);
-        spec->apply(options, optarg);
+        row->apply(options, optarg);
         if (options.action != CommandOptions::Action::kList) return options;
     }
     for (int i = optind; i < argc; ++i) {

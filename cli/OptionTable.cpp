@@ -19,7 +19,7 @@ using Options = CommandOptions;
 
 constexpr int kMaxThreads = 256;
 
-constexpr OptionSpec kTable[] = {
+constexpr OptionRow kTable[] = {
     {"show", 0, kRequired, N_("WHAT"), kWhatToList,
      N_("the entries to list: files (the default), folders, both or none"), false,
      [](Options& o, const char* value) {
@@ -194,6 +194,6 @@ constexpr OptionSpec kTable[] = {
 
 }  // namespace
 
-std::span<const OptionSpec> CommandOptionTable() { return kTable; }
+std::span<const OptionRow> CommandOptionTable() { return kTable; }
 
 }  // namespace tavrin

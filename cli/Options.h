@@ -56,7 +56,7 @@ enum class HelpGroup {
 };
 
 // One option of the command.
-struct OptionSpec {
+struct OptionRow {
     const char* longName;  // without "--"; every option has one
     char shortName;        // 0: none
     OptionArgument argument;
@@ -74,7 +74,7 @@ struct OptionSpec {
 };
 
 // Every option of the command, in the help's order within each group.
-std::span<const OptionSpec> CommandOptionTable();
+std::span<const OptionRow> CommandOptionTable();
 
 // Reads `argv` (the program's name first) the way getopt_long reads GNU command
 // lines: options and FOLDERs in any order, "--" ending the options, long options

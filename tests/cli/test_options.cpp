@@ -17,7 +17,7 @@ using tavrin::CommandOptions;
 using tavrin::CommandOptionTable;
 using tavrin::HelpGroup;
 using tavrin::OptionArgument;
-using tavrin::OptionSpec;
+using tavrin::OptionRow;
 using tavrin::ParseCommandLine;
 using tavrin::UsageError;
 
@@ -75,22 +75,22 @@ std::string UsageText(const std::vector<std::string>& args) {
 TEST(OptionTable, RowsAreWhole) {
     std::set<std::string> longNames;
     std::set<char> shortNames;
-    for (const OptionSpec& spec : CommandOptionTable()) {
-        SCOPED_TRACE(spec.longName ? spec.longName : "<no long name>");
-        ASSERT_NE(spec.longName, nullptr);
-        EXPECT_TRUE(longNames.insert(spec.longName).second) << "twice";
-        if (spec.shortName != 0) {
-            EXPECT_TRUE(shortNames.insert(spec.shortName).second) << "short name twice";
+    for (const OptionRow& row : CommandOptionTable()) {
+        SCOPED_TRACE(row.longName ? row.longName : "<no long name>");
+        ASSERT_NE(row.longName, nullptr);
+        EXPECT_TRUE(longNames.insert(row.longName).second) << "twice";
+        if (row.shortName != 0) {
+            EXPECT_TRUE(shortNames.insert(row.shortName).second) << "short name twice";
         }
-        EXPECT_EQ(spec.argument == OptionArgument::kNone, spec.argumentName == nullptr);
-        ASSERT_NE(spec.help, nullptr);
-        const std::string help = spec.help;
+        EXPECT_EQ(row.argument == OptionArgument::kNone, row.argumentName == nullptr);
+        ASSERT_NE(row.help, nullptr);
+        const std::string help = row.help;
         EXPECT_FALSE(help.empty());
         EXPECT_TRUE(help.back() != '.' || help.ends_with("..."))
             << "the help's texts end without a full stop";
-        EXPECT_NE(spec.apply, nullptr);
-        if (spec.accumulates) {
-            EXPECT_NE(spec.argument, OptionArgument::kNone);
+        EXPECT_NE(row.apply, nullptr);
+        if (row.accumulates) {
+            EXPECT_NE(row.argument, OptionArgument::kNone);
         }
     }
     // -h is left free: ls has it for --human-readable.
@@ -121,16 +121,16 @@ const std::map<std::string, std::pair<std::string, std::string>> kSampleValues{
 // Of a single-valued option given twice, the last counts (so an alias's choice can
 // be overridden); a repeatable one keeps every value.
 TEST(OptionTable, LastOfARepeatedOptionWinsUnlessItAccumulates) {
-    for (const OptionSpec& spec : CommandOptionTable()) {
-        if (spec.argument == OptionArgument::kNone) continue;
-        SCOPED_TRACE(spec.longName);
-        const auto sample = kSampleValues.find(spec.longName);
+    for (const OptionRow& row : CommandOptionTable()) {
+        if (row.argument == OptionArgument::kNone) continue;
+        SCOPED_TRACE(row.longName);
+        const auto sample = kSampleValues.find(row.longName);
         ASSERT_NE(sample, kSampleValues.end()) << "no sample values for this option";
-        const std::string option = std::string("--") + spec.longName + "=";
+        const std::string option = std::string("--") + row.longName + "=";
         const std::vector<std::string> extra{"-r", "/"};  // --max-depth needs -r
         auto with = [&](std::vector<std::string> args) {
             args.insert(args.end(), extra.begin(), extra.end());
-            if (spec.longName == std::string("files0-from")) args.pop_back();  // no FOLDER then
+            if (row.longName == std::string("files0-from")) args.pop_back();  // no FOLDER then
             return Describe(Parse(args));
         };
         const std::string first = with({option + sample->second.first});
@@ -138,7 +138,7 @@ TEST(OptionTable, LastOfARepeatedOptionWinsUnlessItAccumulates) {
         const std::string both =
             with({option + sample->second.first, option + sample->second.second});
         ASSERT_NE(first, second);
-        if (spec.accumulates) {
+        if (row.accumulates) {
             EXPECT_NE(both, second);
             EXPECT_NE(both, first);
         } else {
@@ -339,15 +339,15 @@ TEST(Help, EveryOptionUnderItsHeading) {
     std::istringstream in(help);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
-    for (const OptionSpec& spec : CommandOptionTable()) {
-        SCOPED_TRACE(spec.longName);
-        std::string syntax = spec.shortName != 0 ? std::string("  -") + spec.shortName + ", --"
+    for (const OptionRow& row : CommandOptionTable()) {
+        SCOPED_TRACE(row.longName);
+        std::string syntax = row.shortName != 0 ? std::string("  -") + row.shortName + ", --"
                                                  : std::string("      --");
-        syntax += spec.longName;
-        if (spec.argument == OptionArgument::kRequired)
-            syntax += std::string("=") + spec.argumentName;
-        if (spec.argument == OptionArgument::kOptional)
-            syntax += std::string("[=") + spec.argumentName + "]";
+        syntax += row.longName;
+        if (row.argument == OptionArgument::kRequired)
+            syntax += std::string("=") + row.argumentName;
+        if (row.argument == OptionArgument::kOptional)
+            syntax += std::string("[=") + row.argumentName + "]";
         std::size_t at = 0;
         while (at < lines.size() && lines[at].rfind(syntax + " ", 0) != 0 && lines[at] != syntax)
             ++at;
@@ -355,13 +355,13 @@ TEST(Help, EveryOptionUnderItsHeading) {
         // The nearest heading above it is its group's.
         std::size_t heading = at;
         while (heading > 0 && !lines[heading].empty()) --heading;
-        const auto expected = kHeadings.find(spec.group);
+        const auto expected = kHeadings.find(row.group);
         if (expected == kHeadings.end()) {
             EXPECT_TRUE(lines[heading].empty()) << "an option without a heading";
         } else {
             EXPECT_EQ(lines[heading + 1], expected->second);
         }
-        if (spec.accumulates) {
+        if (row.accumulates) {
             EXPECT_NE(lines[at].find("(repeatable)") == std::string::npos &&
                           lines[at + 1].find("(repeatable)") == std::string::npos,
                       true)

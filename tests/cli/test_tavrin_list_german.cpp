@@ -211,10 +211,10 @@ TEST_F(German, HelpIsGermanAndFitsEightyColumns) {
           "  tavrin-list ~/Dokumente\n", "(wiederholbar)"})
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
     // Every option is there, and no English text of the table is left.
-    for (const tavrin::OptionSpec& spec : tavrin::CommandOptionTable()) {
-        SCOPED_TRACE(spec.longName);
-        EXPECT_NE(r.out.find(std::string("--") + spec.longName), std::string::npos);
-        const std::string help = spec.help;
+    for (const tavrin::OptionRow& row : tavrin::CommandOptionTable()) {
+        SCOPED_TRACE(row.longName);
+        EXPECT_NE(r.out.find(std::string("--") + row.longName), std::string::npos);
+        const std::string help = row.help;
         const std::string firstWords = help.substr(0, help.find(' ', help.find(' ') + 1));
         EXPECT_EQ(r.out.find("  " + firstWords), std::string::npos) << "still English";
     }
