@@ -82,8 +82,7 @@ std::string syntaxOf(const OptionRow& row) {
     syntax += row.shortName != 0 ? std::string("-") + row.shortName + ", " : "    ";
     syntax += "--";
     syntax += row.longName;
-    if (row.argument == OptionArgument::kRequired)
-        syntax += std::string("=") + _(row.argumentName);
+    if (row.argument == OptionArgument::kRequired) syntax += std::string("=") + _(row.argumentName);
     if (row.argument == OptionArgument::kOptional)
         syntax += std::string("[=") + _(row.argumentName) + "]";
     return syntax;
@@ -112,8 +111,7 @@ const char* headingOf(HelpGroup group) {
 void appendOptions(std::string& out) {
     const std::span<const OptionRow> table = CommandOptionTable();
     int column = 0;
-    for (const OptionRow& row : table)
-        column = std::max(column, displayWidth(syntaxOf(row)) + 2);
+    for (const OptionRow& row : table) column = std::max(column, displayWidth(syntaxOf(row)) + 2);
     column = std::min(column, kMaxTextColumn);
     for (const HelpGroup group :
          {HelpGroup::kWhatToList, HelpGroup::kColumnsAndFormat, HelpGroup::kChoosingEntries,

@@ -18,7 +18,7 @@ namespace {
 // getopt's value for the row at `index`: its short name, else one past every byte.
 int valueOf(const OptionRow& row, std::size_t index) {
     return row.shortName != 0 ? static_cast<unsigned char>(row.shortName)
-                               : 256 + static_cast<int>(index);
+                              : 256 + static_cast<int>(index);
 }
 
 const OptionRow* findByValue(std::span<const OptionRow> table, int value) {
@@ -112,7 +112,7 @@ CommandOptions ParseCommandLine(int argc, const char* const* argv) {
         const OptionRow& row = table[i];
         const int hasArgument = row.argument == OptionArgument::kNone       ? no_argument
                                 : row.argument == OptionArgument::kRequired ? required_argument
-                                                                             : optional_argument;
+                                                                            : optional_argument;
         longOptions.push_back({row.longName, hasArgument, nullptr, valueOf(row, i)});
         if (row.shortName == 0) continue;
         shortOptions += row.shortName;

@@ -342,7 +342,7 @@ TEST(Help, EveryOptionUnderItsHeading) {
     for (const OptionRow& row : CommandOptionTable()) {
         SCOPED_TRACE(row.longName);
         std::string syntax = row.shortName != 0 ? std::string("  -") + row.shortName + ", --"
-                                                 : std::string("      --");
+                                                : std::string("      --");
         syntax += row.longName;
         if (row.argument == OptionArgument::kRequired)
             syntax += std::string("=") + row.argumentName;
